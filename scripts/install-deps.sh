@@ -1,0 +1,19 @@
+#!/bin/sh
+# Installs the Debian packages the build, the tests and the benchmarks need,
+# but only those that are missing, so a second run costs nothing.
+set -eu
+PKGS="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
+qt6-serialport-dev qt6-multimedia-dev libqt6svg6 qt6-l10n-tools libharfbuzz-dev libgtest-dev
+libgmock-dev libbenchmark-dev fonts-ipafont-gothic fonts-ipafont-mincho xvfb xauth
+libgl1-mesa-dev libxkbcommon-dev"
+missing=""
+for p in $PKGS; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -q --no-install-recommends $missing

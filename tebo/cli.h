@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What every command of the tool shares: the home directory, the arguments, the exit codes.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tebo::cli {
+
+enum Exit : int { kOk = 0, kFailed = 1, kUsage = 2 };
+
+// Thrown by a command for a usage error (exit 2) or a failed operation (exit 1); main prints
+// the one-line message on standard error.
+struct Failure {
+    Exit code;
+    std::string message;  // UTF-8
+};
+
+[[noreturn]] void fail(const std::string& message);
+[[noreturn]] void usage(const std::string& message);
+
+struct Context {
+    std::string home;
+    std::vector<std::string> args;  // after the command name
+
+    // A FILE argument: a path, or "@N" for entry N (1 to 20) of the data-file list.
+    std::string dataFile(const std::string& arg) const;
+    // A record index from 0.
+    static int index(const std::string& arg);
+};
+
+struct Command {
+    const char* name;
+    const char* synopsis;
+    std::function<int(Context&)> run;
+};
+
+// Each group of commands adds its own.
+std::vector<Command>& commands();
+struct Registrar {
+    Registrar(std::initializer_list<Command> list);
+};
+
+// UTF-8 of cp932 bytes for output.
+std::string out(std::string_view cp932);
+
+}  // namespace tebo::cli

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The one way any file of the suite is rewritten as a whole.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace tebo {
+
+// The text of a system error in the program's own words ("ディスクの空きが足りません。").
+std::string systemErrorText(int error);
+
+// Buffered output into the new file of a replacement.
+class FileSink {
+public:
+    explicit FileSink(int fd) : m_fd(fd) {}
+    // Returns false once any write failed; later writes do nothing.
+    bool write(const void* data, size_t size);
+    bool flush();
+    [[nodiscard]] int error() const { return m_error; }
+    [[nodiscard]] size_t written() const { return m_written; }
+
+private:
+    int m_fd;
+    int m_error = 0;
+    size_t m_written = 0;
+    std::string m_buffer;
+};
+
+// Replaces the whole content of path with what produce writes:
+//  1. the new content goes into a new file beside the old one (same directory, so the
+//     rename below cannot cross file systems),
+//  2. it is flushed to the disk and given the old file's permissions,
+//  3. it is renamed over the old file, and the directory is flushed so the rename survives.
+// A process killed at any moment leaves either the old file or the new one, never a mix.
+// produce returns false to give up (the old file then stays as it was; error may be set by it).
+// On failure error receives a one-line message naming the file; the old file is untouched.
+[[nodiscard]] bool replaceFileAtomically(const std::string& path,
+                                         const std::function<bool(FileSink&)>& produce,
+                                         std::string* error = nullptr);
+
+// The same for content already in memory.
+[[nodiscard]] bool replaceFileAtomically(const std::string& path, const std::string& content,
+                                         std::string* error = nullptr);
+
+}  // namespace tebo

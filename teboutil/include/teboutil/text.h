@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Byte-wise text helpers. They work on cp932 bytes as they are: a trail byte that equals the
+// byte asked for counts like any other.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+int CONVCOMMAFORMATSTRING(uint32_t value, char* buffer, uint16_t bufferSize);
+int GETMOJICOUNT(const char* text, char byte);
+int CHARTOCHAR(char* text, char byte, char replacement);
+const char* LMEMSTR(const char* block, const char* pattern, size_t blockLength);
+int GETENVSTRING(const char* name, char* buffer, uint16_t bufferSize);

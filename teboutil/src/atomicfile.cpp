@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "teboutil/atomicfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "sysio.h"
+
+namespace tebo {
+
+std::string systemErrorText(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+            return "ディスクの空きが足りません。";
+        case EACCES:
+        case EPERM:
+            return "書き込みが許可されていません。";
+        case EROFS:
+            return "読み取り専用の場所です。";
+        case ENOENT:
+            return "ファイルまたはフォルダが見つかりません。";
+        case ENOTDIR:
+            return "フォルダの指定が正しくありません。";
+        case EISDIR:
+            return "フォルダが指定されています。";
+        case EIO:
+            return "入出力エラーが起きました。";
+        case EFBIG:
+            return "ファイルが大きすぎます。";
+        default:
+            return std::string("システムエラー: ") + std::strerror(error);
+    }
+}
+
+bool FileSink::write(const void* data, size_t size) {
+    if (m_error) return false;
+    if (m_buffer.size() + size > (1u << 16)) {
+        if (!flush()) return false;
+        if (size >= (1u << 16)) {
+            if (sys::writeAll(m_fd, data, size) != size) {
+                m_error = errno ? errno : EIO;
+                return false;
+            }
+            m_written += size;
+            return true;
+        }
+    }
+    m_buffer.append(static_cast<const char*>(data), size);
+    m_written += size;
+    return true;
+}
+
+bool FileSink::flush() {
+    if (m_error) return false;
+    if (m_buffer.empty()) return true;
+    errno = 0;
+    if (sys::writeAll(m_fd, m_buffer.data(), m_buffer.size()) != m_buffer.size()) {
+        m_error = errno ? errno : EIO;
+        return false;
+    }
+    m_buffer.clear();
+    return true;
+}
+
+namespace {
+
+std::string directoryOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// A symbolic link is followed, so the file it names is replaced and the link stays.
+std::string resolveTarget(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (realpath(path.c_str(), resolved)) return resolved;
+    }
+    return path;
+}
+
+void syncDirectory(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    sys::fsync(fd);  // some file systems refuse this; the rename itself has happened
+    ::close(fd);
+}
+
+std::string failure(const std::string& path, int error) {
+    return "「" + path + "」を書き換えられませんでした。" + systemErrorText(error);
+}
+
+}  // namespace
+
+bool replaceFileAtomically(const std::string& pathIn, const std::function<bool(FileSink&)>& produce,
+                           std::string* error) {
+    const std::string path = resolveTarget(pathIn);
+    const std::string dir = directoryOf(path);
+    const std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+
+    struct stat old {};
+    const bool hadOld = ::stat(path.c_str(), &old) == 0;
+
+    // The new file is created with the default permissions (the umask applies) and then
+    // given the old file's own.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = dir + "/." + base + ".new-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        fd = sys::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        if (error) *error = failure(path, errno);
+        return false;
+    }
+
+    auto giveUp = [&](int err) {
+        sys::close(fd);
+        sys::unlink(temp.c_str());
+        if (error && err) *error = failure(path, err);
+        return false;
+    };
+
+    FileSink sink(fd);
+    if (!produce(sink)) return giveUp(sink.error());
+    if (!sink.flush()) return giveUp(sink.error());
+    if (hadOld) {
+        if (fchmod(fd, old.st_mode & 07777) != 0) return giveUp(errno);
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Only the owner's group can be kept by an ordinary user; the mode is what counts.
+        }
+    }
+    if (sys::fsync(fd) != 0) return giveUp(errno);
+    if (sys::close(fd) != 0) {
+        int err = errno;
+        sys::unlink(temp.c_str());
+        if (error) *error = failure(path, err);
+        return false;
+    }
+    if (sys::rename(temp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        sys::unlink(temp.c_str());
+        if (error) *error = failure(path, err);
+        return false;
+    }
+    syncDirectory(dir);
+    return true;
+}
+
+bool replaceFileAtomically(const std::string& path, const std::string& content, std::string* error) {
+    return replaceFileAtomically(
+        path, [&](FileSink& sink) { return sink.write(content.data(), content.size()); }, error);
+}
+
+}  // namespace tebo

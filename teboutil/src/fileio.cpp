@@ -1,0 +1,340 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "teboutil/fileio.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "sysio.h"
+
+namespace {
+
+uint16_t effectiveSize(uint16_t size) { return size == 0 ? 1 : size; }
+
+// The bytes of one transfer: size * count taken as a 16-bit value.
+size_t transferBytes(uint16_t size, uint16_t count) {
+    return static_cast<uint16_t>(static_cast<uint32_t>(size) * count);
+}
+
+off_t recordOffset(uint16_t size, uint16_t record) {
+    return static_cast<off_t>(static_cast<uint32_t>(record) * size);
+}
+
+size_t readAtPosition(int fd, void* buffer, size_t bytes) {
+    size_t done = 0;
+    while (done < bytes) {
+        ssize_t n = tebo::sys::read(fd, static_cast<char*>(buffer) + done, bytes - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+int openFlags(uint16_t mode) {
+    if (mode & OF_CREATE) return O_WRONLY | O_CREAT | O_TRUNC;
+    switch (mode & 0x3) {
+        case OF_WRITE:
+            return O_WRONLY;
+        case OF_READWRITE:
+            return O_RDWR;
+        default:
+            return O_RDONLY;
+    }
+}
+
+// Opens a regular file without the open-or-create rule; -1 when it cannot be opened.
+HFILE openExisting(const char* name, int flags) {
+    int fd = tebo::sys::open(name, flags);
+    if (fd < 0) return HFILE_ERROR;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        tebo::sys::close(fd);
+        errno = EISDIR;
+        return HFILE_ERROR;
+    }
+    return fd;
+}
+
+}  // namespace
+
+uint16_t FRGET1A(void* buffer, uint16_t size, uint16_t record, uint16_t count, HFILE file) {
+    size = effectiveSize(size);
+    if (lseek(file, recordOffset(size, record), SEEK_SET) < 0) return 0;
+    return static_cast<uint16_t>(readAtPosition(file, buffer, transferBytes(size, count)) / size);
+}
+
+uint16_t FRPUT1A(const void* buffer, uint16_t size, uint16_t record, uint16_t count, HFILE file) {
+    size = effectiveSize(size);
+    if (lseek(file, recordOffset(size, record), SEEK_SET) < 0) return 0;
+    return static_cast<uint16_t>(tebo::sys::writeAll(file, buffer, transferBytes(size, count)) / size);
+}
+
+uint16_t FRGET2A(void* buffer, uint16_t size, uint16_t record, uint16_t count, const char* name) {
+    OFSTRUCT info;
+    HFILE file = MYOPENFILE(name, &info, OF_READWRITE);
+    if (file == HFILE_ERROR) return 0;
+    uint16_t n = FRGET1A(buffer, size, record, count, file);
+    FILECLOSE(file);
+    return n;
+}
+
+uint16_t FRPUT2A(const void* buffer, uint16_t size, uint16_t record, uint16_t count,
+                 const char* name) {
+    OFSTRUCT info;
+    HFILE file = MYOPENFILE(name, &info, OF_READWRITE);
+    if (file == HFILE_ERROR) return 0;
+    uint16_t n = FRPUT1A(buffer, size, record, count, file);
+    FILECLOSE(file);
+    return n;
+}
+
+uint16_t FAPUT2A(const void* buffer, uint16_t size, uint16_t count, const char* name) {
+    OFSTRUCT info;
+    HFILE file = MYOPENFILE(name, &info, OF_READWRITE);
+    if (file == HFILE_ERROR) return 0;
+    uint16_t n = 0;
+    if (lseek(file, 0, SEEK_END) >= 0) n = FILEWRITE(buffer, size, count, file);
+    FILECLOSE(file);
+    return n;
+}
+
+uint16_t FWPUT2A(const void* buffer, uint16_t size, uint16_t count, const char* name) {
+    OFSTRUCT info;
+    HFILE file = MYOPENFILE(name, &info, OF_CREATE | OF_WRITE);
+    if (file == HFILE_ERROR) return 0;
+    uint16_t n = FILEWRITE(buffer, size, count, file);
+    FILECLOSE(file);
+    return n;
+}
+
+uint16_t FILEREAD(void* buffer, uint16_t size, uint16_t count, HFILE file) {
+    size = effectiveSize(size);
+    return static_cast<uint16_t>(readAtPosition(file, buffer, transferBytes(size, count)) / size);
+}
+
+uint16_t FILEWRITE(const void* buffer, uint16_t size, uint16_t count, HFILE file) {
+    size = effectiveSize(size);
+    return static_cast<uint16_t>(tebo::sys::writeAll(file, buffer, transferBytes(size, count)) / size);
+}
+
+HFILE MYOPENFILE(const char* name, OFSTRUCT* info, uint16_t mode) {
+    if (info) info->nErrCode = 0;
+    const int flags = openFlags(mode);
+    HFILE file = openExisting(name, flags);
+    if (file != HFILE_ERROR) return file;
+    if (errno != ENOENT) {
+        if (info) info->nErrCode = errno;
+        return HFILE_ERROR;
+    }
+    if (info) info->nErrCode = 2;
+    // The file does not exist: create it empty, then open it as asked.
+    int created = tebo::sys::open(name, O_WRONLY | O_CREAT, 0666);
+    if (created < 0) return HFILE_ERROR;
+    tebo::sys::close(created);
+    return openExisting(name, flags);
+}
+
+void FILECLOSE(HFILE file) {
+    if (file != HFILE_ERROR) tebo::sys::close(file);
+}
+
+int FILECREATE(const char* name) {
+    int fd = tebo::sys::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) return 0;
+    return tebo::sys::close(fd) == 0 ? 1 : 0;
+}
+
+int CHECKFILEEXIST(const char* name) {
+    HFILE file = openExisting(name, O_RDONLY);
+    if (file == HFILE_ERROR) return 0;
+    FILECLOSE(file);
+    return 1;
+}
+
+int FILEDELETE(const char* name) { return tebo::sys::unlink(name) == 0 ? 1 : 0; }
+
+uint32_t GETFILESIZE1(HFILE file) {
+    if (lseek(file, 0, SEEK_SET) < 0) return 0;
+    off_t end = lseek(file, 0, SEEK_END);
+    return end < 0 ? 0 : static_cast<uint32_t>(end);
+}
+
+uint32_t GETFILESIZE2(const char* name) {
+    OFSTRUCT info;
+    HFILE file = MYOPENFILE(name, &info, OF_READ);
+    if (file == HFILE_ERROR) return 0;
+    uint32_t length = GETFILESIZE1(file);
+    FILECLOSE(file);
+    return length;
+}
+
+uint32_t GETKENSU(const char* name, uint16_t size) {
+    return GETFILESIZE2(name) / effectiveSize(size);
+}
+
+uint32_t SETFILESIZE1(HFILE file, uint16_t size, uint16_t count) {
+    const uint32_t wanted = static_cast<uint32_t>(size) * count;
+    struct stat st {};
+    if (fstat(file, &st) != 0) return 0;
+    const auto old = static_cast<uint32_t>(st.st_size);
+    if (old != wanted) tebo::sys::ftruncate(file, static_cast<off_t>(wanted));
+    return old;
+}
+
+uint32_t SETFILESIZE2(const char* name, uint16_t size, uint16_t count) {
+    OFSTRUCT info;
+    HFILE file = MYOPENFILE(name, &info, OF_READWRITE);
+    if (file == HFILE_ERROR) return 0;
+    uint32_t old = SETFILESIZE1(file, size, count);
+    FILECLOSE(file);
+    return old;
+}
+
+uint16_t FILEGETS(char* buffer, uint16_t bufferSize, HFILE file) {
+    std::memset(buffer, 0, bufferSize);
+    const off_t start = lseek(file, 0, SEEK_CUR);
+    if (start < 0 || bufferSize == 0) return 0;
+    // One read of at most a buffer's worth, then the position is set behind what the line
+    // used, so the next call starts exactly where this one stopped.
+    std::string chunk(bufferSize, '\0');
+    const size_t got = readAtPosition(file, chunk.data(), bufferSize);
+    uint16_t stored = 0;
+    size_t used = 0;
+    while (used < got && stored < bufferSize) {
+        const char c = chunk[used++];
+        if (c == 0x1A) break;
+        if (c == '\n') {
+            buffer[stored++] = 0;
+            break;
+        }
+        buffer[stored++] = (c == '\r') ? 0 : c;
+    }
+    lseek(file, start + static_cast<off_t>(used), SEEK_SET);
+    return stored;
+}
+
+namespace tebo {
+
+PackedTime packFatTime(uint16_t year, uint16_t month, uint16_t day, uint16_t hour,
+                       uint16_t minute, uint16_t second) {
+    const uint16_t years = year >= 1980 ? static_cast<uint16_t>(year - 1980) : year;
+    PackedTime p;
+    p.date = static_cast<uint16_t>(((years & 0x7F) << 9) | ((month & 0x0F) << 5) | (day & 0x1F));
+    p.time = static_cast<uint16_t>(((hour & 0x1F) << 11) | ((minute & 0x3F) << 5) |
+                                   ((second / 2) & 0x1F));
+    return p;
+}
+
+void unpackFatTime(PackedTime p, uint16_t* year, uint16_t* month, uint16_t* day, uint16_t* hour,
+                   uint16_t* minute, uint16_t* second) {
+    *year = static_cast<uint16_t>((p.date >> 9) + 1980);
+    *month = static_cast<uint16_t>((p.date >> 5) & 0x0F);
+    *day = static_cast<uint16_t>(p.date & 0x1F);
+    *hour = static_cast<uint16_t>(p.time >> 11);
+    *minute = static_cast<uint16_t>((p.time >> 5) & 0x3F);
+    *second = static_cast<uint16_t>((p.time & 0x1F) * 2);
+}
+
+}  // namespace tebo
+
+void GETFILETIME1(HFILE file, uint16_t* year, uint16_t* month, uint16_t* day, uint16_t* hour,
+                  uint16_t* minute, uint16_t* second) {
+    *year = *month = *day = *hour = *minute = *second = 0;
+    struct stat st {};
+    if (fstat(file, &st) != 0) return;
+    std::tm local {};
+    time_t t = st.st_mtime;
+    if (!localtime_r(&t, &local)) return;
+    // The stamp goes through its packed form, so what is read is what a FAT disk would hold.
+    const int y = local.tm_year + 1900;
+    const auto packed = tebo::packFatTime(static_cast<uint16_t>(y < 1980 ? 1980 : y),
+                                          static_cast<uint16_t>(local.tm_mon + 1),
+                                          static_cast<uint16_t>(local.tm_mday),
+                                          static_cast<uint16_t>(local.tm_hour),
+                                          static_cast<uint16_t>(local.tm_min),
+                                          static_cast<uint16_t>(local.tm_sec));
+    tebo::unpackFatTime(packed, year, month, day, hour, minute, second);
+}
+
+void GETFILETIME2(const char* name, uint16_t* year, uint16_t* month, uint16_t* day,
+                  uint16_t* hour, uint16_t* minute, uint16_t* second) {
+    HFILE file = openExisting(name, O_RDONLY);
+    if (file == HFILE_ERROR) return;
+    GETFILETIME1(file, year, month, day, hour, minute, second);
+    FILECLOSE(file);
+}
+
+void SETFILETIME1(HFILE file, uint16_t year, uint16_t month, uint16_t day, uint16_t hour,
+                  uint16_t minute, uint16_t second) {
+    uint16_t y, mo, d, h, mi, s;
+    tebo::unpackFatTime(tebo::packFatTime(year, month, day, hour, minute, second), &y, &mo, &d,
+                        &h, &mi, &s);
+    std::tm local {};
+    local.tm_year = y - 1900;
+    local.tm_mon = mo - 1;
+    local.tm_mday = d;
+    local.tm_hour = h;
+    local.tm_min = mi;
+    local.tm_sec = s;
+    local.tm_isdst = -1;
+    const time_t t = mktime(&local);
+    if (t == static_cast<time_t>(-1)) return;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = t;
+    times[1].tv_nsec = 0;
+    futimens(file, times);
+}
+
+void SETFILETIME2(const char* name, uint16_t year, uint16_t month, uint16_t day, uint16_t hour,
+                  uint16_t minute, uint16_t second) {
+    HFILE file = openExisting(name, O_RDWR);
+    if (file == HFILE_ERROR) return;
+    SETFILETIME1(file, year, month, day, hour, minute, second);
+    FILECLOSE(file);
+}
+
+int GETCURRENTDRIVE() { return 2; }
+
+void GETCURRENTDIR(int /*drive*/, char* buffer, uint16_t bufferSize) {
+    std::memset(buffer, 0, bufferSize);
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd) || bufferSize == 0) return;
+    // Without the leading "/", as the old form gave the directory without its backslash.
+    std::strncpy(buffer, cwd + 1, bufferSize - 1);
+}
+
+int GETCURRENTDIRPATH(char* buffer, uint16_t bufferSize) {
+    std::memset(buffer, 0, bufferSize);
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd) || bufferSize == 0) return 0;
+    std::strncpy(buffer, cwd, bufferSize - 1);
+    return static_cast<int>(std::strlen(buffer));
+}
+
+int EXTRACTDIRNAME(const char* path, char* buffer, uint16_t bufferSize) {
+    // The separator "/" never occurs inside a double-byte character, in cp932 or in UTF-8,
+    // so the last one found byte by byte is the real one.
+    const char* slash = std::strrchr(path, '/');
+    if (!slash) return 0;
+    std::memset(buffer, 0, bufferSize);
+    if (bufferSize == 0) return 0;
+    size_t n = std::min(static_cast<size_t>(slash - path), static_cast<size_t>(bufferSize - 1));
+    std::memcpy(buffer, path, n);
+    return static_cast<int>(n);
+}
+
+int GETEXEDIRNAME(void* /*instance*/, char* buffer, uint16_t bufferSize) {
+    char exe[PATH_MAX] = {};
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return 0;
+    exe[n] = 0;
+    return EXTRACTDIRNAME(exe, buffer, bufferSize);
+}

@@ -1,0 +1,318 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "teboutil/profile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "sysio.h"
+#include "teboutil/atomicfile.h"
+#include "teboutil/sjis.h"
+
+namespace tebo::profile {
+namespace {
+
+struct Line {
+    size_t begin = 0;  // first byte of the line
+    size_t end = 0;    // end of its text, before "\r\n" or "\n"
+    size_t next = 0;   // first byte of the following line
+    enum Kind { Other, Section, Entry } kind = Other;
+    std::string_view name;   // section name or key, trimmed
+    std::string_view value;  // value of an entry, trimmed
+};
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && (isBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// The first "=" that is a byte of its own, not the trail byte of a double-byte character.
+size_t findEquals(std::string_view s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (sjis::isLeadByte(static_cast<unsigned char>(s[i]))) {
+            ++i;
+            continue;
+        }
+        if (s[i] == '=') return i;
+    }
+    return std::string_view::npos;
+}
+
+class Document {
+public:
+    std::string content;
+    std::vector<Line> lines;
+    bool existed = false;
+
+    explicit Document(const std::string& file) {
+        int fd = sys::open(file.c_str(), O_RDONLY);
+        if (fd >= 0) {
+            existed = true;
+            char buffer[65536];
+            ssize_t n;
+            while ((n = sys::read(fd, buffer, sizeof buffer)) > 0)
+                content.append(buffer, static_cast<size_t>(n));
+            sys::close(fd);
+        }
+        parse();
+    }
+
+    void parse() {
+        lines.clear();
+        size_t pos = 0;
+        while (pos < content.size()) {
+            Line line;
+            line.begin = pos;
+            size_t nl = content.find('\n', pos);
+            line.next = nl == std::string::npos ? content.size() : nl + 1;
+            line.end = nl == std::string::npos ? content.size() : nl;
+            if (line.end > line.begin && content[line.end - 1] == '\r') --line.end;
+            classify(line);
+            lines.push_back(line);
+            pos = line.next;
+        }
+    }
+
+    // Index of the header of the first section with that name, or nullopt.
+    std::optional<size_t> findSection(std::string_view section) const {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].kind == Line::Section && sjis::equalsIgnoreAsciiCase(lines[i].name, section))
+                return i;
+        return std::nullopt;
+    }
+
+    // One past the last line of the section whose header is at index header.
+    size_t sectionEnd(size_t header) const {
+        size_t i = header + 1;
+        while (i < lines.size() && lines[i].kind != Line::Section) ++i;
+        return i;
+    }
+
+    std::optional<size_t> findKey(std::string_view section, std::string_view key) const {
+        auto header = findSection(section);
+        if (!header) return std::nullopt;
+        for (size_t i = *header + 1, end = sectionEnd(*header); i < end; ++i)
+            if (lines[i].kind == Line::Entry && sjis::equalsIgnoreAsciiCase(lines[i].name, key))
+                return i;
+        return std::nullopt;
+    }
+
+    std::string lineEnd() const {
+        size_t nl = content.find('\n');
+        if (nl == std::string::npos) return "\r\n";
+        return (nl > 0 && content[nl - 1] == '\r') ? "\r\n" : "\n";
+    }
+
+private:
+    void classify(Line& line) {
+        std::string_view text = trim(std::string_view(content).substr(line.begin, line.end - line.begin));
+        if (text.empty() || text.front() == ';') return;
+        if (text.front() == '[') {
+            size_t close = text.find(']');
+            if (close == std::string_view::npos) return;
+            line.kind = Line::Section;
+            line.name = trim(text.substr(1, close - 1));
+            return;
+        }
+        size_t eq = findEquals(text);
+        if (eq == std::string_view::npos) return;
+        line.kind = Line::Entry;
+        line.name = trim(text.substr(0, eq));
+        std::string_view value = trim(text.substr(eq + 1));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        line.value = value;
+    }
+};
+
+bool hasLineBreak(std::string_view s) {
+    return s.find('\n') != std::string_view::npos || s.find('\r') != std::string_view::npos;
+}
+
+bool save(const std::string& file, const std::string& content, std::string* error) {
+    return replaceFileAtomically(file, content, error);
+}
+
+bool refuse(std::string* error, const char* why) {
+    if (error) *error = why;
+    return false;
+}
+
+}  // namespace
+
+std::string readString(const std::string& file, std::string_view section, std::string_view key,
+                       std::string_view fallback) {
+    Document doc(file);
+    auto index = doc.findKey(section, key);
+    if (!index) return std::string(fallback);
+    return std::string(doc.lines[*index].value);
+}
+
+int readInt(const std::string& file, std::string_view section, std::string_view key,
+            int fallback) {
+    Document doc(file);
+    auto index = doc.findKey(section, key);
+    if (!index) return fallback;
+    std::string_view v = doc.lines[*index].value;
+    bool negative = false;
+    if (!v.empty() && v.front() == '-') {
+        negative = true;
+        v.remove_prefix(1);
+    }
+    int64_t value = 0;
+    for (char c : v) {
+        if (c < '0' || c > '9') break;
+        value = value * 10 + (c - '0');
+        if (value > INT32_MAX) value = INT32_MAX;  // an absurd number stays a large one
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+bool hasKey(const std::string& file, std::string_view section, std::string_view key) {
+    return Document(file).findKey(section, key).has_value();
+}
+
+bool writeString(const std::string& file, std::string_view section, std::string_view key,
+                 std::string_view value, std::string* error) {
+    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
+        return refuse(error, "設定値に改行は使えません。");
+    if (section.find(']') != std::string_view::npos || trim(section).empty())
+        return refuse(error, "設定のセクション名が正しくありません。");
+    if (findEquals(key) != std::string_view::npos || trim(key).empty())
+        return refuse(error, "設定のキー名が正しくありません。");
+
+    Document doc(file);
+    const std::string eol = doc.lineEnd();
+    const std::string entry = std::string(key) + "=" + std::string(value);
+    std::string& c = doc.content;
+
+    if (auto index = doc.findKey(section, key)) {
+        const Line& line = doc.lines[*index];
+        if (std::string_view(c).substr(line.begin, line.end - line.begin) == entry) return true;
+        c.replace(line.begin, line.end - line.begin, entry);
+        return save(file, c, error);
+    }
+    if (auto header = doc.findSection(section)) {
+        // After the last line of the section that holds anything, so blank lines that
+        // separate it from the next section stay where they are.
+        size_t last = *header;
+        for (size_t i = *header + 1, end = doc.sectionEnd(*header); i < end; ++i)
+            if (!trim(std::string_view(c).substr(doc.lines[i].begin,
+                                                 doc.lines[i].end - doc.lines[i].begin)).empty())
+                last = i;
+        const Line& after = doc.lines[last];
+        if (after.next == after.end) {  // the file's last line, without a line end
+            c.insert(after.end, eol + entry + eol);
+        } else {
+            c.insert(after.next, entry + eol);
+        }
+        return save(file, c, error);
+    }
+    if (!c.empty() && c.back() != '\n') c += eol;
+    c += "[" + std::string(section) + "]" + eol + entry + eol;
+    return save(file, c, error);
+}
+
+bool deleteKey(const std::string& file, std::string_view section, std::string_view key,
+               std::string* error) {
+    Document doc(file);
+    auto index = doc.findKey(section, key);
+    if (!index) return true;
+    const Line& line = doc.lines[*index];
+    doc.content.erase(line.begin, line.next - line.begin);
+    return save(file, doc.content, error);
+}
+
+bool deleteSection(const std::string& file, std::string_view section, std::string* error) {
+    Document doc(file);
+    auto header = doc.findSection(section);
+    if (!header) return true;
+    const size_t end = doc.sectionEnd(*header);
+    const size_t from = doc.lines[*header].begin;
+    const size_t to = end < doc.lines.size() ? doc.lines[end].begin : doc.content.size();
+    doc.content.erase(from, to - from);
+    return save(file, doc.content, error);
+}
+
+std::vector<std::string> keys(const std::string& file, std::string_view section) {
+    Document doc(file);
+    std::vector<std::string> result;
+    auto header = doc.findSection(section);
+    if (!header) return result;
+    for (size_t i = *header + 1, end = doc.sectionEnd(*header); i < end; ++i) {
+        if (doc.lines[i].kind != Line::Entry) continue;
+        bool seen = false;
+        for (const auto& k : result) seen = seen || sjis::equalsIgnoreAsciiCase(k, doc.lines[i].name);
+        if (!seen) result.emplace_back(doc.lines[i].name);
+    }
+    return result;
+}
+
+std::vector<std::string> sections(const std::string& file) {
+    Document doc(file);
+    std::vector<std::string> result;
+    for (const auto& line : doc.lines) {
+        if (line.kind != Line::Section) continue;
+        bool seen = false;
+        for (const auto& s : result) seen = seen || sjis::equalsIgnoreAsciiCase(s, line.name);
+        if (!seen) result.emplace_back(line.name);
+    }
+    return result;
+}
+
+uint16_t readStringInto(const std::string& file, std::string_view section, std::string_view key,
+                        std::string_view fallback, char* buffer, uint16_t size) {
+    if (size == 0) return 0;
+    std::string value = readString(file, section, key, fallback);
+    size_t n = sjis::cutLength(value, size - 1u);
+    std::memcpy(buffer, value.data(), n);
+    buffer[n] = 0;
+    return static_cast<uint16_t>(n);
+}
+
+}  // namespace tebo::profile
+
+namespace {
+constexpr const char* kDialogEnv = "DialogEnv";
+}
+
+int WRITEPRIVATEPROFILEINT(const char* section, const char* key, int value,
+                           const char* settingsFile) {
+    return tebo::profile::writeString(settingsFile, section, key, std::to_string(value)) ? 1 : 0;
+}
+
+int GETPROFILEFIXFONNAME(char* buffer, uint16_t size, const char* settingsFile) {
+    return tebo::profile::readStringInto(settingsFile, kDialogEnv, "FixFonName", "FixedSys", buffer,
+                                         size);
+}
+
+int GETPROFILEVARFONNAME(char* buffer, uint16_t size, const char* settingsFile) {
+    return tebo::profile::readStringInto(settingsFile, kDialogEnv, "VarFonName", "System", buffer,
+                                         size);
+}
+
+int PUTPROFILEFIXFONNAME(const char* face, const char* settingsFile) {
+    return tebo::profile::writeString(settingsFile, kDialogEnv, "FixFonName", face) ? 1 : 0;
+}
+
+int PUTPROFILEVARFONNAME(const char* face, const char* settingsFile) {
+    return tebo::profile::writeString(settingsFile, kDialogEnv, "VarFonName", face) ? 1 : 0;
+}
+
+int GETPROFILEDLGFONT(char* buffer, uint16_t size, const char* settingsFile) {
+    tebo::profile::readStringInto(settingsFile, kDialogEnv, "DlgFonName", "System", buffer, size);
+    return tebo::profile::readInt(settingsFile, kDialogEnv, "DlgFonSize", 8);
+}
+
+int PUTPROFILEDLGFONT(const char* face, int pointSize, const char* settingsFile) {
+    bool ok = tebo::profile::writeString(settingsFile, kDialogEnv, "DlgFonName", face);
+    ok = WRITEPRIVATEPROFILEINT(kDialogEnv, "DlgFonSize", pointSize, settingsFile) && ok;
+    return ok ? 1 : 0;
+}

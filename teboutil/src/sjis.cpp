@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "teboutil/sjis.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace tebo::sjis {
+namespace {
+
+// glibc's "CP932" reads exactly as the old system did, and on writing also takes the
+// look-alike characters users paste (U+301C wave dash, U+2212 minus sign).
+class Converter {
+public:
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {
+        if (m_cd == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error("iconv cannot convert between CP932 and UTF-8");
+    }
+    ~Converter() { iconv_close(m_cd); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts the whole input. On an invalid or incomplete sequence calls onBad with the
+    // rest of the input and the output so far; onBad returns how many input bytes to skip,
+    // or 0 to give up.
+    template <typename OnBad>
+    bool run(std::string_view in, std::string& out, OnBad onBad) {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        out.clear();
+        out.reserve(in.size() * 2 + 4);
+        char* inPtr = const_cast<char*>(in.data());
+        size_t inLeft = in.size();
+        char buffer[1024];
+        while (inLeft > 0) {
+            char* outPtr = buffer;
+            size_t outLeft = sizeof buffer;
+            size_t r = iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft);
+            out.append(buffer, static_cast<size_t>(outPtr - buffer));
+            if (r != static_cast<size_t>(-1)) continue;
+            if (errno == E2BIG) continue;
+            size_t skip = onBad(std::string_view(inPtr, inLeft), out);
+            if (skip == 0) return false;
+            inPtr += skip;
+            inLeft -= skip;
+        }
+        return true;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+Converter& decoder() {
+    thread_local Converter c("UTF-8", "CP932");
+    return c;
+}
+Converter& encoder() {
+    thread_local Converter c("CP932", "UTF-8");
+    return c;
+}
+
+size_t utf8SequenceLength(unsigned char c) {
+    if (c < 0x80) return 1;
+    if ((c & 0xE0) == 0xC0) return 2;
+    if ((c & 0xF0) == 0xE0) return 3;
+    if ((c & 0xF8) == 0xF0) return 4;
+    return 1;
+}
+
+}  // namespace
+
+size_t cutLength(std::string_view text, size_t maxBytes) {
+    size_t i = 0;
+    const size_t end = std::min(text.size(), maxBytes);
+    while (i < end) {
+        size_t step = isLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+        if (i + step > end) break;
+        i += step;
+    }
+    return i;
+}
+
+std::string_view fieldText(const char* field, size_t width) {
+    const void* nul = std::memchr(field, 0, width);
+    return std::string_view(field, nul ? static_cast<size_t>(static_cast<const char*>(nul) - field)
+                                       : width);
+}
+
+bool setFieldText(char* field, size_t width, std::string_view value) {
+    size_t n = cutLength(value, width);
+    std::memcpy(field, value.data(), n);
+    std::memset(field + n, 0, width - n);
+    return n == value.size();
+}
+
+std::optional<std::string> toUtf8(std::string_view text) {
+    std::string out;
+    if (!decoder().run(text, out, [](std::string_view, std::string&) { return size_t{0}; }))
+        return std::nullopt;
+    return out;
+}
+
+std::string toUtf8Lossy(std::string_view text) {
+    std::string out;
+    decoder().run(text, out, [](std::string_view, std::string& o) {
+        o += "\xEF\xBF\xBD";
+        return size_t{1};
+    });
+    return out;
+}
+
+std::optional<std::string> fromUtf8(std::string_view utf8, std::string* badChar) {
+    std::string out;
+    bool ok = encoder().run(utf8, out, [badChar](std::string_view rest, std::string&) {
+        if (badChar) {
+            size_t n = std::min(rest.size(), utf8SequenceLength(static_cast<unsigned char>(rest[0])));
+            *badChar = std::string(rest.substr(0, n));
+        }
+        return size_t{0};
+    });
+    if (!ok) return std::nullopt;
+    return out;
+}
+
+QString toQString(std::string_view text) { return QString::fromStdString(toUtf8Lossy(text)); }
+
+std::optional<std::string> fromQString(const QString& text, QString* badChar) {
+    std::string bad;
+    auto result = fromUtf8(text.toStdString(), &bad);
+    if (!result && badChar) *badChar = QString::fromStdString(bad);
+    return result;
+}
+
+std::string lit(std::string_view utf8) {
+    auto result = fromUtf8(utf8);
+    if (!result) throw std::logic_error("fixed text without a cp932 form");
+    return *result;
+}
+
+bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (isLeadByte(x)) {
+            // A double-byte character compares exactly, trail byte included.
+            if (x != y || i + 1 >= a.size() || a[i + 1] != b[i + 1]) return false;
+            ++i;
+            continue;
+        }
+        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace tebo::sjis

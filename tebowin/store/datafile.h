@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Operations on address data files. Every one names its file by path, opens it, works and
+// closes it, so another program may read the file between two operations.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "store/record.h"
+
+namespace tebo::store {
+
+// On-disk rules and the promises kept here:
+//  1. A data file is a plain sequence of 1024-byte records; record n lies at n * 1024. A
+//     partial tail is not counted and is dropped by the next compaction.
+//  2. Counting, reading, writing and appending create a missing file empty (the old
+//     open-or-create rule); finding by stamp and compacting open existing files only.
+//  3. A file never holds more than 32767 records: an append or write beyond that is refused
+//     and the file stays as it was.
+//  4. Appending writes at the record boundary after the last whole record, so a partial
+//     tail can never shift the records that follow it.
+//  5. Compaction rewrites the file through the atomic replace: killed at any moment, the
+//     file is either the old one or the compacted one.
+
+// The record count: file size / 1024 (at most 32767; a missing file is created, giving 0).
+int16_t CountRecords(const std::string& path);
+
+// True when a whole record was read.
+bool ReadRecord(const std::string& path, int index, Record& record);
+
+// Writes record index; index = count extends the file. error receives the reason.
+bool WriteRecord(const std::string& path, int index, const Record& record,
+                 std::string* error = nullptr);
+
+// Appends one record after the last whole record.
+bool AppendRecord(const std::string& path, const Record& record, std::string* error = nullptr);
+
+// Fills the signature and the creation stamp where they are still empty.
+void StampNewRecord(Record& record);
+// Writes the 16-digit current time stamp as the update stamp.
+void TouchRecord(Record& record);
+
+// The index of the first record whose creation stamp equals that of record; fallback when
+// none does or the file cannot be opened.
+int FindByCreationStamp(const std::string& path, const Record& record, int fallback);
+
+struct CompactOptions {
+    // Called once for every record that the pass drops (the program plays a sound).
+    std::function<void()> onDropped;
+};
+
+// Keeps the records among the first n whose state byte is not 0xE5, in their order, and
+// makes them the whole file. False with a message when the file cannot be rewritten; the
+// file is then unchanged.
+bool CompactFile(const std::string& path, int n, const CompactOptions& options = {},
+                 std::string* error = nullptr);
+
+// Reads the records of the file in order, in large blocks; visit returns false to stop.
+// False when the file cannot be opened (it is not created).
+bool forEachRecord(const std::string& path,
+                   const std::function<bool(int index, const Record& record)>& visit);
+
+}  // namespace tebo::store

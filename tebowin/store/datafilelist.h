@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The data-file list TEBO@LST.DAT: 20 entries of 73 bytes naming the user's data files, and
+// how a stored path names a file on this system.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tebo::store {
+
+constexpr size_t kListEntrySize = 73;
+constexpr int kListEntries = 20;
+constexpr int kListCommentWidth = 40;
+constexpr int kListPathWidth = 28;
+constexpr int kListPasswordWidth = 4;
+
+constexpr uint8_t kListUnregistered = 0xFF;
+constexpr uint8_t kListProtected = 0xF0;
+constexpr uint8_t kListRegistered = 0x00;
+
+struct DataFileEntry {
+    std::array<char, kListEntrySize> raw{};
+
+    uint8_t state() const { return static_cast<uint8_t>(raw[0]); }
+    void setState(uint8_t s) { raw[0] = static_cast<char>(s); }
+    bool isRegistered() const { return state() != kListUnregistered; }
+    bool isProtected() const { return state() == kListProtected; }
+    std::string_view comment() const;
+    std::string_view storedPath() const;
+    // All four password bytes, NUL padding included: passwords compare over the whole field.
+    std::string_view password() const { return std::string_view(raw.data() + 69, 4); }
+    bool setComment(std::string_view cp932);
+    bool setStoredPath(std::string_view cp932);
+    bool setPassword(std::string_view cp932);
+};
+
+using DataFileList = std::array<DataFileEntry, kListEntries>;
+
+// The list file's path in the home directory.
+std::string dataFileListPath(const std::string& home);
+
+// Makes the list ready, as every start does: when the file does not hold exactly 20 entries
+// (size / 73 != 20) it is rebuilt with 20 unregistered default entries (the password bytes
+// keep what the file held at their place), and each default data file that is missing is
+// created empty. Then the 20 entries are read into list. False with a message when the list
+// cannot be made or read.
+bool prepareDataFileList(const std::string& home, DataFileList& list, std::string* error = nullptr);
+
+// Reads the 20 entries of a list file that is already ready.
+bool readDataFileList(const std::string& home, DataFileList& list);
+
+// Writes one entry in place (a record-sized write).
+bool writeDataFileEntry(const std::string& home, int index, const DataFileEntry& entry,
+                        std::string* error = nullptr);
+
+// The native path of a stored path: "/" for "\", a relative path inside the home directory,
+// and an old drive-letter path whose file does not exist as its file name in the home.
+std::string resolveDataPath(const std::string& home, std::string_view storedCp932);
+
+// The stored form of a native path: relative when inside the home directory. nullopt with a
+// message when it has no cp932 form or does not fit the 28-byte field.
+std::optional<std::string> storedDataPath(const std::string& home, const std::string& nativePath,
+                                          std::string* error = nullptr);
+
+// The default comment "住所録データファイル(No.%2d)" and path "TEBO%02d.DAT" of entry index.
+std::string defaultComment(int index);
+std::string defaultDataFileName(int index);
+
+}  // namespace tebo::store

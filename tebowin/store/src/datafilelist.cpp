@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "store/datafilelist.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "teboutil/atomicfile.h"
+#include "teboutil/fileio.h"
+#include "teboutil/home.h"
+#include "teboutil/sjis.h"
+
+namespace tebo::store {
+namespace {
+constexpr int kCommentOffset = 1;
+constexpr int kPathOffset = 41;
+constexpr int kPasswordOffset = 69;
+constexpr uint16_t kSize = static_cast<uint16_t>(kListEntrySize);
+
+bool setField(std::array<char, kListEntrySize>& raw, int offset, int width, std::string_view v) {
+    if (v.size() > static_cast<size_t>(width)) return false;
+    sjis::setFieldText(raw.data() + offset, static_cast<size_t>(width), v);
+    return true;
+}
+
+bool isDriveLetterPath(std::string_view p) {
+    return p.size() >= 3 && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) &&
+           p[1] == ':' && (p[2] == '\\' || p[2] == '/');
+}
+
+// "\" to "/", byte by byte in cp932 order, so a trail byte 0x5C stays what it is.
+std::string withSlashes(std::string_view p) {
+    std::string out(p);
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (sjis::isLeadByte(static_cast<unsigned char>(out[i]))) {
+            ++i;
+            continue;
+        }
+        if (out[i] == '\\') out[i] = '/';
+    }
+    return out;
+}
+}  // namespace
+
+std::string_view DataFileEntry::comment() const {
+    return sjis::fieldText(raw.data() + kCommentOffset, kListCommentWidth);
+}
+std::string_view DataFileEntry::storedPath() const {
+    return sjis::fieldText(raw.data() + kPathOffset, kListPathWidth);
+}
+bool DataFileEntry::setComment(std::string_view v) {
+    return setField(raw, kCommentOffset, kListCommentWidth, v);
+}
+bool DataFileEntry::setStoredPath(std::string_view v) {
+    return setField(raw, kPathOffset, kListPathWidth, v);
+}
+bool DataFileEntry::setPassword(std::string_view v) {
+    return setField(raw, kPasswordOffset, kListPasswordWidth, v);
+}
+
+std::string dataFileListPath(const std::string& home) { return joinPath(home, "TEBO@LST.DAT"); }
+
+std::string defaultComment(int index) {
+    char text[64];
+    std::snprintf(text, sizeof text, "住所録データファイル(No.%2d)", index + 1);
+    return sjis::lit(text);
+}
+
+std::string defaultDataFileName(int index) {
+    char text[32];
+    std::snprintf(text, sizeof text, "TEBO%02d.DAT", (index + 1) % 100);
+    return text;
+}
+
+bool readDataFileList(const std::string& home, DataFileList& list) {
+    const std::string path = dataFileListPath(home);
+    for (int k = 0; k < kListEntries; ++k)
+        if (FRGET2A(list[k].raw.data(), kSize, static_cast<uint16_t>(k), 1, path.c_str()) != 1)
+            return false;
+    return true;
+}
+
+bool prepareDataFileList(const std::string& home, DataFileList& list, std::string* error) {
+    const std::string path = dataFileListPath(home);
+    const uint32_t size = GETFILESIZE2(path.c_str());
+    if (size / kListEntrySize != static_cast<uint32_t>(kListEntries)) {
+        std::string old(kListEntrySize * kListEntries, '\0');
+        FRGET2A(old.data(), kSize, 0, static_cast<uint16_t>(kListEntries), path.c_str());
+        std::string fresh(kListEntrySize * kListEntries, '\0');
+        for (int k = 0; k < kListEntries; ++k) {
+            DataFileEntry entry;
+            entry.setState(kListUnregistered);
+            entry.setComment(defaultComment(k));
+            entry.setStoredPath(defaultDataFileName(k));
+            std::memcpy(entry.raw.data() + kPasswordOffset,
+                        old.data() + k * kListEntrySize + kPasswordOffset, kListPasswordWidth);
+            std::memcpy(fresh.data() + k * kListEntrySize, entry.raw.data(), kListEntrySize);
+        }
+        if (!replaceFileAtomically(path, fresh, error)) return false;
+        // The default data files are made ready too; a failure here only means the file
+        // will be created when it is first used.
+        for (int k = 0; k < kListEntries; ++k) {
+            const std::string file = joinPath(home, defaultDataFileName(k));
+            if (!CHECKFILEEXIST(file.c_str())) FILECREATE(file.c_str());
+        }
+    }
+    if (!readDataFileList(home, list)) {
+        if (error) *error = "データファイルの一覧「" + path + "」を読めません。";
+        return false;
+    }
+    return true;
+}
+
+bool writeDataFileEntry(const std::string& home, int index, const DataFileEntry& entry,
+                        std::string* error) {
+    const std::string path = dataFileListPath(home);
+    errno = 0;
+    if (index >= 0 && index < kListEntries &&
+        FRPUT2A(entry.raw.data(), kSize, static_cast<uint16_t>(index), 1, path.c_str()) == 1)
+        return true;
+    if (error) *error = "「" + path + "」に書き込めませんでした。" + systemErrorText(errno ? errno : EIO);
+    return false;
+}
+
+std::string resolveDataPath(const std::string& home, std::string_view storedCp932) {
+    const std::string slashed = withSlashes(storedCp932);
+    const std::string native = sjis::toUtf8Lossy(slashed);
+    if (isDriveLetterPath(slashed)) {
+        // An old installation copied in: its drive-letter paths name files of the home.
+        const std::string name = native.substr(native.rfind('/') + 1);
+        return joinPath(home, name);
+    }
+    if (!native.empty() && native.front() == '/') return native;
+    return joinPath(home, native);
+}
+
+std::optional<std::string> storedDataPath(const std::string& home, const std::string& nativePath,
+                                          std::string* error) {
+    std::string path = nativePath;
+    const std::string prefix = home + "/";
+    if (path.compare(0, prefix.size(), prefix) == 0) path = path.substr(prefix.size());
+    std::string bad;
+    auto stored = sjis::fromUtf8(path, &bad);
+    if (!stored) {
+        if (error) *error = "パスに使えない文字「" + bad + "」が含まれています。";
+        return std::nullopt;
+    }
+    if (stored->size() > static_cast<size_t>(kListPathWidth)) {
+        if (error)
+            *error = "パス「" + path + "」は長すぎます。データファイルのパスは28バイトまでです。";
+        return std::nullopt;
+    }
+    return stored;
+}
+
+}  // namespace tebo::store
