@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "teboutil/ui/messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace tebo::ui {
+namespace {
+
+class BoxMessages : public Messages {
+public:
+    int ask(QWidget* owner, const QString& text, const QString& caption, Buttons buttons,
+            Icon icon) override {
+        beep(icon);
+        QMessageBox box(owner);
+        box.setWindowTitle(caption);
+        box.setText(text);
+        switch (icon) {
+            case Icon::Information: box.setIcon(QMessageBox::Information); break;
+            case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+            case Icon::Error: box.setIcon(QMessageBox::Critical); break;
+            case Icon::Question: box.setIcon(QMessageBox::Question); break;
+            case Icon::None: break;
+        }
+        struct B { QMessageBox::StandardButton button; int answer; };
+        std::vector<B> list;
+        switch (buttons) {
+            case Buttons::Ok: list = {{QMessageBox::Ok, kOk}}; break;
+            case Buttons::OkCancel: list = {{QMessageBox::Ok, kOk}, {QMessageBox::Cancel, kCancel}}; break;
+            case Buttons::YesNo: list = {{QMessageBox::Yes, kYes}, {QMessageBox::No, kNo}}; break;
+            case Buttons::YesNoCancel:
+                list = {{QMessageBox::Yes, kYes}, {QMessageBox::No, kNo}, {QMessageBox::Cancel, kCancel}};
+                break;
+            case Buttons::RetryCancel:
+                list = {{QMessageBox::Retry, kRetry}, {QMessageBox::Cancel, kCancel}};
+                break;
+        }
+        QMessageBox::StandardButtons all;
+        for (const auto& b : list) all |= b.button;
+        box.setStandardButtons(all);
+        box.setDefaultButton(list.front().button);
+        const int pressed = box.exec();
+        for (const auto& b : list)
+            if (pressed == b.button) return b.answer;
+        // Closing the box counts as its last button (Cancel or No), or OK when it has one.
+        return list.back().answer;
+    }
+
+    void beep(Icon icon) override {
+        if (icon != Icon::None) QApplication::beep();
+    }
+};
+
+BoxMessages g_boxes;
+Messages* g_current = nullptr;
+
+}  // namespace
+
+Messages& messages() { return g_current ? *g_current : g_boxes; }
+void setMessages(Messages* replacement) { g_current = replacement; }
+
+int RecordingMessages::ask(QWidget*, const QString& text, const QString& caption, Buttons buttons,
+                           Icon icon) {
+    beep(icon);
+    shown.push_back({text, caption, buttons, icon});
+    if (!answers.empty()) {
+        const int a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    switch (buttons) {
+        case Buttons::YesNo:
+        case Buttons::YesNoCancel: return kYes;
+        case Buttons::RetryCancel: return kRetry;
+        default: return kOk;
+    }
+}
+
+}  // namespace tebo::ui
