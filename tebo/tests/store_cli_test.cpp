@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The store commands of the tool, on a new home and on files made by hand.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "store/datafile.h"
+#include "testsupport/testsupport.h"
+
+using tebo::test::fileSize;
+using tebo::test::readBytes;
+using tebo::test::runTebo;
+using tebo::test::ScratchDir;
+using tebo::test::writeBytes;
+
+namespace {
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+}  // namespace
+
+TEST(StoreCli, ListsOnANewHome) {
+    ScratchDir home;
+    const auto r = runTebo(home.path(), {"lists"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto rows = lines(r.out);
+    ASSERT_EQ(rows.size(), 20u);
+    EXPECT_EQ(rows[0], "01\tunregistered\t0\t住所録データファイル(No. 1)\tTEBO01.DAT");
+    EXPECT_EQ(rows[19], "20\tunregistered\t0\t住所録データファイル(No.20)\tTEBO20.DAT");
+}
+
+TEST(StoreCli, ListStatesFromAHandMadeList) {
+    ScratchDir home;
+    std::string list(1460, '\0');
+    for (int k = 0; k < 20; ++k) list[k * 73] = '\xFF';
+    list[0] = '\0';
+    list.replace(41, 8, "MINE.DAT");
+    list[73] = '\xF0';
+    list.replace(73 + 41, 8, "LOCK.DAT");
+    list.replace(73 + 69, 4, "abcd");
+    list[146] = '\0';
+    list.replace(146 + 41, 8, "GONE.DAT");
+    writeBytes(home.file("TEBO@LST.DAT"), list);
+    writeBytes(home.file("MINE.DAT"), std::string(3 * 1024 + 5, 'x'));
+    writeBytes(home.file("LOCK.DAT"), "");
+    const auto rows = lines(runTebo(home.path(), {"lists"}).out);
+    ASSERT_EQ(rows.size(), 20u);
+    EXPECT_EQ(rows[0], "01\tregistered\t3\t\tMINE.DAT");
+    EXPECT_EQ(rows[1], "02\tprotected\t0\t\tLOCK.DAT");
+    EXPECT_EQ(rows[2], "03\tmissing\t-\t\tGONE.DAT");
+    EXPECT_FALSE(tebo::test::exists(home.file("GONE.DAT")));  // listing creates nothing
+}
+
+TEST(StoreCli, AddThenShowAndCount) {
+    ScratchDir home;
+    const auto added = runTebo(home.path(), {"add", "@1", "名前=山田 太郎", "フリガナ=ﾔﾏﾀﾞ ﾀﾛｳ",
+                                             "分類=A", "生年月日の年=1970", "生年月日の月=5",
+                                             "電話番号=03-1234-5678"});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_EQ(added.out, "0\n");
+    EXPECT_EQ(runTebo(home.path(), {"add", home.file("TEBO01.DAT"), "名前=次"}).out, "1\n");
+    EXPECT_EQ(runTebo(home.path(), {"count", "@1"}).out, "2\n");
+    const auto shown = runTebo(home.path(), {"show", "@1", "0"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    const auto rows = lines(shown.out);
+    ASSERT_EQ(rows.size(), 40u);
+    EXPECT_EQ(rows[0], "名前\t山田 太郎");
+    EXPECT_EQ(rows[1], "フリガナ\tﾔﾏﾀﾞ ﾀﾛｳ");
+    EXPECT_EQ(rows[2], "分類\tA");
+    EXPECT_EQ(rows[4], "生年月日の年\t1970");
+    EXPECT_EQ(rows[5], "生年月日の月\t05");
+    EXPECT_EQ(rows[6], "生年月日の日\t");
+    EXPECT_EQ(rows[16], "電話番号\t03-1234-5678");
+    EXPECT_EQ(rows[36].substr(0, 8), "作成\t2");
+    EXPECT_EQ(rows[36].size(), 7u + 14u);
+    EXPECT_EQ(rows[37].size(), 7u + 16u);
+    EXPECT_EQ(rows[38], "状態\t00");
+    EXPECT_EQ(rows[39], "メモ\t0");
+}
+
+TEST(StoreCli, HandMadeRecordWithBadBytesAndNoStamps) {
+    ScratchDir home;
+    tebo::store::Record r;
+    r.setText(28, 20, "\x81\x40\x85\x40");  // a full-width space, then an unassigned code
+    r.setByte(tebo::store::offset::kState, 0x44);
+    r.setByte(tebo::store::offset::kMemoFlag, 1);
+    writeBytes(home.file("HAND.DAT"), std::string(r.data(), 1024) + "tail");
+    const auto shown = runTebo(home.path(), {"show", home.file("HAND.DAT"), "0"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    const auto rows = lines(shown.out);
+    EXPECT_EQ(rows[0], "名前\t\u3000\uFFFD@");
+    EXPECT_EQ(rows[36], "作成\t");
+    EXPECT_EQ(rows[38], "状態\t44");
+    EXPECT_EQ(rows[39], "メモ\t1");
+}
+
+TEST(StoreCli, FailuresAndUsageErrors) {
+    ScratchDir home;
+    const std::string f = home.file("A.DAT");
+    ASSERT_EQ(runTebo(home.path(), {"add", f, "名前=一"}).exitCode, 0);
+    const std::string before = readBytes(f);
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* inMessage;
+    } cases[] = {
+        {{"add", f, "名前=あいうえおかきくけこさ"}, 1, "「名前」は 20 バイトまで"},
+        {{"add", f, "携帯電話=\xF0\x9F\x98\x80"}, 1, "シフトJIS"},
+        {{"add", f, "年齢=3"}, 2, "年齢"},
+        {{"add", f, "名前"}, 2, "NAME=VALUE"},
+        {{"show", f, "1"}, 1, "レコード 1 はありません"},
+        {{"show", f, "x"}, 2, "INDEX"},
+        {{"count", "@21"}, 2, "@N"},
+        {{"count"}, 2, "引数"},
+        {{"frobnicate"}, 2, "unknown command"},
+    };
+    for (const auto& c : cases) {
+        const auto r = runTebo(home.path(), c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args[0] << " " << r.err;
+        EXPECT_NE(r.err.find(c.inMessage), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(readBytes(f), before);
+}
+
+TEST(StoreCli, AddRefusesTheRecordAfterTheLimit) {
+    ScratchDir home;
+    const std::string f = home.file("FULL.DAT");
+    writeBytes(f, "");
+    ASSERT_EQ(truncate(f.c_str(), 32767L * 1024), 0);
+    const auto r = runTebo(home.path(), {"add", f, "名前=多すぎ"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("32767"), std::string::npos);
+    EXPECT_EQ(fileSize(f), 32767L * 1024);
+}

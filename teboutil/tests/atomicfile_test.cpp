@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The atomic replace: permissions kept, links followed, failures leave the old file.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "teboutil/atomicfile.h"
+#include "teboutil/faults.h"
+#include "testsupport/testsupport.h"
+
+using namespace tebo;
+using tebo::test::readBytes;
+using tebo::test::ScratchDir;
+using tebo::test::writeBytes;
+
+namespace {
+int entries(const std::string& dir) {
+    int n = 0;
+    DIR* d = opendir(dir.c_str());
+    while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.' || (std::string(e->d_name) != "." && std::string(e->d_name) != ".."))
+            ++n;
+    closedir(d);
+    return n;
+}
+faults::Op g_failOn;
+int g_error;
+int failOne(faults::Op op) { return op == g_failOn ? g_error : 0; }
+}  // namespace
+
+TEST(AtomicReplace, KeepsPermissionsAndFollowsLinks) {
+    ScratchDir dir;
+    const std::string f = dir.file("DATA.DAT");
+    writeBytes(f, "old");
+    chmod(f.c_str(), 0640);
+    ASSERT_EQ(symlink(f.c_str(), dir.file("LINK.DAT").c_str()), 0);
+    ASSERT_TRUE(replaceFileAtomically(dir.file("LINK.DAT"), std::string("new")));
+    EXPECT_EQ(readBytes(f), "new");
+    struct stat st {};
+    lstat(dir.file("LINK.DAT").c_str(), &st);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ::stat(f.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(entries(dir.path()), 2);
+}
+
+TEST(AtomicReplace, EveryFailingStepLeavesTheOldFileAndNoLeftovers) {
+    const struct {
+        faults::Op op;
+        int error;
+    } cases[] = {{faults::Op::Open, EACCES}, {faults::Op::Write, ENOSPC},
+                 {faults::Op::Sync, EIO}, {faults::Op::Rename, EXDEV}};
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        const std::string f = dir.file("DATA.DAT");
+        writeBytes(f, "old content");
+        g_failOn = c.op;
+        g_error = c.error;
+        faults::setHook(failOne);
+        std::string error;
+        const bool ok = replaceFileAtomically(f, std::string(100000, 'n'), &error);
+        faults::setHook(nullptr);
+        EXPECT_FALSE(ok);
+        EXPECT_NE(error.find(f), std::string::npos) << error;  // the message names the file
+        EXPECT_EQ(readBytes(f), "old content");
+        EXPECT_EQ(entries(dir.path()), 1);
+    }
+}
+
+TEST(AtomicReplace, ProducerCanGiveUp) {
+    ScratchDir dir;
+    const std::string f = dir.file("DATA.DAT");
+    writeBytes(f, "old");
+    EXPECT_FALSE(replaceFileAtomically(f, [](FileSink& s) { return s.write("x", 1) && false; }));
+    EXPECT_EQ(readBytes(f), "old");
+    EXPECT_EQ(entries(dir.path()), 1);
+}

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The record-file helpers and the clock.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "teboutil/clock.h"
+#include "teboutil/fileio.h"
+#include "testsupport/testsupport.h"
+
+using tebo::test::fileSize;
+using tebo::test::readBytes;
+using tebo::test::ScratchDir;
+using tebo::test::writeBytes;
+
+TEST(RecordTransfer, MissingFileIsCreatedEmptyAndCountsZero) {
+    ScratchDir dir;
+    const std::string f = dir.file("NEW.DAT");
+    char buffer[1024];
+    EXPECT_EQ(FRGET2A(buffer, 1024, 0, 1, f.c_str()), 0);
+    EXPECT_EQ(fileSize(f), 0);
+    const std::string g = dir.file("OTHER.DAT");
+    EXPECT_EQ(GETKENSU(g.c_str(), 1024), 0u);
+    EXPECT_EQ(fileSize(g), 0);
+    // In a missing directory nothing can be created: the count is 0 all the same.
+    EXPECT_EQ(GETKENSU(dir.file("no/such/dir.DAT").c_str(), 1024), 0u);
+}
+
+TEST(RecordTransfer, CountsWholeRecordsAndSizeZeroMeansOne) {
+    ScratchDir dir;
+    const std::string f = dir.file("A.DAT");
+    writeBytes(f, std::string(2100, 'x'));
+    EXPECT_EQ(GETKENSU(f.c_str(), 1024), 2u);
+    EXPECT_EQ(GETKENSU(f.c_str(), 0), 2100u);
+}
+
+TEST(RecordTransfer, PartialRecordIsNotRead) {
+    ScratchDir dir;
+    const std::string f = dir.file("A.DAT");
+    char buffer[1024];
+    writeBytes(f, std::string(3 * 1024 + 100, 'x'));
+    HFILE h = MYOPENFILE(f.c_str(), nullptr, OF_READ);
+    ASSERT_NE(h, HFILE_ERROR);
+    EXPECT_EQ(FRGET1A(buffer, 1024, 3, 1, h), 0);
+    FILECLOSE(h);
+    writeBytes(f, std::string(4 * 1024, 'x'));
+    h = MYOPENFILE(f.c_str(), nullptr, OF_READ);
+    EXPECT_EQ(FRGET1A(buffer, 1024, 3, 1, h), 1);
+    FILECLOSE(h);
+}
+
+TEST(RecordTransfer, WritesBeyondTheEndAppendAndReplace) {
+    ScratchDir dir;
+    const std::string f = dir.file("A.DAT");
+    const std::string rec(73, 'r');
+    EXPECT_EQ(FAPUT2A(rec.data(), 73, 1, f.c_str()), 1);  // missing file: created
+    EXPECT_EQ(readBytes(f), rec);
+    EXPECT_EQ(FRPUT2A(rec.data(), 73, 4, 1, f.c_str()), 1);  // gap filled with zero bytes
+    EXPECT_EQ(fileSize(f), 5 * 73);
+    EXPECT_EQ(readBytes(f).substr(73, 73), std::string(73, '\0'));
+    EXPECT_EQ(FWPUT2A("ab", 1, 2, f.c_str()), 2);
+    EXPECT_EQ(readBytes(f), "ab");
+}
+
+TEST(RecordTransfer, SetFileSizeCutsAndExtendsWithZeros) {
+    ScratchDir dir;
+    const std::string f = dir.file("L.DAT");
+    writeBytes(f, std::string(1533, 'x'));
+    EXPECT_EQ(SETFILESIZE2(f.c_str(), 73, 20), 1533u);
+    EXPECT_EQ(fileSize(f), 1460);
+    writeBytes(f, "abc");
+    EXPECT_EQ(SETFILESIZE2(f.c_str(), 73, 20), 3u);
+    const std::string bytes = readBytes(f);
+    EXPECT_EQ(bytes.size(), 1460u);
+    EXPECT_EQ(bytes.substr(0, 3), "abc");
+    EXPECT_EQ(bytes.find_first_not_of('\0', 3), std::string::npos);
+}
+
+TEST(TextLines, FileGetsReadsLinesAndStopsAtTheEndMark) {
+    ScratchDir dir;
+    const std::string f = dir.file("T.TXT");
+    writeBytes(f, std::string("A\r\nB\x1A" "C"));
+    HFILE h = MYOPENFILE(f.c_str(), nullptr, OF_READ);
+    char line[16];
+    EXPECT_EQ(FILEGETS(line, sizeof line, h), 3);
+    EXPECT_STREQ(line, "A");
+    EXPECT_EQ(FILEGETS(line, sizeof line, h), 1);
+    EXPECT_STREQ(line, "B");
+    EXPECT_EQ(FILEGETS(line, sizeof line, h), 1);
+    EXPECT_STREQ(line, "C");
+    EXPECT_EQ(FILEGETS(line, sizeof line, h), 0);
+    FILECLOSE(h);
+}
+
+TEST(TextLines, LineLongerThanTheBufferContinuesInTheNextCall) {
+    ScratchDir dir;
+    const std::string f = dir.file("T.TXT");
+    writeBytes(f, "ABCDEF\n\n");
+    HFILE h = MYOPENFILE(f.c_str(), nullptr, OF_READ);
+    char line[4];
+    EXPECT_EQ(FILEGETS(line, sizeof line, h), 4);
+    EXPECT_EQ(std::string(line, 4), "ABCD");
+    char rest[16];
+    EXPECT_EQ(FILEGETS(rest, sizeof rest, h), 3);
+    EXPECT_STREQ(rest, "EF");
+    EXPECT_EQ(FILEGETS(rest, sizeof rest, h), 1);  // the empty line: its line feed only
+    FILECLOSE(h);
+}
+
+TEST(Directories, ExtractDirName) {
+    struct Case {
+        const char* path;
+        int result;
+        const char* dir;
+    } cases[] = {
+        {"/home/user/tebo/TEBOWIN", 15, "/home/user/tebo"},
+        {"/TEBOWIN", 0, ""},
+        {"TEBOWIN", 0, "untouched"},
+        // 0x95 0x5C is one double-byte character whose second byte is a backslash: no
+        // separator at all.
+        {"\x95\x5C", 0, "untouched"},
+        {"\x95\x5C/\x95\x5C", 2, "\x95\x5C"},
+    };
+    for (const auto& c : cases) {
+        char buffer[64] = "untouched";
+        EXPECT_EQ(EXTRACTDIRNAME(c.path, buffer, sizeof buffer), c.result) << c.path;
+        EXPECT_STREQ(buffer, c.dir) << c.path;
+    }
+}
+
+TEST(FileTimes, PackedRoundTripRoundsSecondsDown) {
+    ScratchDir dir;
+    const std::string f = dir.file("A.DAT");
+    writeBytes(f, "x");
+    SETFILETIME2(f.c_str(), 1997, 3, 1, 13, 45, 31);
+    uint16_t y = 1, mo = 1, d = 1, h = 1, mi = 1, s = 1;
+    GETFILETIME2(f.c_str(), &y, &mo, &d, &h, &mi, &s);
+    EXPECT_EQ((std::array<int, 6>{y, mo, d, h, mi, s}), (std::array<int, 6>{1997, 3, 1, 13, 45, 30}));
+    // Setting what was read leaves the stamp as it is.
+    SETFILETIME2(f.c_str(), y, mo, d, h, mi, s);
+    uint16_t y2, mo2, d2, h2, mi2, s2;
+    GETFILETIME2(f.c_str(), &y2, &mo2, &d2, &h2, &mi2, &s2);
+    EXPECT_EQ((std::array<int, 6>{y2, mo2, d2, h2, mi2, s2}), (std::array<int, 6>{y, mo, d, h, mi, s}));
+    // A missing file leaves the outputs as they were.
+    GETFILETIME2(dir.file("none").c_str(), &y, &mo, &d, &h, &mi, &s);
+    EXPECT_EQ(y, 1997);
+}
+
+TEST(FileTimes, PackedForm) {
+    const auto p = tebo::packFatTime(1997, 3, 1, 13, 45, 31);
+    EXPECT_EQ(p.date, (1997 - 1980) * 512 + 3 * 32 + 1);
+    EXPECT_EQ(p.time, 13 * 2048 + 45 * 32 + 15);
+}
+
+TEST(Clock, DayOfWeek) {
+    EXPECT_EQ(GETNOWYOBI(1997, 3, 1), 6);
+    EXPECT_EQ(GETNOWYOBI(97, 3, 1), 6);
+    EXPECT_EQ(GETNOWYOBI(2000, 1, 1), 6);
+    EXPECT_EQ(GETNOWYOBI(2026, 12, 20), 0);
+}
+
+TEST(Clock, FixedClockGivesTheStamp) {
+    tebo::setFixedClock(tebo::ClockReading{2024, 2, 29, 23, 59, 58, 7});
+    uint16_t y, m, d, h, mi, s;
+    EXPECT_EQ(GETNOWDATE(&y, &m, &d), 4);  // a Thursday
+    EXPECT_EQ(GETNOWTIME(&h, &mi, &s), 7);
+    EXPECT_EQ(tebo::timeStamp(tebo::now()), "2024022923595807");
+    tebo::setFixedClock(std::nullopt);
+}

@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Settings files: reading with defaults, writes that touch only their own line.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "teboutil/faults.h"
+#include "teboutil/profile.h"
+#include "teboutil/sjis.h"
+#include "teboutil/text.h"
+#include "testsupport/testsupport.h"
+
+using namespace tebo;
+using tebo::test::readBytes;
+using tebo::test::ScratchDir;
+using tebo::test::writeBytes;
+
+namespace {
+const std::string kSample =
+    "; comment line\r\n"
+    "[TEBOWIN]\r\n"
+    "Key1 = value one \r\n"
+    "quoted=\"  spaced  \"\r\n"
+    "this line has no equals sign\r\n"
+    "Count=12abc\r\n"
+    "Empty=\r\n"
+    "Word=abc\r\n"
+    "Minus=-7\r\n"
+    "\r\n"
+    "[Other]\r\n"
+    "Key1=other\r\n";
+}
+
+TEST(Profile, ReadsWithDefaultsAndWithoutLetterCase) {
+    ScratchDir dir;
+    const std::string f = dir.file("TEST.INI");
+    EXPECT_EQ(profile::readString(f, "TEBOWIN", "Key1", "dflt"), "dflt");  // no file
+    writeBytes(f, kSample);
+    EXPECT_EQ(profile::readString(f, "tebowin", "KEY1", "dflt"), "value one");
+    EXPECT_EQ(profile::readString(f, "Other", "key1", "dflt"), "other");
+    EXPECT_EQ(profile::readString(f, "TEBOWIN", "quoted", ""), "  spaced  ");
+    EXPECT_EQ(profile::readString(f, "TEBOWIN", "Empty", "dflt"), "");
+    EXPECT_EQ(profile::readString(f, "TEBOWIN", "Missing", "dflt"), "dflt");
+    EXPECT_EQ(profile::readString(f, "Nowhere", "Key1", "dflt"), "dflt");
+    EXPECT_EQ(profile::readString(f, "TEBOWIN", "this line has no equals sign", "d"), "d");
+}
+
+TEST(Profile, IntegersAreTheLeadingDigits) {
+    ScratchDir dir;
+    const std::string f = dir.file("TEST.INI");
+    writeBytes(f, kSample);
+    EXPECT_EQ(profile::readInt(f, "TEBOWIN", "Count", 5), 12);
+    EXPECT_EQ(profile::readInt(f, "TEBOWIN", "Word", 5), 0);
+    EXPECT_EQ(profile::readInt(f, "TEBOWIN", "Empty", 5), 0);
+    EXPECT_EQ(profile::readInt(f, "TEBOWIN", "Missing", 5), 5);
+    EXPECT_EQ(profile::readInt(f, "TEBOWIN", "Minus", 5), -7);
+}
+
+TEST(Profile, WriteChangesOnlyItsOwnLine) {
+    ScratchDir dir;
+    const std::string f = dir.file("TEST.INI");
+    writeBytes(f, kSample);
+    ASSERT_TRUE(profile::writeString(f, "TEBOWIN", "count", "3"));
+    std::string expected = kSample;
+    expected.replace(expected.find("Count=12abc"), 11, "count=3");
+    EXPECT_EQ(readBytes(f), expected);
+}
+
+TEST(Profile, NewKeysJoinTheirSectionAndNewSectionsTheEnd) {
+    ScratchDir dir;
+    const std::string f = dir.file("TEST.INI");
+    writeBytes(f, kSample);
+    ASSERT_TRUE(profile::writeString(f, "TEBOWIN", "Added", "1"));
+    ASSERT_TRUE(profile::writeString(f, "New", "K", "v"));
+    std::string expected = kSample;
+    expected.insert(expected.find("\r\n[Other]"), "Added=1\r\n");
+    expected += "[New]\r\nK=v\r\n";
+    EXPECT_EQ(readBytes(f), expected);
+}
+
+TEST(Profile, LineEndsOfTheFileAreKept) {
+    ScratchDir dir;
+    const std::string f = dir.file("TEST.INI");
+    writeBytes(f, "[A]\nx=1");  // line feeds only, and no line end at the very end
+    ASSERT_TRUE(profile::writeString(f, "A", "y", "2"));
+    EXPECT_EQ(readBytes(f), "[A]\nx=1\ny=2\n");
+    const std::string g = dir.file("NEW.INI");
+    ASSERT_TRUE(WRITEPRIVATEPROFILEINT("S", "n", -3, g.c_str()));
+    EXPECT_EQ(readBytes(g), "[S]\r\nn=-3\r\n");
+}
+
+TEST(Profile, DeleteKeyAndSection) {
+    ScratchDir dir;
+    const std::string f = dir.file("TEST.INI");
+    writeBytes(f, kSample);
+    ASSERT_TRUE(profile::deleteKey(f, "TEBOWIN", "WORD"));
+    ASSERT_TRUE(profile::deleteSection(f, "other"));
+    std::string expected = kSample;
+    expected.erase(expected.find("Word=abc\r\n"), 10);
+    expected.erase(expected.find("[Other]"));
+    EXPECT_EQ(readBytes(f), expected);
+    EXPECT_EQ(profile::keys(f, "TEBOWIN"),
+              (std::vector<std::string>{"Key1", "quoted", "Count", "Empty", "Minus"}));
+}
+
+TEST(Profile, ShiftJisSectionsAndKeys) {
+    ScratchDir dir;
+    const std::string f = dir.file("TEST.INI");
+    const std::string section = sjis::lit("ﾃﾞｨﾚｸﾄﾘ"), key = sjis::lit("検索文字列0001");
+    ASSERT_TRUE(profile::writeString(f, section, key, sjis::lit("表示")));  // trail byte 0x5C
+    EXPECT_EQ(profile::readString(f, section, key, ""), sjis::lit("表示"));
+    // A key whose double-byte character differs only in a letter-like trail byte is another key.
+    ASSERT_TRUE(profile::writeString(f, "S", "\x83\x41", "upper"));
+    EXPECT_EQ(profile::readString(f, "S", "\x83\x61", "none"), "none");
+}
+
+TEST(Profile, StrayAndVeryLongLinesAreKept) {
+    ScratchDir dir;
+    const std::string f = dir.file("TEST.INI");
+    const std::string longLine(100000, 'x');
+    const std::string content = "[A]\r\n" + longLine + "\r\n=novalue\r\nk=" + longLine + "\r\n";
+    writeBytes(f, content);
+    EXPECT_EQ(profile::readString(f, "A", "k", ""), longLine);
+    char small[8];
+    EXPECT_EQ(profile::readStringInto(f, "A", "k", "", small, sizeof small), 7);
+    ASSERT_TRUE(profile::writeString(f, "A", "j", "1"));
+    EXPECT_EQ(readBytes(f), content + "j=1\r\n");
+}
+
+TEST(Profile, RefusesTextsThatWouldBreakTheFile) {
+    ScratchDir dir;
+    const std::string f = dir.file("TEST.INI");
+    std::string error;
+    EXPECT_FALSE(profile::writeString(f, "A", "k", "two\r\nlines", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(profile::writeString(f, "A", "k=j", "v"));
+    EXPECT_FALSE(profile::writeString(f, "A]", "k", "v"));
+    EXPECT_FALSE(test::exists(f));
+}
+
+namespace {
+int failWrites(faults::Op op) { return op == faults::Op::Write ? ENOSPC : 0; }
+}
+
+TEST(Profile, FailedRewriteLeavesTheFileAsItWas) {
+    ScratchDir dir;
+    const std::string f = dir.file("TEST.INI");
+    writeBytes(f, kSample);
+    faults::setHook(failWrites);
+    std::string error;
+    const bool ok = profile::writeString(f, "TEBOWIN", "Key1", "new", &error);
+    faults::setHook(nullptr);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(error.find("ディスクの空きが足りません"), std::string::npos) << error;
+    EXPECT_EQ(readBytes(f), kSample);
+}
+
+TEST(Profile, UnchangedWriteDoesNotTouchTheFile) {
+    ScratchDir dir;
+    const std::string f = dir.file("TEST.INI");
+    writeBytes(f, kSample);
+    struct stat before {}, after {};
+    ::stat(f.c_str(), &before);
+    ASSERT_TRUE(profile::writeString(f, "Other", "Key1", "other"));
+    ::stat(f.c_str(), &after);
+    EXPECT_EQ(before.st_ino, after.st_ino);  // a rewrite would have put a new file in place
+}
+
+TEST(Profile, DialogFontHelpers) {
+    ScratchDir dir;
+    const std::string f = dir.file("TEBOWIN.INI");
+    char face[65];
+    EXPECT_EQ(GETPROFILEDLGFONT(face, sizeof face, f.c_str()), 8);
+    EXPECT_STREQ(face, "System");
+    GETPROFILEFIXFONNAME(face, sizeof face, f.c_str());
+    EXPECT_STREQ(face, "FixedSys");
+    const std::string gothic = sjis::lit("ＭＳ ゴシック");
+    ASSERT_TRUE(PUTPROFILEDLGFONT(gothic.c_str(), 12, f.c_str()));
+    ASSERT_TRUE(PUTPROFILEFIXFONNAME("IPAGothic", f.c_str()));
+    EXPECT_EQ(GETPROFILEDLGFONT(face, sizeof face, f.c_str()), 12);
+    EXPECT_EQ(face, gothic);
+    EXPECT_EQ(readBytes(f), "[DialogEnv]\r\nDlgFonName=" + gothic +
+                                "\r\nDlgFonSize=12\r\nFixFonName=IPAGothic\r\n");
+}

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Byte-wise text helpers and the cp932 conversion.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "teboutil/sjis.h"
+#include "teboutil/text.h"
+
+using namespace tebo;
+
+TEST(Text, CommaFormat) {
+    struct Case {
+        uint32_t value;
+        const char* text;
+    } cases[] = {{0, "0"}, {12, "12"}, {999, "999"}, {1000, "1,000"}, {123456, "123,456"},
+                 {4294967295u, "4,294,967,295"}};
+    for (const auto& c : cases) {
+        char buffer[32];
+        EXPECT_EQ(CONVCOMMAFORMATSTRING(c.value, buffer, sizeof buffer),
+                  static_cast<int>(std::strlen(c.text)));
+        EXPECT_STREQ(buffer, c.text);
+    }
+}
+
+TEST(Text, ByteCountAndReplaceSeeTrailBytes) {
+    // "表" is 0x95 0x5C: its trail byte is a backslash and counts as one.
+    char text[] = "\x95\x5C\\a";
+    EXPECT_EQ(GETMOJICOUNT(text, '\\'), 2);
+    EXPECT_EQ(CHARTOCHAR(text, '\\', '/'), 4);
+    EXPECT_STREQ(text, "\x95/" "/a");
+    // Replacing with a zero byte still covers the whole former length.
+    char path[] = "a|b|";
+    EXPECT_EQ(CHARTOCHAR(path, '|', '\0'), 4);
+    EXPECT_EQ(std::string(path, 4), std::string("a\0b\0", 4));
+}
+
+TEST(Text, MemStr) {
+    const char block[] = {'a', 'a', 'b'};
+    EXPECT_EQ(LMEMSTR(block, "ab", 3), block + 1);
+    EXPECT_EQ(LMEMSTR(block, "abc", 3), nullptr);
+    EXPECT_EQ(LMEMSTR(block, "b", 2), nullptr);  // would lie past the block
+}
+
+TEST(Text, EnvironmentNameMatchesExactly) {
+    setenv("TEBO_T", "short", 1);
+    setenv("TEBO_TDIR", "long", 1);
+    char buffer[16] = "keep";
+    EXPECT_EQ(GETENVSTRING("TEBO_T", buffer, sizeof buffer), 5);
+    EXPECT_STREQ(buffer, "short");
+    char other[16] = "keep";
+    EXPECT_EQ(GETENVSTRING("TEBO_NONE", other, sizeof other), 4);
+    EXPECT_STREQ(other, "keep");
+    EXPECT_EQ(GETENVSTRING("tebo_t", other, sizeof other), 4);  // case matters
+}
+
+TEST(Sjis, RoundTripsAndLookAlikes) {
+    struct Case {
+        const char* utf8;
+        const char* cp932;
+    } cases[] = {
+        {"山田太郎", "\x8E\x52\x93\x63\x91\xBE\x98\x59"},
+        {"ﾔﾏﾀﾞ", "\xD4\xCF\xC0\xDE"},
+        {"〒", "\x81\xA7"},
+        {"\xE3\x80\x9C", "\x81\x60"},  // U+301C wave dash, as users paste it
+        {"\xE2\x88\x92", "\x81\x7C"},  // U+2212 minus sign
+        {"①", "\x87\x40"},
+    };
+    for (const auto& c : cases) {
+        auto bytes = sjis::fromUtf8(c.utf8);
+        ASSERT_TRUE(bytes) << c.utf8;
+        EXPECT_EQ(*bytes, c.cp932) << c.utf8;
+        auto back = sjis::toUtf8(*bytes);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*sjis::fromUtf8(*back), *bytes);  // what is read writes back the same bytes
+    }
+}
+
+TEST(Sjis, CharactersWithTwoCodesReadAlike) {
+    // ED 40 and FA 5C are the same character; reading either gives it.
+    EXPECT_EQ(sjis::toUtf8("\xED\x40"), sjis::toUtf8("\xFA\x5C"));
+}
+
+TEST(Sjis, BadInputIsReportedNeverReplacedSilently) {
+    std::string bad;
+    EXPECT_FALSE(sjis::fromUtf8("a\xF0\x9F\x98\x80" "b", &bad));  // an emoji has no cp932 form
+    EXPECT_EQ(bad, "\xF0\x9F\x98\x80");
+    EXPECT_FALSE(sjis::toUtf8("\x81"));         // a lead byte alone
+    EXPECT_FALSE(sjis::toUtf8("\x85\x40"));     // an unassigned code
+    EXPECT_EQ(sjis::toUtf8Lossy("a\x81"), "a\xEF\xBF\xBD");
+}
+
+TEST(Sjis, CutsNeverSplitADoubleByteCharacter) {
+    const std::string name = *sjis::fromUtf8("aあいう");  // 1 + 2 + 2 + 2 bytes
+    EXPECT_EQ(sjis::cutLength(name, 4), 3u);
+    EXPECT_EQ(sjis::cutLength(name, 5), 5u);
+    EXPECT_EQ(sjis::cutLength(name, 100), 7u);
+    char field[4];
+    EXPECT_FALSE(sjis::setFieldText(field, 4, name));
+    EXPECT_EQ(std::string(field, 4), std::string("a\x82\xA0\0", 4));
+    EXPECT_EQ(sjis::fieldText(field, 4), "a\x82\xA0");
+    EXPECT_TRUE(sjis::setFieldText(field, 4, "ABCD"));
+    EXPECT_EQ(sjis::fieldText(field, 4), "ABCD");  // full field, no terminator
+}
+
+TEST(Sjis, CaseFoldingLeavesTrailBytesAlone) {
+    EXPECT_TRUE(sjis::equalsIgnoreAsciiCase("WrkDir", "WRKDIR"));
+    // 0x83 0x41 and 0x83 0x61 differ only in what would be a letter's case.
+    EXPECT_FALSE(sjis::equalsIgnoreAsciiCase("\x83\x41", "\x83\x61"));
+}

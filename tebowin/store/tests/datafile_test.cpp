@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Data files: counting, reading, writing, stamping, finding by stamp, compacting.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "store/datafile.h"
+#include "teboutil/clock.h"
+#include "testsupport/testsupport.h"
+
+using namespace tebo::store;
+using tebo::test::fileSize;
+using tebo::test::readBytes;
+using tebo::test::ScratchDir;
+using tebo::test::writeBytes;
+
+namespace {
+Record named(const std::string& name, uint8_t state = kStateNormal) {
+    Record r;
+    r.setText(28, 20, name);
+    r.setByte(offset::kState, state);
+    return r;
+}
+std::string bytesOf(std::initializer_list<Record> records) {
+    std::string s;
+    for (const auto& r : records) s.append(r.data(), kRecordSize);
+    return s;
+}
+}  // namespace
+
+TEST(DataFile, CountsWholeRecordsAndCreatesMissingFiles) {
+    ScratchDir dir;
+    EXPECT_EQ(CountRecords(dir.file("TEBO01.DAT")), 0);
+    EXPECT_EQ(fileSize(dir.file("TEBO01.DAT")), 0);
+    writeBytes(dir.file("TAIL.DAT"), std::string(2500, 'x'));
+    EXPECT_EQ(CountRecords(dir.file("TAIL.DAT")), 2);
+    Record r;
+    EXPECT_FALSE(ReadRecord(dir.file("TAIL.DAT"), 2, r));  // the partial tail is no record
+}
+
+TEST(DataFile, FullWidthNameHasNoTerminator) {
+    ScratchDir dir;
+    const std::string f = dir.file("A.DAT");
+    Record r;
+    ASSERT_TRUE(r.setText(28, 20, "ABCDEFGHIJKLMNOPQRST"));
+    r.setByte(48, 'B');
+    ASSERT_TRUE(AppendRecord(f, r));
+    Record back;
+    ASSERT_TRUE(ReadRecord(f, 0, back));
+    EXPECT_EQ(back.text(28, 20), "ABCDEFGHIJKLMNOPQRST");  // the category mark is not part of it
+    EXPECT_FALSE(r.setText(28, 20, "ABCDEFGHIJKLMNOPQRSTU"));
+}
+
+TEST(DataFile, StampsFillOnlyWhatIsEmpty) {
+    tebo::setFixedClock(tebo::ClockReading{2026, 12, 20, 9, 8, 7, 65});
+    Record r;
+    StampNewRecord(r);
+    TouchRecord(r);
+    EXPECT_EQ(r.text(0, 8), "TDAT03@W");
+    EXPECT_EQ(r.text(offset::kCreationStamp, 14), "20261220090807");
+    EXPECT_EQ(r.text(offset::kUpdateStamp, 16), "2026122009080765");
+    // Saved again later: the creation stamp stays, the update stamp moves.
+    tebo::setFixedClock(tebo::ClockReading{2027, 1, 2, 3, 4, 5, 6});
+    const Record first = r;
+    StampNewRecord(r);
+    EXPECT_EQ(r, first);
+    TouchRecord(r);
+    EXPECT_EQ(r.text(offset::kCreationStamp, 14), "20261220090807");
+    EXPECT_EQ(r.text(offset::kUpdateStamp, 16), "2027010203040506");
+    tebo::setFixedClock(std::nullopt);
+}
+
+TEST(DataFile, FindByCreationStampReturnsTheFirstMatchOrTheDefault) {
+    ScratchDir dir;
+    const std::string f = dir.file("A.DAT");
+    Record a = named("a"), b = named("b"), c = named("c");
+    std::memcpy(a.data() + offset::kCreationStamp, "20200101000000", 14);
+    std::memcpy(b.data() + offset::kCreationStamp, "20200101000001", 14);
+    std::memcpy(c.data() + offset::kCreationStamp, "20200101000001", 14);
+    writeBytes(f, bytesOf({a, b, c}));
+    EXPECT_EQ(FindByCreationStamp(f, c, 0), 1);
+    EXPECT_EQ(FindByCreationStamp(f, named("none"), 7), 7);
+    EXPECT_EQ(FindByCreationStamp(dir.file("missing.DAT"), a, 3), 3);
+    EXPECT_FALSE(tebo::test::exists(dir.file("missing.DAT")));
+}
+
+TEST(DataFile, AppendAlignsAfterAPartialTail) {
+    ScratchDir dir;
+    const std::string f = dir.file("A.DAT");
+    writeBytes(f, bytesOf({named("one")}) + std::string(100, 'x'));
+    ASSERT_TRUE(AppendRecord(f, named("two")));
+    EXPECT_EQ(fileSize(f), 2 * 1024);
+    Record r;
+    ASSERT_TRUE(ReadRecord(f, 1, r));
+    EXPECT_EQ(r.text(28, 20), "two");
+}
+
+TEST(DataFile, NoMoreThan32767Records) {
+    ScratchDir dir;
+    const std::string f = dir.file("FULL.DAT");
+    writeBytes(f, "");
+    ASSERT_EQ(truncate(f.c_str(), 32767L * 1024), 0);
+    std::string error;
+    EXPECT_FALSE(AppendRecord(f, named("one too many"), &error));
+    EXPECT_NE(error.find("32767"), std::string::npos);
+    EXPECT_EQ(fileSize(f), 32767L * 1024);
+    EXPECT_FALSE(WriteRecord(f, 32767, named("x"), &error));
+    EXPECT_EQ(CountRecords(f), 32767);
+}
+
+TEST(DataFile, CompactionDropsMarkedRecordsAndThoseBeyondN) {
+    ScratchDir dir;
+    const std::string f = dir.file("A.DAT");
+    writeBytes(f, bytesOf({named("a"), named("b", kStateMarkedForRemoval), named("c"),
+                           named("d", kStateProtected), named("e")}) +
+                      "tail");
+    chmod(f.c_str(), 0604);
+    int dropped = 0;
+    ASSERT_TRUE(CompactFile(f, 4, {[&] { ++dropped; }}));
+    EXPECT_EQ(readBytes(f), bytesOf({named("a"), named("c"), named("d", kStateProtected)}));
+    EXPECT_EQ(dropped, 1);
+    struct stat st {};
+    ::stat(f.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0604u);
+    std::string error;
+    EXPECT_FALSE(CompactFile(dir.file("missing.DAT"), 1, {}, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(tebo::test::exists(dir.file("missing.DAT")));
+}
+
+TEST(DataFile, EmptyRecord) {
+    Record r;
+    EXPECT_TRUE(IsEmptyRecord(r));
+    r.setByte(1023, 1);
+    EXPECT_FALSE(IsEmptyRecord(r));
+}
+
+TEST(FieldTable, NamesTheRecordAsStored) {
+    const auto table = fieldTable();
+    ASSERT_EQ(table.size(), 36u);
+    EXPECT_STREQ(table.front().name, "名前");
+    EXPECT_EQ(fieldByItem(10014)->width, 6);  // the entry limit, not the stored 8
+    EXPECT_EQ(fieldByName("ホームページ")->converts, false);
+    int birthRows = 0;
+    for (const auto& f : table) {
+        EXPECT_LE(f.offset + f.width, 954) << f.name;
+        birthRows += f.order == 4;
+    }
+    EXPECT_EQ(birthRows, 3);
+    EXPECT_EQ(nameSjis(*fieldByItem(10017)), "\x93\x64\x98\x62\x94\xD4\x8D\x86");  // 電話番号
+}

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The data-file list: the rebuild rule and how stored paths name files.
+#include <gtest/gtest.h>
+
+#include "store/datafilelist.h"
+#include "teboutil/sjis.h"
+#include "testsupport/testsupport.h"
+
+using namespace tebo::store;
+using tebo::test::fileSize;
+using tebo::test::readBytes;
+using tebo::test::ScratchDir;
+using tebo::test::writeBytes;
+
+TEST(DataFileList, NewHomeGetsTwentyDefaultsAndEmptyDataFiles) {
+    ScratchDir home;
+    DataFileList list;
+    ASSERT_TRUE(prepareDataFileList(home.path(), list));
+    EXPECT_EQ(fileSize(home.file("TEBO@LST.DAT")), 1460);
+    for (int k = 0; k < kListEntries; ++k) {
+        EXPECT_EQ(list[k].state(), kListUnregistered);
+        EXPECT_EQ(list[k].storedPath(), defaultDataFileName(k));
+        EXPECT_EQ(fileSize(home.file(defaultDataFileName(k))), 0);
+    }
+    EXPECT_EQ(list[9].comment(), tebo::sjis::lit("住所録データファイル(No.10)"));
+    EXPECT_EQ(list[0].comment(), tebo::sjis::lit("住所録データファイル(No. 1)"));
+}
+
+TEST(DataFileList, WrongSizeIsRebuiltKeepingPasswordBytes) {
+    ScratchDir home;
+    std::string bytes(1533, '\0');  // 21 entries
+    for (int k = 0; k < 21; ++k) {
+        bytes[k * 73] = 0;  // registered
+        bytes.replace(k * 73 + 41, 9, "OTHER.DAT");
+        bytes.replace(k * 73 + 69, 4, "pw" + std::to_string(k % 10) + "!");
+    }
+    writeBytes(home.file("TEBO@LST.DAT"), bytes);
+    DataFileList list;
+    ASSERT_TRUE(prepareDataFileList(home.path(), list));
+    EXPECT_EQ(fileSize(home.file("TEBO@LST.DAT")), 1460);
+    EXPECT_EQ(list[3].state(), kListUnregistered);
+    EXPECT_EQ(list[3].storedPath(), "TEBO04.DAT");
+    EXPECT_EQ(list[3].password(), "pw3!");
+}
+
+TEST(DataFileList, TwentyEntriesWithSpareBytesAreUsedAsTheyAre) {
+    ScratchDir home;
+    std::string bytes(1500, '\0');
+    for (int k = 0; k < 20; ++k) {
+        bytes[k * 73] = static_cast<char>(k == 2 ? kListProtected : kListRegistered);
+        bytes.replace(k * 73 + 41, 6, "X" + std::to_string(k % 10) + ".DAT");
+    }
+    writeBytes(home.file("TEBO@LST.DAT"), bytes);
+    DataFileList list;
+    ASSERT_TRUE(prepareDataFileList(home.path(), list));
+    EXPECT_EQ(readBytes(home.file("TEBO@LST.DAT")), bytes);
+    EXPECT_TRUE(list[2].isProtected());
+    EXPECT_EQ(list[5].storedPath(), "X5.DAT");
+    EXPECT_FALSE(tebo::test::exists(home.file("TEBO01.DAT")));
+}
+
+TEST(DataFileList, StoredPathsNameFiles) {
+    const std::string home = "/home/u/.local/share/tebowin";
+    struct Case {
+        const char* stored;
+        std::string native;
+    } cases[] = {
+        {"TEBO01.DAT", home + "/TEBO01.DAT"},
+        {"sub\\TEBO02.DAT", home + "/sub/TEBO02.DAT"},
+        {"/srv/shared/A.DAT", "/srv/shared/A.DAT"},
+        {"C:\\TEBOWIN\\TEBO03.DAT", home + "/TEBO03.DAT"},
+        {"\x95\x5C.DAT", home + "/表.DAT"},  // the trail byte 0x5C is no separator
+    };
+    for (const auto& c : cases) EXPECT_EQ(resolveDataPath(home, c.stored), c.native) << c.stored;
+}
+
+TEST(DataFileList, PathsAreStoredRelativeToTheHomeAndMustFit) {
+    const std::string home = "/home/u/tebo";
+    EXPECT_EQ(storedDataPath(home, home + "/TEBO01.DAT"), "TEBO01.DAT");
+    EXPECT_EQ(storedDataPath(home, "/data/A.DAT"), "/data/A.DAT");
+    std::string error;
+    EXPECT_FALSE(storedDataPath(home, "/a/very/long/path/that/does/not/fit.DAT", &error));
+    EXPECT_NE(error.find("28"), std::string::npos);
+    EXPECT_FALSE(storedDataPath(home, "/data/\xF0\x9F\x98\x80.DAT", &error));
+    DataFileEntry e;
+    EXPECT_FALSE(e.setStoredPath(std::string(29, 'a')));
+    EXPECT_TRUE(e.setStoredPath(std::string(28, 'a')));
+    EXPECT_EQ(e.storedPath().size(), 28u);
+    EXPECT_TRUE(e.setPassword("ab"));
+    EXPECT_EQ(e.password(), std::string("ab\0\0", 4));
+}
