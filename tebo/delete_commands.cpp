@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Deleting, restoring and purging records, and carrying them between data files.
+#include <cstdio>
+
+#include "cli.h"
+#include "frame/settings.h"
+#include "store/carry.h"
+#include "store/datafile.h"
+#include "store/deletion.h"
+
+namespace tebo::cli {
+namespace {
+
+using namespace tebo::store;
+
+std::vector<int> indexesFrom(const Context& c, size_t first) {
+    std::vector<int> out;
+    for (size_t i = first; i < c.args.size(); ++i) out.push_back(Context::index(c.args[i]));
+    if (out.empty()) usage("INDEX が要ります");
+    return out;
+}
+
+void checkIndexes(const std::vector<int>& indexes, int count, const std::string& what) {
+    for (int i : indexes)
+        if (i >= count)
+            fail(what + "にレコード " + std::to_string(i) + " はありません (登録数 " +
+                 std::to_string(count) + " 件)");
+}
+
+int remove(Context& c) {
+    if (c.args.size() != 2) usage("FILE と INDEX が要ります");
+    const std::string path = c.dataFile(c.args[0]);
+    const int index = Context::index(c.args[1]);
+    const int16_t count = CountRecords(path);
+    checkIndexes({index}, count, "データファイル");
+    int16_t page = static_cast<int16_t>(index);
+    const DeleteOutcome out = deleteRecord(path, deletedStorePath(c.home), index, page, count);
+    if (out.status != DeleteStatus::Deleted) fail(out.message);
+    return kOk;
+}
+
+int deleted(Context& c) {
+    if (!c.args.empty()) usage("引数は要りません");
+    const std::string store = deletedStorePath(c.home);
+    forEachRecord(store, [](int index, const Record& r) {
+        const char mark = static_cast<char>(r.byte(48));
+        std::printf("%d\t%s\t%s\n", index, out(r.text(28, 20)).c_str(),
+                    out(std::string_view(&mark, mark ? 1 : 0)).c_str());
+        return true;
+    });
+    return kOk;
+}
+
+int restore(Context& c) {
+    if (c.args.size() < 2) usage("FILE と INDEX が要ります");
+    const std::string path = c.dataFile(c.args[0]);
+    const std::string store = deletedStorePath(c.home);
+    const auto indexes = indexesFrom(c, 1);
+    checkIndexes(indexes, CountRecords(store), "削除データ");
+    std::string error;
+    const int restored = restoreDeleted(store, indexes, path, &error);
+    if (!error.empty() || restored == 0) fail(error.empty() ? "復活できませんでした" : error);
+    return kOk;
+}
+
+int purge(Context& c) {
+    const std::string store = deletedStorePath(c.home);
+    const auto indexes = indexesFrom(c, 0);
+    checkIndexes(indexes, CountRecords(store), "削除データ");
+    std::string error;
+    if (!purgeDeleted(store, indexes, &error)) fail(error);
+    return kOk;
+}
+
+int carry(Context& c, CarryMode mode) {
+    if (c.args.size() < 3) usage("FROM、TO と INDEX が要ります");
+    const std::string from = c.dataFile(c.args[0]);
+    const std::string to = c.dataFile(c.args[1]);
+    const auto indexes = indexesFrom(c, 2);
+    checkIndexes(indexes, CountRecords(from), "データファイル");
+    const CarryOutcome out = carryRecords(from, to, indexes, mode);
+    if (!out.done) fail(out.message);
+    return kOk;
+}
+
+int merge(Context& c) {
+    MergeSave save = MergeSave::Append;
+    std::vector<std::string> files;
+    for (const auto& a : c.args) {
+        if (a == "--append") save = MergeSave::Append;
+        else if (a == "--replace") save = MergeSave::Replace;
+        else if (a.rfind("--", 0) == 0) usage("知らないオプションです: " + a);
+        else files.push_back(c.dataFile(a));
+    }
+    if (files.size() < 2) usage("DEST と SRC が要ります");
+    const std::string dest = files.front();
+    files.erase(files.begin());
+    const MergeOutcome out =
+        mergeDataFiles(files, dest, mergeWorkFile(frame::workDirectory(c.home)), save);
+    if (out.status != MergeOutcome::Done) fail(out.message);
+    return kOk;
+}
+
+const Registrar registrar{
+    {"delete", "delete FILE INDEX", remove},
+    {"deleted", "deleted", deleted},
+    {"restore", "restore FILE INDEX...", restore},
+    {"purge", "purge INDEX...", purge},
+    {"copy", "copy FROM TO INDEX...", [](Context& c) { return carry(c, CarryMode::Copy); }},
+    {"move", "move FROM TO INDEX...", [](Context& c) { return carry(c, CarryMode::Move); }},
+    {"merge", "merge DEST SRC... [--append | --replace]", merge},
+};
+
+}  // namespace
+}  // namespace tebo::cli

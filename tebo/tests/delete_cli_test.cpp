@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Deleting, restoring, purging and carrying records from the command line.
+#include <gtest/gtest.h>
+
+#include "store/datafile.h"
+#include "testsupport/testsupport.h"
+
+using tebo::test::runTebo;
+using tebo::test::ScratchDir;
+
+namespace {
+void add(const std::string& home, const std::string& file, const std::string& name) {
+    ASSERT_EQ(runTebo(home, {"add", file, "名前=" + name, "分類=B"}).exitCode, 0);
+}
+std::string namesOf(const std::string& home, const std::string& file) {
+    std::string out;
+    const int n = tebo::store::CountRecords(file);
+    for (int i = 0; i < n; ++i) {
+        const auto r = runTebo(home, {"show", file, std::to_string(i)});
+        out += r.out.substr(7, r.out.find('\n') - 7) + ";";  // after "名前\t"
+    }
+    return out;
+}
+}  // namespace
+
+TEST(DeleteCli, DeleteListRestorePurge) {
+    ScratchDir home;
+    for (const char* n : {"一郎", "二郎", "三郎"}) add(home.path(), "@1", n);
+    ASSERT_EQ(runTebo(home.path(), {"delete", "@1", "1"}).exitCode, 0);
+    ASSERT_EQ(runTebo(home.path(), {"delete", "@1", "0"}).exitCode, 0);
+    EXPECT_EQ(runTebo(home.path(), {"deleted"}).out, "0\t二郎\tB\n1\t一郎\tB\n");
+    ASSERT_EQ(runTebo(home.path(), {"restore", "@2", "1"}).exitCode, 0);
+    EXPECT_EQ(namesOf(home.path(), home.file("TEBO02.DAT")), "一郎;");
+    ASSERT_EQ(runTebo(home.path(), {"purge", "0"}).exitCode, 0);
+    EXPECT_EQ(runTebo(home.path(), {"deleted"}).out, "");
+    EXPECT_EQ(runTebo(home.path(), {"purge", "0"}).exitCode, 1);
+}
+
+TEST(DeleteCli, ProtectedRecordIsRefused) {
+    ScratchDir home;
+    tebo::store::Record r;
+    r.setText(28, 20, "guarded");
+    r.setByte(tebo::store::offset::kState, tebo::store::kStateProtected);
+    tebo::test::writeBytes(home.file("P.DAT"), std::string(r.data(), 1024));
+    const auto out = runTebo(home.path(), {"delete", home.file("P.DAT"), "0"});
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_NE(out.err.find("このデータは保護されているので削除できません。"), std::string::npos);
+    EXPECT_EQ(tebo::store::CountRecords(home.file("P.DAT")), 1);
+}
+
+TEST(DeleteCli, CopyMoveMerge) {
+    ScratchDir home;
+    for (const char* n : {"a", "b", "c"}) add(home.path(), "@1", n);
+    add(home.path(), "@2", "x");
+    ASSERT_EQ(runTebo(home.path(), {"copy", "@1", "@2", "2", "0"}).exitCode, 0);
+    EXPECT_EQ(namesOf(home.path(), home.file("TEBO02.DAT")), "x;c;a;");
+    ASSERT_EQ(runTebo(home.path(), {"move", "@1", "@3", "1"}).exitCode, 0);
+    EXPECT_EQ(namesOf(home.path(), home.file("TEBO01.DAT")), "a;c;");
+    EXPECT_EQ(runTebo(home.path(), {"move", "@1", "@1", "0"}).exitCode, 1);
+    ASSERT_EQ(runTebo(home.path(), {"merge", "@4", "@1", "@3"}).exitCode, 0);
+    EXPECT_EQ(namesOf(home.path(), home.file("TEBO04.DAT")), "a;c;b;");
+    ASSERT_EQ(runTebo(home.path(), {"merge", "@4", "@2", "--replace"}).exitCode, 0);
+    EXPECT_EQ(namesOf(home.path(), home.file("TEBO04.DAT")), "x;c;a;");
+    EXPECT_EQ(runTebo(home.path(), {"merge", "@4"}).exitCode, 2);
+}

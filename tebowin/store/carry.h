@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Carrying records between data files: moving and copying chosen records, and merging whole
+// files into one.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tebo::store {
+
+enum class CarryMode { Move, Copy };
+
+struct CarryOutcome {
+    int carried = 0;
+    bool done = false;    // every chosen record reached the destination
+    std::string message;  // UTF-8, when not done
+};
+
+// True when both paths name the same file (or the same place, when it does not exist yet).
+bool sameFile(const std::string& a, const std::string& b);
+
+// Appends the chosen records of the current data file, in the given order, to the end of the
+// destination. A copy loses its creation and update stamps and its memo flag; a move marks
+// each carried record and compacts the current file once every record was carried. Refused
+// (nothing carried) when the destination is the current file itself or would exceed 32767.
+CarryOutcome carryRecords(const std::string& current, const std::string& destination,
+                          const std::vector<int>& indexes, CarryMode mode);
+
+enum class MergeSave { Replace, Append };
+
+struct MergeOutcome {
+    enum Status { Done, Cancelled, Failed } status = Failed;
+    std::string message;  // UTF-8, for Failed: the old message texts with the path
+};
+
+// Progress: the records handled so far of twice the sum of the sources' records; returns false
+// to cancel (checked between records).
+using MergeProgress = std::function<bool(long done, long total)>;
+
+// The records that a merge would put into the destination when saved with Replace.
+long mergedCount(const std::vector<std::string>& sources);
+
+// Joins the sources, in order, into the work file, then saves the result into the
+// destination: Replace makes it exactly the joined records, Append adds them after its own.
+// The destination changes only after the whole join succeeded, and then in one atomic
+// replace, so a cancel, a failure or a kill leaves it as it was or as it is meant to be. The
+// work file is deleted at the end in every case.
+MergeOutcome mergeDataFiles(const std::vector<std::string>& sources,
+                            const std::string& destination, const std::string& workFile,
+                            MergeSave save, const MergeProgress& progress = {});
+
+// The merge work file "vodo@didavor.avo" in the work directory.
+std::string mergeWorkFile(const std::string& workDirectory);
+
+}  // namespace tebo::store

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Managing the twenty data files: what each entry of the list stands for, its list row,
+// registering, changing, unregistering, passwords and the order of the list.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "store/datafilelist.h"
+
+namespace tebo::store {
+
+struct FileTime {
+    uint16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+struct EntryStatus {
+    enum Kind { Unregistered, Missing, Present } kind = Unregistered;
+    std::string path;  // native
+    int count = 0;
+    FileTime changed;
+    bool isProtected = false;
+};
+
+// Reads what entry stands for without creating anything.
+EntryStatus entryStatus(const std::string& home, const DataFileEntry& entry);
+
+// The row of the list dialogs, cp932, laid out in byte cells:
+// "%-2s%-40s%5d件 %4d.%02d.%02d %02d:%02d %-4s" for a present file ("★" on the current one,
+// "保護" when protected), "  %-40s (不明)" for a missing one, "  %-40s" with "※未登録".
+std::string listRow(const EntryStatus& status, const DataFileEntry& entry, bool current);
+// The heading above those rows.
+std::string listHeading();
+
+// True when the typed password, padded with NUL bytes to 4 bytes, equals the entry's bytes.
+bool passwordMatches(const DataFileEntry& entry, std::string_view typedCp932);
+
+struct EntryChange {
+    std::string comment;   // cp932
+    std::string path;      // native path as typed or chosen
+    bool protect = false;  // state 0xF0 with the password
+    std::string password;  // cp932, at most 4 bytes
+};
+
+// Registers or changes entry index. The current data file keeps its path and password: only
+// its comment changes. A missing file is created empty. False with a message (UTF-8) when the
+// path is empty, does not fit the list, or the password is too long.
+bool changeEntry(const std::string& home, int index, bool isCurrent, const EntryChange& change,
+                 std::string* error);
+
+// "カレントデータファイルの情報は削除できません。"
+extern const char* const kCannotUnregisterCurrent;
+
+// Unregisters entry index (state 0xFF, comment "※未登録", the rest zero); with eraseData the
+// data file is also emptied (it stays, with length 0). The current data file is refused.
+bool unregisterEntry(const std::string& home, int index, bool isCurrent, bool eraseData,
+                     std::string* error);
+
+// The list in a new order. positions[k] is the 1-based new position of entry k, or 0 for
+// none; entries without a position take the next free positions in list order.
+DataFileList reorderedList(const DataFileList& list, const std::array<int, kListEntries>& positions);
+
+// Rewrites the list file (one atomic replace) with the new order; current is set to the new
+// number of the entry that was current, found by comparing all 73 bytes.
+bool writeReorderedList(const std::string& home, const DataFileList& before,
+                        const std::array<int, kListEntries>& positions, int16_t& current,
+                        std::string* error);
+
+// The free-space line "%sドライブ %s: %8s(KB) 使用可能" (UTF-8) for the file system where path
+// lies, named by its mount point ("データ" or "ワーク" as what); empty when it cannot be asked.
+std::string freeSpaceLine(const std::string& what, const std::string& path);
+
+}  // namespace tebo::store

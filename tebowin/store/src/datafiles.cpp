@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "store/datafiles.h"
+
+#include <sys/stat.h>
+
+#include <QStorageInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "store/datafile.h"
+#include "teboutil/atomicfile.h"
+#include "teboutil/fileio.h"
+#include "teboutil/sjis.h"
+#include "teboutil/text.h"
+
+namespace tebo::store {
+
+const char* const kCannotUnregisterCurrent = "カレントデータファイルの情報は削除できません。";
+
+EntryStatus entryStatus(const std::string& home, const DataFileEntry& entry) {
+    EntryStatus s;
+    if (!entry.isRegistered()) return s;
+    s.path = resolveDataPath(home, entry.storedPath());
+    struct stat st {};
+    if (::stat(s.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        s.kind = EntryStatus::Missing;
+        return s;
+    }
+    s.kind = EntryStatus::Present;
+    s.count = CountRecords(s.path);
+    GETFILETIME2(s.path.c_str(), &s.changed.year, &s.changed.month, &s.changed.day,
+                 &s.changed.hour, &s.changed.minute, &s.changed.second);
+    s.isProtected = entry.isProtected();
+    return s;
+}
+
+std::string listRow(const EntryStatus& s, const DataFileEntry& entry, bool current) {
+    char row[160];
+    const std::string comment(entry.comment());
+    switch (s.kind) {
+        case EntryStatus::Unregistered:
+            std::snprintf(row, sizeof row, "  %-40s", sjis::lit("※未登録").c_str());
+            break;
+        case EntryStatus::Missing:
+            std::snprintf(row, sizeof row, "  %-40s %s", comment.c_str(), sjis::lit("(不明)").c_str());
+            break;
+        case EntryStatus::Present:
+            std::snprintf(row, sizeof row, "%-2s%-40s%5d%s %4d.%02d.%02d %02d:%02d %-4s",
+                          current ? sjis::lit("★").c_str() : "", comment.c_str(), s.count,
+                          sjis::lit("件").c_str(), s.changed.year, s.changed.month, s.changed.day,
+                          s.changed.hour, s.changed.minute,
+                          s.isProtected ? sjis::lit("保護").c_str() : "");
+            break;
+    }
+    return row;
+}
+
+std::string listHeading() {
+    return sjis::lit("コメント                                 登録数 更新日時");
+}
+
+bool passwordMatches(const DataFileEntry& entry, std::string_view typed) {
+    if (typed.size() > static_cast<size_t>(kListPasswordWidth)) return false;
+    std::string padded(typed);
+    padded.resize(kListPasswordWidth, '\0');
+    return entry.password() == padded;
+}
+
+bool changeEntry(const std::string& home, int index, bool isCurrent, const EntryChange& change,
+                 std::string* error) {
+    DataFileList list;
+    if (!readDataFileList(home, list)) {
+        if (error) *error = "データファイルの一覧を読めません。";
+        return false;
+    }
+    DataFileEntry entry = list[static_cast<size_t>(index)];
+    if (!entry.setComment(change.comment)) {
+        if (error) *error = "コメントは40バイトまでです。";
+        return false;
+    }
+    if (!isCurrent) {
+        if (change.path.empty()) {
+            if (error) *error = "パス名を入力して下さい。";
+            return false;
+        }
+        auto stored = storedDataPath(home, change.path, error);
+        if (!stored) return false;
+        if (change.protect && change.password.size() > static_cast<size_t>(kListPasswordWidth)) {
+            if (error) *error = "パスワードは4バイトまでです。";
+            return false;
+        }
+        const std::string native = resolveDataPath(home, *stored);
+        if (!CHECKFILEEXIST(native.c_str()) && !FILECREATE(native.c_str())) {
+            if (error) *error = "「" + native + "」を作れません。" + systemErrorText(errno);
+            return false;
+        }
+        entry.setStoredPath(*stored);
+        entry.setState(change.protect ? kListProtected : kListRegistered);
+        entry.setPassword(change.protect ? change.password : std::string());
+    }
+    return writeDataFileEntry(home, index, entry, error);
+}
+
+bool unregisterEntry(const std::string& home, int index, bool isCurrent, bool eraseData,
+                     std::string* error) {
+    if (isCurrent) {
+        if (error) *error = kCannotUnregisterCurrent;
+        return false;
+    }
+    DataFileList list;
+    if (!readDataFileList(home, list)) {
+        if (error) *error = "データファイルの一覧を読めません。";
+        return false;
+    }
+    const std::string path = resolveDataPath(home, list[static_cast<size_t>(index)].storedPath());
+    DataFileEntry blank;
+    blank.setState(kListUnregistered);
+    blank.setComment(sjis::lit("※未登録"));
+    if (!writeDataFileEntry(home, index, blank, error)) return false;
+    if (eraseData && CHECKFILEEXIST(path.c_str()) && !FILECREATE(path.c_str())) {
+        if (error) *error = "「" + path + "」を空にできません。" + systemErrorText(errno);
+        return false;
+    }
+    return true;
+}
+
+DataFileList reorderedList(const DataFileList& list, const std::array<int, kListEntries>& positions) {
+    std::array<int, kListEntries> pos = positions;
+    int next = 0;
+    for (int p : pos) next = std::max(next, p);
+    for (int& p : pos)
+        if (p == 0) p = ++next;
+    DataFileList out = list;
+    for (int k = 0; k < kListEntries; ++k) out[static_cast<size_t>(pos[k] - 1)] = list[static_cast<size_t>(k)];
+    return out;
+}
+
+bool writeReorderedList(const std::string& home, const DataFileList& before,
+                        const std::array<int, kListEntries>& positions, int16_t& current,
+                        std::string* error) {
+    // Positions must be a permutation of a prefix: 1..m once each.
+    std::array<bool, kListEntries + 1> used{};
+    for (int p : positions) {
+        if (p < 0 || p > kListEntries || (p > 0 && used[static_cast<size_t>(p)])) {
+            if (error) *error = "順番の指定が正しくありません。";
+            return false;
+        }
+        if (p > 0) used[static_cast<size_t>(p)] = true;
+    }
+    const DataFileList after = reorderedList(before, positions);
+    std::string bytes;
+    for (const auto& e : after) bytes.append(e.raw.data(), kListEntrySize);
+    if (!replaceFileAtomically(dataFileListPath(home), bytes, error)) return false;
+    const auto& was = before[static_cast<size_t>(current)];
+    for (int k = 0; k < kListEntries; ++k)
+        if (after[static_cast<size_t>(k)].raw == was.raw) {
+            current = static_cast<int16_t>(k);
+            break;
+        }
+    return true;
+}
+
+std::string freeSpaceLine(const std::string& what, const std::string& path) {
+    QStorageInfo storage(QString::fromStdString(path.substr(0, path.rfind('/') + 1)));
+    if (!storage.isValid() || !storage.isReady()) return {};
+    const qint64 kb = storage.bytesAvailable() / 1024;
+    char digits[32];
+    CONVCOMMAFORMATSTRING(static_cast<uint32_t>(std::min<qint64>(kb, UINT32_MAX)), digits,
+                          sizeof digits);
+    char line[512];
+    std::snprintf(line, sizeof line, "%sドライブ %s: %8s(KB) 使用可能", what.c_str(),
+                  storage.rootPath().toStdString().c_str(), digits);
+    return line;
+}
+
+}  // namespace tebo::store

@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Deletion into the store, purge and restore, moving, copying and merging.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "store/carry.h"
+#include "store/datafile.h"
+#include "store/deletion.h"
+#include "testsupport/testsupport.h"
+
+using namespace tebo::store;
+using tebo::test::readBytes;
+using tebo::test::ScratchDir;
+using tebo::test::writeBytes;
+
+namespace {
+Record person(const std::string& name, uint8_t state = kStateNormal) {
+    Record r;
+    r.setText(28, 20, name);
+    std::memcpy(r.data() + offset::kCreationStamp, "20250101120000", 14);
+    std::memcpy(r.data() + offset::kUpdateStamp, "2025010112000001", 16);
+    r.setByte(offset::kMemoFlag, 1);
+    r.setByte(offset::kState, state);
+    return r;
+}
+void writeFile(const std::string& path, const std::vector<std::string>& names) {
+    std::string bytes;
+    for (const auto& n : names) bytes.append(person(n).data(), kRecordSize);
+    writeBytes(path, bytes);
+}
+std::vector<std::string> names(const std::string& path) {
+    std::vector<std::string> out;
+    forEachRecord(path, [&](int, const Record& r) {
+        out.emplace_back(r.text(28, 20));
+        return true;
+    });
+    return out;
+}
+using Names = std::vector<std::string>;
+}  // namespace
+
+TEST(Deletion, PageFollowsTheRules) {
+    struct Case {
+        Names before;
+        int index;
+        int16_t pageAfter;
+        Names after;
+    } cases[] = {
+        {{"only"}, 0, -1, {}},
+        {{"a", "b", "c"}, 2, 1, {"a", "b"}},
+        {{"a", "b", "c"}, 1, 1, {"a", "c"}},  // the page now shows the record that followed
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        const std::string f = dir.file("TEBO01.DAT"), store = dir.file("TEBO@DEL.DAT");
+        writeFile(f, c.before);
+        int16_t page = static_cast<int16_t>(c.index);
+        int dropped = 0;
+        const auto out = deleteRecord(f, store, c.index, page, static_cast<int16_t>(c.before.size()),
+                                      {[&] { ++dropped; }});
+        EXPECT_EQ(out.status, DeleteStatus::Deleted) << out.message;
+        EXPECT_EQ(page, c.pageAfter);
+        EXPECT_EQ(names(f), c.after);
+        EXPECT_EQ(names(store), Names{c.before[static_cast<size_t>(c.index)]});
+        EXPECT_EQ(dropped, 1);
+        Record copy;
+        ASSERT_TRUE(ReadRecord(store, 0, copy));
+        EXPECT_EQ(copy, person(c.before[static_cast<size_t>(c.index)]));  // an unchanged copy
+    }
+}
+
+TEST(Deletion, ProtectedRecordSurvivesUnchanged) {
+    ScratchDir dir;
+    const std::string f = dir.file("TEBO01.DAT"), store = dir.file("TEBO@DEL.DAT");
+    const std::string bytes = std::string(person("a").data(), 1024) +
+                              std::string(person("guarded", kStateProtected).data(), 1024);
+    writeBytes(f, bytes);
+    int16_t page = 1;
+    const auto out = deleteRecord(f, store, 1, page, 2);
+    EXPECT_EQ(out.status, DeleteStatus::Protected);
+    EXPECT_EQ(out.message, kProtectedMessage);
+    EXPECT_EQ(readBytes(f), bytes);
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(CountRecords(store), 0);
+}
+
+TEST(Deletion, RestoreGoesToTheGivenFileAndPurgeRemoves) {
+    ScratchDir dir;
+    const std::string one = dir.file("TEBO01.DAT"), two = dir.file("TEBO02.DAT");
+    const std::string store = dir.file("TEBO@DEL.DAT");
+    writeFile(one, {"a", "b", "c"});
+    writeFile(two, {"x"});
+    for (int i = 0; i < 3; ++i) {
+        int16_t page = 0;
+        ASSERT_EQ(deleteRecord(one, store, 0, page, CountRecords(one)).status, DeleteStatus::Deleted);
+    }
+    EXPECT_EQ(names(store), (Names{"a", "b", "c"}));
+    // Deleted from file 1, restored while file 2 is current: they end up in file 2.
+    EXPECT_EQ(restoreDeleted(store, {2, 0}, two), 2);
+    EXPECT_EQ(names(two), (Names{"x", "c", "a"}));
+    EXPECT_EQ(names(store), Names{"b"});
+    Record restored;
+    ASSERT_TRUE(ReadRecord(two, 1, restored));
+    EXPECT_EQ(restored, person("c"));  // stamps and memo flag kept
+    ASSERT_TRUE(purgeDeleted(store, {0}));
+    EXPECT_EQ(CountRecords(store), 0);
+    EXPECT_TRUE(names(one).empty());
+}
+
+TEST(Carry, CopiesLoseStampsAndMovesEmptyTheSource) {
+    ScratchDir dir;
+    const std::string from = dir.file("A.DAT"), to = dir.file("B.DAT");
+    writeFile(from, {"a", "b", "c", "d"});
+    writeFile(to, {"z"});
+    auto out = carryRecords(from, to, {3, 0, 1}, CarryMode::Copy);
+    ASSERT_TRUE(out.done) << out.message;
+    EXPECT_EQ(names(to), (Names{"z", "d", "a", "b"}));
+    Record copy;
+    ASSERT_TRUE(ReadRecord(to, 1, copy));
+    EXPECT_EQ(copy.byte(offset::kCreationStamp), 0);
+    EXPECT_EQ(copy.byte(offset::kUpdateStamp), 0);
+    EXPECT_EQ(copy.byte(offset::kMemoFlag), 0);
+    EXPECT_EQ(names(from).size(), 4u);
+
+    out = carryRecords(from, to, {0, 1, 2, 3}, CarryMode::Move);
+    ASSERT_TRUE(out.done) << out.message;
+    EXPECT_TRUE(names(from).empty());
+    Record moved;
+    ASSERT_TRUE(ReadRecord(to, 4, moved));
+    EXPECT_EQ(moved, person("a"));  // a move keeps the stamps
+}
+
+TEST(Carry, IntoTheCurrentFileItselfIsRefused) {
+    ScratchDir dir;
+    const std::string f = dir.file("A.DAT");
+    writeFile(f, {"a", "b"});
+    const std::string before = readBytes(f);
+    const auto out = carryRecords(f, dir.path() + "/./A.DAT", {0}, CarryMode::Move);
+    EXPECT_FALSE(out.done);
+    EXPECT_FALSE(out.message.empty());
+    EXPECT_EQ(readBytes(f), before);
+}
+
+TEST(Merge, ReplaceAppendCancelAndProgress) {
+    ScratchDir dir;
+    const std::string a = dir.file("A.DAT"), b = dir.file("B.DAT"), dest = dir.file("D.DAT");
+    const std::string work = mergeWorkFile(dir.path());
+    writeFile(a, {"a1", "a2", "a3"});
+    writeFile(b, {"b1", "b2", "b3", "b4"});
+    writeFile(dest, {"d1"});
+    EXPECT_EQ(mergedCount({a, b}), 7);
+
+    long atJoinEnd = -1, total = 0;
+    auto out = mergeDataFiles({a, b}, dest, work, MergeSave::Append, [&](long done, long all) {
+        total = all;
+        if (done == 7) atJoinEnd = done * 100 / all;
+        return true;
+    });
+    ASSERT_EQ(out.status, MergeOutcome::Done) << out.message;
+    EXPECT_EQ(total, 14);
+    EXPECT_EQ(atJoinEnd, 50);
+    EXPECT_EQ(names(dest), (Names{"d1", "a1", "a2", "a3", "b1", "b2", "b3", "b4"}));
+    EXPECT_FALSE(tebo::test::exists(work));
+
+    out = mergeDataFiles({b, a}, dest, work, MergeSave::Replace);
+    ASSERT_EQ(out.status, MergeOutcome::Done);
+    EXPECT_EQ(names(dest), (Names{"b1", "b2", "b3", "b4", "a1", "a2", "a3"}));
+
+    const std::string before = readBytes(dest);
+    out = mergeDataFiles({a, b}, dest, work, MergeSave::Replace,
+                         [](long done, long) { return done < 5; });
+    EXPECT_EQ(out.status, MergeOutcome::Cancelled);
+    EXPECT_EQ(readBytes(dest), before);
+    EXPECT_FALSE(tebo::test::exists(work));
+    EXPECT_EQ(names(a), (Names{"a1", "a2", "a3"}));  // sources stay as they were
+}
