@@ -2,25 +2,15 @@
 // The store commands of the tool, on a new home and on files made by hand.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "store/datafile.h"
 #include "testsupport/testsupport.h"
 
 using tebo::test::fileSize;
 using tebo::test::readBytes;
+using tebo::test::lines;
 using tebo::test::runTebo;
 using tebo::test::ScratchDir;
 using tebo::test::writeBytes;
-
-namespace {
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-}  // namespace
 
 TEST(StoreCli, ListsOnANewHome) {
     ScratchDir home;

@@ -46,7 +46,8 @@ void TouchRecord(Record& record);
 int FindByCreationStamp(const std::string& path, const Record& record, int fallback);
 
 struct CompactOptions {
-    // Called once for every record that the pass drops (the program plays a sound).
+    // Called once for every record the pass dropped, after the new file is in place (the
+    // program plays a sound).
     std::function<void()> onDropped;
 };
 
@@ -57,7 +58,8 @@ bool CompactFile(const std::string& path, int n, const CompactOptions& options =
                  std::string* error = nullptr);
 
 // Reads the records of the file in order, in large blocks; visit returns false to stop.
-// False when the file cannot be opened (it is not created).
+// False when the file cannot be opened (it is not created) or a read failed part-way, so a
+// caller that rewrites a file from what it visited never takes an error for its end.
 bool forEachRecord(const std::string& path,
                    const std::function<bool(int index, const Record& record)>& visit);
 

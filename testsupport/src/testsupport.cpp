@@ -50,6 +50,13 @@ long fileSize(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
 namespace {
 std::string binDir() {
     if (const char* d = std::getenv("TEBO_BIN")) return d;

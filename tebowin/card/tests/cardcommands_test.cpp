@@ -2,8 +2,6 @@
 // `tebo layout` and `tebo card` on small homes made with the tool itself.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "card/categories.h"
 #include "card/layout.h"
 #include "teboutil/sjis.h"
@@ -12,15 +10,9 @@
 namespace tebo::card {
 namespace {
 
+using test::lines;
 using test::runTebo;
 using test::ScratchDir;
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> v;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) v.push_back(line);
-    return v;
-}
 
 TEST(TeboLayout, NewHomeGetsTheBuiltInLayout) {
     ScratchDir home;

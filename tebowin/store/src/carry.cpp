@@ -133,7 +133,7 @@ MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::
                 return true;
             });
             if (!opened) {
-                out.message = "「" + source + "」を開けません。";
+                out.message = "「" + source + "」を読めません。";
                 ok = false;
             } else if (!ok && out.message.empty()) {
                 out.message = workFile + "\nワークファイルに書き込めません。空き容量を\n確認して下さい。";
@@ -149,14 +149,14 @@ MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::
     const bool saved = replaceFileAtomically(
         destination,
         [&](FileSink& sink) {
-            if (save == MergeSave::Append) {
-                const bool opened = forEachRecord(destination, [&](int, const Record& r) {
+            if (save == MergeSave::Append && CHECKFILEEXIST(destination.c_str())) {
+                const bool read = forEachRecord(destination, [&](int, const Record& r) {
                     return sink.write(r.data(), kRecordSize);
                 });
-                if (opened && sink.error()) return false;
+                if (!read || sink.error()) return false;
             }
             bool ok = true;
-            forEachRecord(workFile, [&](int, const Record& r) {
+            const bool read = forEachRecord(workFile, [&](int, const Record& r) {
                 if (!sink.write(r.data(), kRecordSize)) return ok = false;
                 if (!step()) {
                     cancelled = true;
@@ -164,7 +164,7 @@ MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::
                 }
                 return true;
             });
-            return ok;
+            return ok && read;
         },
         &out.message);
     if (cancelled) return finish(MergeOutcome::Cancelled);

@@ -34,7 +34,15 @@ int16_t CountRecords(const std::string& path) {
 
 bool ReadRecord(const std::string& path, int index, Record& record) {
     if (index < 0 || index >= kMaxRecords) return false;
-    return FRGET2A(record.data(), kSize, static_cast<uint16_t>(index), 1, path.c_str()) == 1;
+    if (FRGET2A(record.data(), kSize, static_cast<uint16_t>(index), 1, path.c_str()) == 1)
+        return true;
+    // The old rule opens for reading and writing; a file the user may only read (another
+    // user's, or on a read-only medium) is still read rather than shown as empty.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool read = FRGET1A(record.data(), kSize, static_cast<uint16_t>(index), 1, fd) == 1;
+    ::close(fd);
+    return read;
 }
 
 bool WriteRecord(const std::string& path, int index, const Record& record, std::string* error) {
@@ -78,15 +86,18 @@ bool forEachRecord(const std::string& path,
     if (fd < 0) return false;
     std::vector<Record> block(kBlockRecords);
     int index = 0;
-    bool go = true;
+    bool go = true, failed = false;
     while (go && index < kMaxRecords) {
+        errno = 0;
         const uint16_t got = FRGET1A(block.data(), kSize, static_cast<uint16_t>(index),
                                      kBlockRecords, fd);
+        // A short block is the end of the file, unless the system reported an error.
+        failed = got < kBlockRecords && errno != 0;
         for (uint16_t i = 0; go && i < got && index < kMaxRecords; ++i) go = visit(index++, block[i]);
         if (got < kBlockRecords) break;
     }
     ::close(fd);
-    return true;
+    return !failed;
 }
 
 int FindByCreationStamp(const std::string& path, const Record& record, int fallback) {
@@ -114,7 +125,8 @@ bool CompactFile(const std::string& path, int n, const CompactOptions& options,
         if (error) *error = "「" + path + "」を開けません。" + systemErrorText(errno);
         return false;
     }
-    bool readFailed = false;
+    int readError = 0;
+    int dropped = 0;
     const bool replaced = replaceFileAtomically(
         path,
         [&](FileSink& sink) {
@@ -125,12 +137,12 @@ bool CompactFile(const std::string& path, int n, const CompactOptions& options,
                 errno = 0;
                 const uint16_t got = FRGET1A(block.data(), kSize, static_cast<uint16_t>(r), want, fd);
                 if (got < want && errno != 0) {
-                    readFailed = true;  // a read error must not pass for the end of the file
+                    readError = errno;  // a read error must not pass for the end of the file
                     return false;
                 }
                 for (uint16_t i = 0; i < got; ++i) {
                     if (block[i].byte(offset::kState) == kStateMarkedForRemoval) {
-                        if (options.onDropped) options.onDropped();
+                        ++dropped;
                         continue;
                     }
                     if (!sink.write(block[i].data(), kRecordSize)) return false;
@@ -141,10 +153,11 @@ bool CompactFile(const std::string& path, int n, const CompactOptions& options,
             return true;
         },
         error);
-    const int readError = errno;
     ::close(fd);
-    if (readFailed && error)
+    if (readError && error)
         *error = "「" + path + "」を読めませんでした。" + systemErrorText(readError);
+    if (replaced && options.onDropped)
+        for (int i = 0; i < dropped; ++i) options.onDropped();
     return replaced;
 }
 

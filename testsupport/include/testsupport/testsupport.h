@@ -26,6 +26,9 @@ void writeBytes(const std::string& path, const std::string& bytes);
 bool exists(const std::string& path);
 long fileSize(const std::string& path);  // -1 when missing
 
+// The lines of a text, without their line ends.
+std::vector<std::string> lines(const std::string& text);
+
 struct RunResult {
     int exitCode = -1;
     std::string out;
