@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The file, wave-file and directory choosers, the filter remembered for the run, and the
+// real dialogs behind them.
+#include "teboutil/controls/choosers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QPushButton>
+
+#include "teboutil/controls/filefilter.h"
+#include "teboutil/controls/flattext.h"
+#include "teboutil/fileio.h"
+#include "teboutil/text.h"
+#include "teboutil/ui/sound.h"
+
+namespace tebo::controls {
+namespace {
+
+// The filter entry last chosen per key, for the program's run.
+QHash<QString, int>& rememberedFilters() {
+    static QHash<QString, int> filters;
+    return filters;
+}
+
+// Extra rows under the dialog's own controls: the information line, and the selected name
+// or the play button.
+void addChooserRows(QFileDialog& dialog, ChooserKind kind) {
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid) return;
+
+    auto* info = new FlatText(&dialog, FlatText::kRaised);
+    info->setObjectName(QStringLiteral("fileInfo"));
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    FlatText* name = nullptr;
+    QPushButton* play = nullptr;
+    if (kind == ChooserKind::File) {
+        name = new FlatText(&dialog, FlatText::kRaised);
+        name->setObjectName(QStringLiteral("fileName"));
+        row->addWidget(name, 1);
+        row->addWidget(info, 2);
+    } else {
+        play = new QPushButton(QStringLiteral("再生(&P)"), &dialog);
+        play->setObjectName(QStringLiteral("play"));
+        play->setAutoDefault(false);
+        play->setEnabled(false);
+        row->addWidget(info, 1);
+        row->addWidget(play);
+    }
+    const int height = info->sizeHint().height() + 2;
+    info->setMinimumHeight(height);
+    if (name) name->setMinimumHeight(height);
+    grid->addLayout(row, grid->rowCount(), 0, 1, grid->columnCount());
+
+    QObject::connect(&dialog, &QFileDialog::currentChanged, info,
+                     [info, name, play](const QString& path) {
+                         const QFileInfo file(path);
+                         if (file.isFile()) {
+                             info->setText(fileInfoLine(path));
+                             if (name) name->setText(file.fileName());
+                         } else if (play) {
+                             info->setText(QString());
+                         }
+                         if (play) play->setEnabled(file.isFile());
+                     });
+    if (play) {
+        QObject::connect(play, &QPushButton::clicked, &dialog, [&dialog] {
+            const QStringList files = dialog.selectedFiles();
+            // At once and to its end, under the wait cursor.
+            if (!files.isEmpty()) PLAYWAVE(files.front(), 1);
+        });
+        // One type of file: the type list is not offered.
+        for (const char* child : {"fileTypeCombo", "fileTypeLabel"})
+            if (auto* widget = dialog.findChild<QWidget*>(QLatin1String(child))) widget->hide();
+    }
+}
+
+class RealFileDialogs : public FileDialogs {
+  public:
+    bool chooseFile(QWidget* owner, ChooserKind kind, FileRequest& request) override {
+        QFileDialog dialog(owner);
+        prepareFileDialog(dialog, kind, request);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        const QStringList files = dialog.selectedFiles();
+        if (files.isEmpty()) return false;
+        request.fileName = files.front();
+        if (const int used = selectedFilterIndex(dialog)) request.filterIndex = used;
+        return true;
+    }
+
+    bool chooseDirectory(QWidget* owner, const QString& title, QString& directory) override {
+        QFileDialog dialog(owner);
+        prepareDirectoryDialog(dialog, title, directory);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        const QStringList files = dialog.selectedFiles();
+        if (files.isEmpty()) return false;
+        directory = files.front();
+        return true;
+    }
+};
+
+RealFileDialogs g_real;
+FileDialogs* g_current = nullptr;
+
+// Runs a file chooser on a copy of the request, so the caller's request only changes on OK.
+bool runFileChooser(QWidget* owner, ChooserKind kind, FileRequest shown, FileRequest& request) {
+    const QString& key = shown.rememberFilterAs;
+    if (!key.isEmpty()) shown.filterIndex = rememberedFilters().value(key, shown.filterIndex);
+    if (!fileDialogs().chooseFile(owner, kind, shown)) return false;
+    if (!key.isEmpty()) rememberedFilters().insert(key, shown.filterIndex);
+    request.fileName = shown.fileName;
+    request.filterIndex = shown.filterIndex;
+    return true;
+}
+
+}  // namespace
+
+QString fileChooserCaption() { return QStringLiteral("ファイルを開く"); }
+QString waveChooserCaption() { return QStringLiteral("サウンドファイル(*.wav)の参照"); }
+QString directoryChooserCaption() { return QStringLiteral("ディレクトリの参照"); }
+QString waveFilterList() { return QStringLiteral("Waveﾌｧｲﾙ|*.wav|全てのﾌｧｲﾙ|*.*|"); }
+
+FileDialogs& fileDialogs() { return g_current ? *g_current : g_real; }
+void setFileDialogs(FileDialogs* replacement) { g_current = replacement; }
+
+ScriptedFileDialogs::Answer ScriptedFileDialogs::next() {
+    if (answers.empty()) return {};
+    Answer answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+bool ScriptedFileDialogs::chooseFile(QWidget*, ChooserKind kind, FileRequest& request) {
+    asked.push_back({kind, request});
+    const Answer answer = next();
+    if (!answer.ok) return false;
+    request.fileName = answer.path;
+    if (answer.filterIndex > 0) request.filterIndex = answer.filterIndex;
+    return true;
+}
+
+bool ScriptedFileDialogs::chooseDirectory(QWidget*, const QString& title, QString& directory) {
+    FileRequest request;
+    request.title = title;
+    request.directory = directory;
+    asked.push_back({ChooserKind::Directory, request});
+    const Answer answer = next();
+    if (!answer.ok) return false;
+    directory = answer.path;
+    return true;
+}
+
+bool FILESANSYO(QWidget* owner, FileRequest& request) {
+    FileRequest shown = request;
+    if (shown.title.isEmpty()) shown.title = fileChooserCaption();
+    return runFileChooser(owner, ChooserKind::File, shown, request);
+}
+
+bool WAVFILESANSYO(QWidget* owner, FileRequest& request) {
+    FileRequest shown = request;
+    if (shown.title.isEmpty()) shown.title = waveChooserCaption();
+    shown.filter = waveFilterList();
+    shown.filterIndex = 1;
+    shown.defaultSuffix = QStringLiteral("wav");
+    shown.rememberFilterAs.clear();
+    return runFileChooser(owner, ChooserKind::WaveFile, shown, request);
+}
+
+bool DIRSANSYO(QWidget* owner, const QString& title, QString& directory) {
+    QString chosen = directory;
+    if (!fileDialogs().chooseDirectory(owner, title.isEmpty() ? directoryChooserCaption() : title,
+                                       chosen))
+        return false;
+    // cleanPath drops a trailing "/" and keeps the root as "/".
+    directory = QDir::cleanPath(chosen);
+    return true;
+}
+
+QString fileInfoLine(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    uint16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    GETFILETIME2(name.constData(), &year, &month, &day, &hour, &minute, &second);
+    char size[32];
+    CONVCOMMAFORMATSTRING(GETFILESIZE2(name.constData()), size, sizeof size);
+    return QString::asprintf("%4d-%02d-%02d %02d:%02d:%02d %12s ", year, month, day, hour, minute,
+                             second, size) +
+           QStringLiteral("ﾊﾞｲﾄ");
+}
+
+void prepareFileDialog(QFileDialog& dialog, ChooserKind kind, const FileRequest& request) {
+    dialog.setObjectName(kind == ChooserKind::WaveFile ? QStringLiteral("DLG_WAVREF")
+                                                       : QStringLiteral("DLG_OFNAME"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setWindowTitle(request.title);
+    const QStringList filters = dialogNameFilters(parseFilterList(request.filter));
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const qsizetype index = request.filterIndex - 1;
+        dialog.selectNameFilter(filters.value(index >= 0 && index < filters.size() ? index : 0));
+    }
+    if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.directory.isEmpty()) dialog.setDirectory(request.directory);
+    if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+    addChooserRows(dialog, kind);
+}
+
+void prepareDirectoryDialog(QFileDialog& dialog, const QString& title, const QString& start) {
+    dialog.setObjectName(QStringLiteral("DLG_REFDIR"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setWindowTitle(title);
+    if (!start.isEmpty()) dialog.setDirectory(start);
+}
+
+int selectedFilterIndex(const QFileDialog& dialog) {
+    // With the details hidden the dialog names the entry by its text alone: "text" of
+    // "text (patterns)".
+    const QString selected = dialog.selectedNameFilter();
+    const QStringList filters = dialog.nameFilters();
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+        const QString& filter = filters[i];
+        const qsizetype details = filter.lastIndexOf(QLatin1String(" ("));
+        if (filter == selected || (details >= 0 && filter.left(details) == selected))
+            return static_cast<int>(i + 1);
+    }
+    return 0;
+}
+
+}  // namespace tebo::controls
