@@ -9,3 +9,4 @@
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
 #include "teboutil/text.h"
+#include "teboutil/versioninfo.h"

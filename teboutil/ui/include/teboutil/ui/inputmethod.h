@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Japanese input method's open state and conversion mode around entry dialogs. The desktop
+// gives programs no such control, so the modes are kept here as the old calls kept them, and a
+// field is given the input hints that come closest (Latin input for alphanumeric modes and while
+// the input method is closed).
+#pragma once
+
+class QWidget;
+
+namespace tebo::ui {
+
+// Conversion-mode flags.
+enum ImeMode : int {
+    IME_MODE_ALPHANUMERIC = 0x0001,
+    IME_MODE_KATAKANA = 0x0002,
+    IME_MODE_HIRAGANA = 0x0004,
+    IME_MODE_SBCSCHAR = 0x0008,
+    IME_MODE_DBCSCHAR = 0x0010,
+    IME_MODE_ROMAN = 0x0020,
+    IME_MODE_NOROMAN = 0x0040,
+};
+
+// The input method as the program sees it.
+class InputMethod {
+  public:
+    virtual ~InputMethod() = default;
+    virtual bool isOpen(QWidget* window) = 0;
+    virtual void setOpen(QWidget* window, bool open) = 0;
+    virtual int mode(QWidget* window) = 0;
+    virtual void setMode(QWidget* window, int mode) = 0;
+};
+
+// The input method in use: the kept modes with input hints unless a test set another.
+InputMethod& inputMethod();
+// Sets it (nullptr: the default again). The caller keeps ownership.
+void setInputMethod(InputMethod* replacement);
+
+// What IME_KAISI found, for IME_SETMODE and IME_OWARI.
+struct KeptInputState {
+    bool open = false;
+    int mode = 0;
+    bool romaji = false;
+};
+const KeptInputState& keptInputState();
+
+}  // namespace tebo::ui
+
+int IME_GETMODE(QWidget* window);
+// Sets the mode with the romaji flag of the kept state added: 0x20 when the kept mode had it,
+// 0x40 otherwise.
+void IME_SETMODE(QWidget* window, int mode);
+// Keeps the open state and the conversion mode, opens the input method, and returns 1 when
+// the kept mode uses romaji input.
+int IME_KAISI(QWidget* window);
+// Sets the kept mode again (through IME_SETMODE), then the kept open state.
+void IME_OWARI(QWidget* window);

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "teboutil/ui/dialog.h"
+
+#include <QShortcut>
+
+#include "teboutil/ui/fonts.h"
+
+namespace tebo::ui {
+namespace {
+
+std::function<void(int)>& helpHandler() {
+    static std::function<void(int)> handler;
+    return handler;
+}
+
+}  // namespace
+
+void setHelpHandler(std::function<void(int context)> handler) {
+    helpHandler() = std::move(handler);
+}
+
+bool showHelp(int context) {
+    if (!helpHandler()) return false;
+    helpHandler()(context);
+    return true;
+}
+
+SuiteDialog::SuiteDialog(QWidget* parent, const QString& resourceName,
+                         const std::string& settingsFile, int helpContext)
+    : QDialog(parent), m_settingsFile(settingsFile), m_helpContext(helpContext) {
+    setObjectName(resourceName);
+    setFont(dialogFont(settingsFile));
+    // F1 anywhere in the dialog, also while a child control has the focus.
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    f1->setContext(Qt::WindowShortcut);
+    connect(f1, &QShortcut::activated, this, &SuiteDialog::help);
+}
+
+void SuiteDialog::help() {
+    emit helpRequested(m_helpContext);
+    showHelp(m_helpContext);
+}
+
+}  // namespace tebo::ui
