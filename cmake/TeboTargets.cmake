@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Folder conventions, so adding a file never means editing a list:
-#   src/*.cpp        the folder's library
+#   src/*.cpp        the folder's library (with the folder's headers, for moc)
 #   tests/*_test.cpp GoogleTest cases, one test program per folder
 #   tests/*_qtest.cpp Qt Test cases (widgets, headless), one test program per file
 
@@ -8,6 +8,10 @@
 function(tebo_library name)
   cmake_parse_arguments(ARG "SHARED" "" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  # The headers too, so moc sees the QObject classes they declare.
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/include/*.h)
+  file(GLOB local_headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/src/*.h)
+  list(APPEND sources ${headers} ${local_headers})
   if(ARG_SHARED)
     add_library(${name} SHARED ${sources})
   else()
