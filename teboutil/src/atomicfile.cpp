@@ -13,6 +13,10 @@
 #include "sysio.h"
 
 namespace tebo {
+namespace {
+// Output is gathered into blocks of this size before each write.
+constexpr size_t kSinkBuffer = size_t{1} << 20;
+}  // namespace
 
 std::string systemErrorText(int error) {
     switch (error) {
@@ -41,9 +45,9 @@ std::string systemErrorText(int error) {
 
 bool FileSink::write(const void* data, size_t size) {
     if (m_error) return false;
-    if (m_buffer.size() + size > (1u << 16)) {
+    if (m_buffer.size() + size > kSinkBuffer) {
         if (!flush()) return false;
-        if (size >= (1u << 16)) {
+        if (size >= kSinkBuffer) {
             if (sys::writeAll(m_fd, data, size) != size) {
                 m_error = errno ? errno : EIO;
                 return false;

@@ -221,6 +221,8 @@ uint16_t FILEGETS(char* buffer, uint16_t bufferSize, HFILE file) {
 
 namespace tebo {
 
+size_t readLarge(HFILE file, void* buffer, size_t size) { return readAtPosition(file, buffer, size); }
+
 PackedTime packFatTime(uint16_t year, uint16_t month, uint16_t day, uint16_t hour,
                        uint16_t minute, uint16_t second) {
     const uint16_t years = year >= 1980 ? static_cast<uint16_t>(year - 1980) : year;

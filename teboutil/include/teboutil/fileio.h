@@ -2,6 +2,7 @@
 // Record-file I/O: the helpers every program of the suite reaches its binary files through.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Rules kept by every function here:
@@ -67,6 +68,10 @@ void SETFILETIME2(const char* name, uint16_t year, uint16_t month, uint16_t day,
                   uint16_t minute, uint16_t second);
 
 namespace tebo {
+// Reads up to size bytes at the current position, beyond the 16-bit limit of one FILEREAD
+// (whole files in few calls); fewer at the end of the file or on an error (errno set).
+size_t readLarge(HFILE file, void* buffer, size_t size);
+
 // The packed FAT date and time words and their inverse.
 struct PackedTime {
     uint16_t date = 0;

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Sorting and searching from the command line, with the answers the dialogs give.
+#include <cstdio>
+
+#include "cli.h"
+#include "frame/settings.h"
+#include "store/search.h"
+#include "store/sort.h"
+#include "teboutil/sjis.h"
+
+namespace tebo::cli {
+namespace {
+
+using namespace tebo::store;
+
+int keyNumber(const std::string& arg) {
+    if (arg.size() != 1 || arg[0] < '0' || arg[0] > '4') usage("K は 0 から 4 です: " + arg);
+    return arg[0] - '0';
+}
+
+// The default key of the settings; a value outside the five keys counts as the first.
+int defaultSortKey(const std::string& home) {
+    const int key = frame::readIntSetting(home, frame::setting::kSortKey);
+    return sortKeyDef(key) ? key : 0;
+}
+
+// tebo sort FILE [--key K]: prints nothing.
+int sort(Context& c) {
+    if (c.args.empty()) usage("FILE が要ります");
+    int key = -1;
+    for (size_t i = 1; i < c.args.size(); ++i) {
+        if (c.args[i] == "--key" && i + 1 < c.args.size() && key < 0)
+            key = keyNumber(c.args[++i]);
+        else
+            usage("分からない引数です: " + c.args[i]);
+    }
+    if (key < 0) key = defaultSortKey(c.home);
+    std::string error;
+    switch (sortDataFile(c.dataFile(c.args[0]), key, {}, &error)) {
+        case SortOutcome::Sorted:
+        case SortOutcome::Empty:
+            return kOk;
+        case SortOutcome::OutOfMemory:
+            fail("メモリ不足です。");
+        case SortOutcome::Cancelled:
+        case SortOutcome::Failed:
+            break;
+    }
+    fail(error);
+}
+
+// tebo search FILE TEXT [--all | --down INDEX | --up INDEX]: the matching indexes, one a line,
+// in the order the result list shows them.
+int search(Context& c) {
+    if (c.args.size() < 2) usage("FILE と TEXT が要ります");
+    SearchRange range = SearchRange::All;
+    int current = 0;
+    if (c.args.size() > 2) {
+        const std::string& mode = c.args[2];
+        if (mode == "--all" && c.args.size() == 3) {
+        } else if ((mode == "--down" || mode == "--up") && c.args.size() == 4) {
+            range = mode == "--down" ? SearchRange::Down : SearchRange::Up;
+            current = Context::index(c.args[3]);
+        } else {
+            usage("--all、--down INDEX、--up INDEX のどれかです");
+        }
+    }
+    std::string bad;
+    const auto text = sjis::fromUtf8(c.args[1], &bad);
+    if (!text) fail("文字「" + bad + "」はシフトJISで書けません");
+    if (text->empty()) usage("TEXT が空です");
+    if (text->size() > static_cast<size_t>(kSearchTextMax))
+        usage("TEXT はシフトJISで" + std::to_string(kSearchTextMax) + "バイトまでです");
+    const std::string path = c.dataFile(c.args[0]);
+    const auto hits = searchDataFile(path, *text, range, current);
+    if (!hits) fail("「" + path + "」を開けません");
+    for (const auto& h : *hits) std::printf("%d\n", h.index);
+    return kOk;
+}
+
+// tebo step FILE INDEX +1|-1: the index the reading step moves to; exit 1 when there is none.
+int step(Context& c) {
+    if (c.args.size() != 3) usage("FILE INDEX +1|-1 です");
+    const int current = Context::index(c.args[1]);
+    const std::string& d = c.args[2];
+    if (d != "+1" && d != "-1") usage("方向は +1 か -1 です: " + d);
+    const std::string path = c.dataFile(c.args[0]);
+    const StepResult r = readingStep(path, current, d == "-1" ? -1 : 1);
+    if (r.outcome == StepOutcome::CannotOpen) fail("「" + path + "」を開けません");
+    if (r.outcome == StepOutcome::NotFound) fail("フリガナの違うデータはありません");
+    std::printf("%d\n", r.index);
+    return kOk;
+}
+
+const Registrar registrar{
+    {"sort", "sort FILE [--key K]", sort},
+    {"search", "search FILE TEXT [--all | --down INDEX | --up INDEX]", search},
+    {"step", "step FILE INDEX +1|-1", step},
+};
+
+}  // namespace
+}  // namespace tebo::cli
