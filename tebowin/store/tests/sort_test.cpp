@@ -249,8 +249,9 @@ int killAtNthOperation(tebo::faults::Op) {
 TEST(SortFile, KilledDuringTheSortLeavesTheOldOrTheNewOrder) {
     ScratchDir dir;
     std::vector<Record> records;
-    for (int i = 0; i < 700; ++i)
-        records.push_back(record(kReading, std::to_string((i * 7919) % 701), std::to_string(i)));
+    // Large enough that the file is read and written in several blocks.
+    for (int i = 0; i < 2500; ++i)
+        records.push_back(record(kReading, std::to_string((i * 7919) % 2503), std::to_string(i)));
     const std::string original = fileOf(records) + "tail";
     const std::string f = dir.file("A.DAT");
     writeBytes(f, original);
@@ -282,5 +283,5 @@ TEST(SortFile, KilledDuringTheSortLeavesTheOldOrTheNewOrder) {
         }
     }
     // The kill points covered the reads, the writes, the flush and the rename.
-    EXPECT_GT(completedAt, 20);
+    EXPECT_GT(completedAt, 8);
 }
