@@ -17,6 +17,10 @@ struct CarryOutcome {
     std::string message;  // UTF-8, when not done
 };
 
+// "現在のデータファイルそのものには移動も複写もできません。": the refusal of carryRecords when
+// the destination is the current data file itself.
+extern const char* const kCarryIntoItself;
+
 // True when both paths name the same file (or the same place, when it does not exist yet).
 bool sameFile(const std::string& a, const std::string& b);
 

@@ -36,6 +36,8 @@ void clearCopyMarks(Record& r) {
 
 }  // namespace
 
+const char* const kCarryIntoItself = "現在のデータファイルそのものには移動も複写もできません。";
+
 bool sameFile(const std::string& a, const std::string& b) {
     struct stat sa {}, sb {};
     if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
@@ -47,7 +49,7 @@ CarryOutcome carryRecords(const std::string& current, const std::string& destina
                           const std::vector<int>& indexes, CarryMode mode) {
     CarryOutcome out;
     if (sameFile(current, destination)) {
-        out.message = "現在のデータファイルそのものには移動も複写もできません。";
+        out.message = kCarryIntoItself;
         return out;
     }
     const int16_t count = CountRecords(current);

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's commands of deletion and data-file management: one function per command.
+// Each works on the current data file, keeps `current` right (number, path, comment, count and
+// page) and answers what the caller must do next. After every one of them the caller refreshes
+// the title (216) and redraws the card (167). The data-file list file may have changed (a
+// comment, the order, a new entry), so a caller that keeps the list in memory reads it again
+// (readDataFileList) before its title refresh.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "store/currentfile.h"
+
+class QWidget;
+
+namespace tebo::store {
+
+struct DeleteCommandSettings {
+    // "データを削除する前に確認を入れる(&E)": the settings record keeps its opposite at offset 294
+    // (1 = deleting does not ask first).
+    bool confirm = true;
+    // The sound events "削除の確認" (the dialog waits) and "削除した時" (a record was dropped).
+    std::function<void()> confirmSound;
+    std::function<void()> deletedSound;
+};
+
+// 203 "削除(&D)...": deletes the record at current.page after "DLG_SAKUJO". A protected
+// record is refused with message 17. True when a record was deleted (page and count follow).
+bool DeleteRecord(QWidget* parent, const std::string& home, CurrentDataFile& current,
+                  const DeleteCommandSettings& settings);
+
+// 186: the deletion manager "DLG_DELMGR"; message 41 when the store is empty. Returns how
+// many records were restored to the end of the current data file.
+int DeletionManager(QWidget* parent, const std::string& home, CurrentDataFile& current);
+
+// 102 "データファイル切替え(&F)...": makes the list ready and shows "DLG_DFLMGR". The page
+// becomes 0. True when the current number changed (a switch, or a new order that moved it);
+// the caller saves the number in the settings record.
+bool switchDataFileCommand(QWidget* parent, const std::string& home, CurrentDataFile& current);
+
+// 193 "データファイル情報の確認(&I)...": "DLG_DFINFO" on the current data file.
+void dataFileInfoCommand(QWidget* parent, const std::string& home, const CurrentDataFile& current);
+
+// 198: the order dialog "DLG_DFLJUN". True when the order was changed; the current number then
+// follows its data file and the page becomes 0.
+bool dataFileOrderCommand(QWidget* parent, const std::string& home, CurrentDataFile& current);
+
+// 192 "移動と複写(&M)...": "DLG_CPMOVE" (message 66 when the current data file is empty).
+// The page keeps its number (lowered to the last record when a move left fewer). True when
+// records were carried.
+bool moveCopyCommand(QWidget* parent, const std::string& home, CurrentDataFile& current);
+
+// 194: the merge "DLG_DFMERG". True when a merge completed; when it saved into the current
+// data file, the page stays within its records.
+bool mergeCommand(QWidget* parent, const std::string& home, CurrentDataFile& current);
+
+}  // namespace tebo::store
