@@ -96,7 +96,8 @@ int merge(Context& c) {
     const std::string dest = files.front();
     files.erase(files.begin());
     const MergeOutcome out =
-        mergeDataFiles(files, dest, mergeWorkFile(frame::workDirectory(c.home)), save);
+        mergeDataFiles(files, dest, mergeWorkFile(frame::workDirectory(c.home)),
+                       [save] { return save; });
     if (out.status != MergeOutcome::Done) fail(out.message);
     return kOk;
 }

@@ -35,24 +35,27 @@ enum class MergeSave { Replace, Append };
 
 struct MergeOutcome {
     enum Status { Done, Cancelled, Failed } status = Failed;
+    enum Step { Join, Save } step = Join;  // where it stopped
     std::string message;  // UTF-8, for Failed: the old message texts with the path
 };
 
 // Progress: the records handled so far of twice the sum of the sources' records; returns false
 // to cancel (checked between records).
 using MergeProgress = std::function<bool(long done, long total)>;
+// Asked once the join succeeded and only when the destination holds records: replace them
+// with the joined records, or append the joined records after them.
+using MergeSaveChoice = std::function<MergeSave()>;
 
 // The records that a merge would put into the destination when saved with Replace.
 long mergedCount(const std::vector<std::string>& sources);
 
 // Joins the sources, in order, into the work file, then saves the result into the
-// destination: Replace makes it exactly the joined records, Append adds them after its own.
-// The destination changes only after the whole join succeeded, and then in one atomic
-// replace, so a cancel, a failure or a kill leaves it as it was or as it is meant to be. The
-// work file is deleted at the end in every case.
+// destination as chooseSave says. The destination changes only after the whole join
+// succeeded, and then in one atomic replace, so a cancel, a failure or a kill leaves it as it
+// was or as it is meant to be. The work file is deleted at the end in every case.
 MergeOutcome mergeDataFiles(const std::vector<std::string>& sources,
                             const std::string& destination, const std::string& workFile,
-                            MergeSave save, const MergeProgress& progress = {});
+                            const MergeSaveChoice& chooseSave, const MergeProgress& progress = {});
 
 // The merge work file "vodo@didavor.avo" in the work directory.
 std::string mergeWorkFile(const std::string& workDirectory);

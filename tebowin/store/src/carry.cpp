@@ -89,7 +89,7 @@ std::string mergeWorkFile(const std::string& workDirectory) {
 }
 
 MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::string& destination,
-                            const std::string& workFile, MergeSave save,
+                            const std::string& workFile, const MergeSaveChoice& chooseSave,
                             const MergeProgress& progress) {
     MergeOutcome out;
     const long joined = mergedCount(sources);
@@ -102,9 +102,9 @@ MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::
         return out;
     };
 
-    const long keep = save == MergeSave::Append ? CountRecords(destination) : 0;
-    if (joined + keep > kMaxRecords) {
-        out.message = "結合後の件数が32767件を超えるので結合できません。";
+    const std::string tooMany = "結合後の件数が32767件を超えるので結合できません。";
+    if (joined > kMaxRecords) {
+        out.message = tooMany;
         return finish(MergeOutcome::Failed);
     }
 
@@ -147,6 +147,13 @@ MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::
     }
 
     // Save: one atomic replace of the destination, its own records first when appending.
+    out.step = MergeOutcome::Save;
+    const int16_t held = CHECKFILEEXIST(destination.c_str()) ? CountRecords(destination) : 0;
+    const MergeSave save = held > 0 && chooseSave ? chooseSave() : MergeSave::Replace;
+    if (save == MergeSave::Append && joined + held > kMaxRecords) {
+        out.message = tooMany;
+        return finish(MergeOutcome::Failed);
+    }
     bool cancelled = false;
     const bool saved = replaceFileAtomically(
         destination,

@@ -130,7 +130,7 @@ TEST(KillSafety, MergeLeavesTheDestinationOldOrMerged) {
         },
         [](ScratchDir& d) {
             mergeDataFiles({d.file("A.DAT"), d.file("B.DAT")}, d.file("D.DAT"),
-                           mergeWorkFile(d.path()), MergeSave::Append);
+                           mergeWorkFile(d.path()), [] { return MergeSave::Append; });
         },
         [](ScratchDir& d, const std::string& when) {
             const int n = CountRecords(d.file("D.DAT"));

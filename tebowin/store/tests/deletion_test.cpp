@@ -152,7 +152,7 @@ TEST(Merge, ReplaceAppendCancelAndProgress) {
     EXPECT_EQ(mergedCount({a, b}), 7);
 
     long atJoinEnd = -1, total = 0;
-    auto out = mergeDataFiles({a, b}, dest, work, MergeSave::Append, [&](long done, long all) {
+    auto out = mergeDataFiles({a, b}, dest, work, [] { return MergeSave::Append; }, [&](long done, long all) {
         total = all;
         if (done == 7) atJoinEnd = done * 100 / all;
         return true;
@@ -163,12 +163,12 @@ TEST(Merge, ReplaceAppendCancelAndProgress) {
     EXPECT_EQ(names(dest), (Names{"d1", "a1", "a2", "a3", "b1", "b2", "b3", "b4"}));
     EXPECT_FALSE(tebo::test::exists(work));
 
-    out = mergeDataFiles({b, a}, dest, work, MergeSave::Replace);
+    out = mergeDataFiles({b, a}, dest, work, [] { return MergeSave::Replace; });
     ASSERT_EQ(out.status, MergeOutcome::Done);
     EXPECT_EQ(names(dest), (Names{"b1", "b2", "b3", "b4", "a1", "a2", "a3"}));
 
     const std::string before = readBytes(dest);
-    out = mergeDataFiles({a, b}, dest, work, MergeSave::Replace,
+    out = mergeDataFiles({a, b}, dest, work, [] { return MergeSave::Replace; },
                          [](long done, long) { return done < 5; });
     EXPECT_EQ(out.status, MergeOutcome::Cancelled);
     EXPECT_EQ(readBytes(dest), before);

@@ -381,13 +381,6 @@ void MergeDialog::run() {
     DataFileList list;
     if (!readDataFileList(m_home, list)) return;
     const EntryStatus target = entryStatus(m_home, list[static_cast<size_t>(destination)]);
-    MergeSave save = MergeSave::Replace;
-    // Asked before the join starts, so the user is not called back in the middle of the run.
-    if (target.kind == EntryStatus::Present && target.count > 0) {
-        const int answer = ui::messages().ask(this, "保存先のデータに上書きしてもいいですか？",
-                                              "保存", ui::Buttons::YesNo, ui::Icon::Question);
-        save = answer == ui::kYes ? MergeSave::Replace : MergeSave::Append;
-    }
 
     MergeProgressBox box(this, settingsFile());
     box.setWindowModality(Qt::WindowModal);
@@ -396,12 +389,14 @@ void MergeDialog::run() {
         w->setEnabled(false);
     box.show();
     emit mergeStarted(&box);
-    long joined = 0;
-    long reached = 0;
+    // Asked once the join is through, only when the destination holds records.
+    const auto chooseSave = [this] {
+        const int answer = ui::messages().ask(this, "保存先のデータに上書きしてもいいですか？",
+                                              "保存", ui::Buttons::YesNo, ui::Icon::Question);
+        return answer == ui::kYes ? MergeSave::Replace : MergeSave::Append;
+    };
     m_outcome = mergeDataFiles(sources, target.path, mergeWorkFile(frame::workDirectory(m_home)),
-                               save, [&](long done, long total) {
-                                   joined = total / 2;
-                                   reached = done;
+                               chooseSave, [&](long done, long total) {
                                    box.setProgress(done, total);
                                    // Lets the cancel button be pressed between records.
                                    QApplication::processEvents();
@@ -413,7 +408,7 @@ void MergeDialog::run() {
     ui::messages().beep(ui::Icon::Information);
     if (m_outcome.status == MergeOutcome::Failed)
         stopped(QString::fromStdString(m_outcome.message),
-                reached >= joined && joined > 0 ? "保存エラー" : "結合エラー");
+                m_outcome.step == MergeOutcome::Save ? "保存エラー" : "結合エラー");
     else if (m_outcome.status == MergeOutcome::Cancelled)
         stopped({}, {});
     else
