@@ -1,48 +1,55 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// TEBOWIN: the address book's main program.
+// TEBOWIN: the address book's main program. Refuses to run twice, records its directory,
+// creates the main window and runs the event loop.
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMessageBox>
+#include <QStringList>
 
-#include <cstdio>
+#include <string>
 
-#include "store/currentfile.h"
-#include "store/datafilelist.h"
-#include "teboutil/fileio.h"
+#include "frame/startup.h"
+#include "frame/ui/mainwindow.h"
 #include "teboutil/home.h"
-#include "teboutil/sjis.h"
+#include "teboutil/ui/fonts.h"
+#include "teboutil/ui/messages.h"
+#include "teboutil/ui/singleinstance.h"
+#include "teboutil/versioninfo.h"
+
+TEBO_VERSION_INFO("TEBO/Win", "1.0.0", "Copyright (C) 2026 TEBO/Win developers");
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("TEBOWIN");
+    QApplication::setWindowIcon(tebo::frame::programIcon());
 
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption homeOption("home", "The directory of the address book's files.", "DIR");
     parser.addOption(homeOption);
+    parser.addPositionalArgument("/NoWave", "Plays no sounds.");
     parser.process(app);
+
+    // A second start brings the running window to the front and ends.
+    tebo::ui::SingleInstance instance("TEBOWIN");
+    if (!instance.start()) return 0;
 
     const std::string home = tebo::resolveHomeDirectory(parser.value(homeOption).toStdString());
     std::string error;
-    tebo::store::DataFileList list;
-    if (!tebo::ensureDirectory(home, &error) ||
-        !tebo::store::prepareDataFileList(home, list, &error)) {
-        QMessageBox::critical(nullptr, "TEBO/Win", QString::fromStdString(error));
+    if (!tebo::ensureDirectory(home, &error)) {
+        tebo::ui::messages().ask(nullptr, QString::fromStdString(error), "TEBO/Win",
+                                 tebo::ui::Buttons::Ok, tebo::ui::Icon::Error);
         return 1;
     }
     PUTPROFILEINSTDIR("TEBOWIN", home.c_str());
+    tebo::ui::registerFontSubstitutions();
 
-    tebo::store::CurrentDataFile current;
-    tebo::store::refreshCurrentDataFile(current, home, list);
-
-    QMainWindow window;
-    char count[16];
-    std::snprintf(count, sizeof count, "%4d", current.count);
-    window.setWindowTitle(QString("TEBO/Win - %1 (登録数%2件)")
-                              .arg(tebo::sjis::toQString(current.comment), QString(count)));
-    window.resize(640, 480);
+    tebo::frame::MainWindowOptions options;
+    options.home = home;
+    options.soundFlag = tebo::frame::soundFlagFromCommandLine(
+        QApplication::arguments().mid(1).join(' ').toStdString());
+    tebo::frame::MainWindow window(options);
+    instance.setMainWindow(&window);
+    if (!window.startUp()) return 1;
     window.show();
     return app.exec();
 }

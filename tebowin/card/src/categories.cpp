@@ -83,9 +83,9 @@ bool writeCategoryComments(const std::string& home, const CategoryComments& comm
     std::optional<std::string> bytes = preparedBytes(path, error);
     if (!bytes) return false;
     for (int i = 0; i < kCategories; ++i)
-        sjis::setFieldText(bytes->data() + static_cast<size_t>(i) * kCategoryRecordSize +
-                               kCategoryCommentOffset,
-                           kCategoryCommentWidth, comments.comments[static_cast<size_t>(i)]);
+        sjis::setFieldText(
+            bytes->data() + static_cast<size_t>(i) * kCategoryRecordSize + kCategoryCommentOffset,
+            kCategoryCommentWidth, comments.comments[static_cast<size_t>(i)]);
     return replaceFileAtomically(path, *bytes, error);
 }
 

@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Family members, memos and category comments from the command line, as the dialogs show and
+// change them.
+#include <sys/stat.h>
+
+#include <charconv>
+#include <cstdio>
+#include <string>
+
+#include "card/categories.h"
+#include "card/family.h"
+#include "card/memo.h"
+#include "cli.h"
+#include "store/datafile.h"
+#include "teboutil/clock.h"
+#include "teboutil/sjis.h"
+
+namespace tebo::cli {
+namespace {
+
+using namespace tebo::card;
+
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// The data file of FILE, which must exist: reading would create a mistyped one.
+std::string existingDataFile(const Context& c, const std::string& arg) {
+    const std::string path = c.dataFile(arg);
+    if (!fileExists(path)) fail("データファイルがありません: " + path);
+    return path;
+}
+
+// "YYYY-MM-DD" for --today.
+ClockReading parseToday(const std::string& text) {
+    int y = 0, m = 0, d = 0;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    auto number = [&](int& v, size_t digits) {
+        auto [next, ec] = std::from_chars(p, end, v);
+        const bool ok = ec == std::errc() && static_cast<size_t>(next - p) == digits;
+        p = next;
+        return ok;
+    };
+    const bool ok = text.size() == 10 && number(y, 4) && p < end && *p++ == '-' && number(m, 2) &&
+                    p < end && *p++ == '-' && number(d, 2) && p == end && m >= 1 && m <= 12 &&
+                    d >= 1 && d <= 31;
+    if (!ok) usage("--today は YYYY-MM-DD です: " + text);
+    ClockReading day;
+    day.year = static_cast<uint16_t>(y);
+    day.month = static_cast<uint16_t>(m);
+    day.day = static_cast<uint16_t>(d);
+    return day;
+}
+
+int family(Context& c) {
+    std::vector<std::string> args;
+    ClockReading today = now();
+    for (size_t i = 0; i < c.args.size(); ++i) {
+        if (c.args[i] == "--today") {
+            if (i + 1 >= c.args.size()) usage("--today に日付がありません");
+            today = parseToday(c.args[++i]);
+        } else {
+            args.push_back(c.args[i]);
+        }
+    }
+    if (args.size() < 2) usage("引数が足りません");
+    if (args.size() > 2) usage("引数が多すぎます: " + args[2]);
+    const std::string path = existingDataFile(c, args[0]);
+    store::Record record;
+    if (!store::ReadRecord(path, Context::index(args[1]), record))
+        fail("データを読み込めませんでした: " + args[1]);
+    for (const std::string& line : familyLines(record, today))
+        std::printf("%s\n", out(line).c_str());
+    return kOk;
+}
+
+int memo(Context& c) {
+    std::vector<std::string> args;
+    std::optional<std::string> setText;
+    bool erase = false;
+    for (size_t i = 0; i < c.args.size(); ++i) {
+        if (c.args[i] == "--set") {
+            if (i + 1 >= c.args.size()) usage("--set にテキストがありません");
+            setText = c.args[++i];
+        } else if (c.args[i] == "--erase") {
+            erase = true;
+        } else {
+            args.push_back(c.args[i]);
+        }
+    }
+    if (args.size() < 2) usage("引数が足りません");
+    if (args.size() > 2) usage("引数が多すぎます: " + args[2]);
+    if (setText && erase) usage("--set と --erase は同時に使えません");
+    const std::string path = existingDataFile(c, args[0]);
+    MemoEdit edit;
+    if (!edit.open(c.home, path, Context::index(args[1])))
+        fail("データを読み込めませんでした: " + args[1]);
+
+    std::string error;
+    if (setText) {
+        QString bad;
+        const std::optional<std::string> text =
+            memoTextFromEdit(QString::fromStdString(*setText), edit.storedText(), &bad);
+        if (!text) fail("使えない文字「" + bad.toStdString() + "」が含まれています。");
+        if (text->size() > static_cast<size_t>(kMemoTextWidth)) fail("メモは500バイトまでです。");
+        if (!edit.finish(edit.differs(*text), *text, &error)) fail(error);
+        return kOk;
+    }
+    if (erase) {
+        if (edit.memoIndex() == kNoMemo) fail("メモがありません。");
+        if (!edit.erase(&error) || !edit.finish(true, {}, &error)) fail(error);
+        return kOk;
+    }
+    if (edit.memoIndex() == kNoMemo) fail("メモがありません。");
+    std::printf("%s\n", memoTextForEdit(edit.storedText()).toStdString().c_str());
+    return kOk;
+}
+
+int categories(Context& c) {
+    if (!c.args.empty()) usage("引数が多すぎます: " + c.args[0]);
+    const CategoryComments comments = readCategoryComments(c.home);
+    for (char mark = 'A'; mark <= 'J'; ++mark)
+        std::printf("%s\n", out(FormatCategory(comments, mark)).c_str());
+    return kOk;
+}
+
+const Registrar registrar{
+    {"family", "family FILE INDEX [--today YYYY-MM-DD]", family},
+    {"memo", "memo FILE INDEX [--set TEXT | --erase]", memo},
+    {"categories", "categories", categories},
+};
+
+}  // namespace
+}  // namespace tebo::cli

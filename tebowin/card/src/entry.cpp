@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "card/entry.h"
+
+#include <cstdio>
+
+#include "frame/settings.h"
+#include "store/datafile.h"
+#include "store/sort.h"
+#include "teboutil/profile.h"
+#include "teboutil/sjis.h"
+
+namespace tebo::card {
+
+using store::Record;
+
+namespace {
+
+// The field's place in the record, or false when the layout entry points outside it.
+bool fieldSpan(const LayoutItem& item, size_t& offset, size_t& width) {
+    const int o = item.fieldOffset();
+    const int w = item.fieldWidth();
+    if (o < 0 || w <= 0 || static_cast<size_t>(o) + static_cast<size_t>(w) > store::kRecordSize)
+        return false;
+    offset = static_cast<size_t>(o);
+    width = static_cast<size_t>(w);
+    return true;
+}
+
+}  // namespace
+
+bool isEnteredItem(const LayoutItem& item) { return item.used() != 0 && item.dataLength() > 0; }
+
+std::string_view fieldValue(const Record& record, const LayoutItem& item) {
+    size_t offset = 0, width = 0;
+    if (!fieldSpan(item, offset, width)) return {};
+    return sjis::fieldText(record.data() + offset, width);
+}
+
+QString fieldTextForControl(const Record& record, const LayoutItem& item) {
+    return sjis::toQString(fieldValue(record, item));
+}
+
+QString textAt(const Record& record, int offset, int width) {
+    if (offset < 0 || width <= 0 || static_cast<size_t>(offset + width) > store::kRecordSize)
+        return {};
+    return sjis::toQString(record.text(offset, width));
+}
+
+FieldPut putTextAt(Record& record, int offset, int width, const QString& text, QString* badChar) {
+    if (offset < 0 || width <= 0 || static_cast<size_t>(offset + width) > store::kRecordSize)
+        return FieldPut::Kept;
+    if (text == textAt(record, offset, width)) return FieldPut::Kept;
+    const std::optional<std::string> bytes = sjis::fromQString(text, badChar);
+    if (!bytes) return FieldPut::Unusable;
+    sjis::setFieldText(record.data() + offset, static_cast<size_t>(width), *bytes);
+    return FieldPut::Written;
+}
+
+FieldPut putFieldText(Record& record, const LayoutItem& item, const QString& text,
+                      QString* badChar) {
+    size_t offset = 0, width = 0;
+    if (!fieldSpan(item, offset, width)) return FieldPut::Kept;
+    return putTextAt(record, static_cast<int>(offset), static_cast<int>(width), text, badChar);
+}
+
+bool fieldChangesPage(const Record& page, const LayoutItem& item, const QString& text) {
+    Record copy = page;
+    switch (putFieldText(copy, item, text)) {
+        case FieldPut::Kept:
+            return false;
+        case FieldPut::Unusable:
+            return true;
+        case FieldPut::Written:
+            break;
+    }
+    return copy != page;
+}
+
+QString unusableFieldMessage(const LayoutItem& item, const QString& badChar) {
+    QString name = sjis::toQString(item.guidance());
+    if (name.isEmpty()) name = sjis::toQString(item.label()).trimmed();
+    if (name.endsWith(QLatin1Char(':'))) name.chop(1);
+    if (name.isEmpty()) name = QString::number(item.itemNumber());
+    return QStringLiteral(
+               "「%1」に使えない文字「%2」が含まれています。\n"
+               "この文字は保存できません。")
+        .arg(name, badChar);
+}
+
+std::string guidanceText(const LayoutItem& item) {
+    if (item.guidance().empty()) return {};
+    return std::string(item.guidance()) + sjis::lit("を入力して下さい。");
+}
+
+int categoryEntryForText(std::string_view text) {
+    if (text.empty() || text[0] < 'A' || text[0] > 'J') return 0;
+    return text[0] - 'A' + 1;
+}
+
+std::string categoryTextForEntry(int entry) {
+    if (entry < 1 || entry > 10) return {};
+    return std::string(1, static_cast<char>('A' + entry - 1));
+}
+
+EntryHelpers entryHelpers(const LayoutMemory& layout) {
+    auto used = [&](int number) {
+        const LayoutItem* e = layout.find(number);
+        return e && e->used() != 0;
+    };
+    return {used(10030),
+            used(item::kBirthYear) && used(item::kBirthMonth) && used(item::kBirthDay)};
+}
+
+namespace {
+const std::string& inputModeSection() {
+    static const std::string section = sjis::lit("データ登録／修正");
+    return section;
+}
+std::string inputModeKey(int number) {
+    char key[16];
+    std::snprintf(key, sizeof key, "Item%05d", number);
+    return key;
+}
+}  // namespace
+
+void readFieldInputModes(const std::string& settingsFile, LayoutMemory& layout) {
+    for (LayoutItem& e : layout.entries) {
+        if (!isEnteredItem(e)) continue;
+        const int mode = profile::readInt(settingsFile, inputModeSection(),
+                                          inputModeKey(e.itemNumber()), e.inputMode());
+        e.setU16(layoutoffset::kInputMode, static_cast<uint16_t>(mode));
+    }
+}
+
+bool writeFieldInputModes(const std::string& settingsFile, const LayoutMemory& layout,
+                          std::string* error) {
+    for (const LayoutItem& e : layout.entries) {
+        if (!isEnteredItem(e)) continue;
+        const std::string key = inputModeKey(e.itemNumber());
+        const std::string value = std::to_string(e.inputMode());
+        // A value already in the file is not written again, so closing the form does not
+        // rewrite the settings file for nothing.
+        if (profile::hasKey(settingsFile, inputModeSection(), key) &&
+            profile::readString(settingsFile, inputModeSection(), key, "") == value)
+            continue;
+        if (!profile::writeString(settingsFile, inputModeSection(), key, value, error))
+            return false;
+    }
+    return true;
+}
+
+EntrySession::EntrySession(Mode mode, std::string home, std::string dataPath, int index)
+    : m_mode(mode),
+      m_home(std::move(home)),
+      m_dataPath(std::move(dataPath)),
+      m_index(index),
+      m_pages(1) {
+    m_sortAfter = frame::readIntSetting(m_home, frame::setting::kSortAfterRegistering) != 0;
+}
+
+EntrySession EntrySession::forRegistration(const std::string& home, const std::string& dataPath) {
+    return EntrySession(Mode::Register, home, dataPath, 0);
+}
+
+std::optional<EntrySession> EntrySession::forEdit(const std::string& home,
+                                                  const std::string& dataPath, int index) {
+    EntrySession session(Mode::Edit, home, dataPath, index);
+    if (!store::ReadRecord(dataPath, index, session.page())) return std::nullopt;
+    return session;
+}
+
+EntrySession::StoreStep EntrySession::store() {
+    m_saved = true;
+    if (m_mode == Mode::Edit) return StoreStep::Close;
+    if (store::IsEmptyRecord(page())) {
+        // An empty page ends the entry; it is not one of the records (closing skips it).
+        if (m_pages.size() == 1) m_saved = false;
+        return StoreStep::Close;
+    }
+    store::StampNewRecord(page());
+    store::TouchRecord(page());
+    ++m_stored;
+    if (m_pages.size() >= static_cast<size_t>(kMaxEntryPages)) return StoreStep::Close;
+    m_pages.emplace_back();
+    return StoreStep::NextPage;
+}
+
+EntrySession::Outcome EntrySession::close() {
+    Outcome outcome;
+    if (!m_saved) return outcome;
+    if (m_mode == Mode::Edit) {
+        store::TouchRecord(page());
+        if (store::WriteRecord(m_dataPath, m_index, page(), &outcome.error)) outcome.written = 1;
+        return outcome;
+    }
+    std::optional<Record> first;
+    for (size_t i = 0; i < m_stored; ++i) {
+        const Record& r = m_pages[i];
+        if (!store::AppendRecord(m_dataPath, r, &outcome.error)) break;
+        if (!first) first = r;
+        ++outcome.written;
+    }
+    if (outcome.written == 0 || !m_sortAfter) return outcome;
+    int key = frame::readIntSetting(m_home, frame::setting::kSortKey);
+    if (!store::sortKeyDef(key)) key = 0;
+    std::string sortError;
+    const store::SortOutcome sorted = store::sortDataFile(m_dataPath, key, {}, &sortError);
+    if (sorted == store::SortOutcome::Failed && outcome.error.empty()) outcome.error = sortError;
+    outcome.newCurrent = store::findRecordAfterSort(m_dataPath, *first, 0);
+    return outcome;
+}
+
+}  // namespace tebo::card

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Shows the card's dialogs on a sample record and saves a picture of each into a directory:
+// cardui_demo DIR. For looking at clipped texts and misaligned fields.
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+#include "card/categories.h"
+#include "card/layout.h"
+#include "card/memo.h"
+#include "card/ui/categorydialog.h"
+#include "card/ui/entryform.h"
+#include "card/ui/eradialog.h"
+#include "card/ui/familydialogs.h"
+#include "card/ui/memodialog.h"
+#include "frame/settings.h"
+#include "store/datafile.h"
+#include "teboutil/sjis.h"
+
+using namespace tebo;
+using namespace tebo::card;
+
+namespace {
+
+void save(QWidget* w, const QString& dir, const QString& name) {
+    w->show();
+    QApplication::processEvents();
+    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    w->hide();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) return 2;
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QTemporaryDir home;
+    const std::string h = home.path().toStdString();
+    const std::string data = h + "/TEBO01.DAT";
+
+    store::Record r;
+    r.setText(28, 20, sjis::lit("山田太郎"));
+    r.setText(8, 20, sjis::lit("ﾔﾏﾀﾞﾀﾛｳ"));
+    r.setText(48, 1, "B");
+    r.setText(52, 4, "1968");
+    r.setText(56, 2, "05");
+    r.setText(58, 2, "12");
+    r.setText(74, 40, sjis::lit("東京都千代田区丸の内一丁目２番３号"));
+    r.setText(62, 8, "100-0005");
+    r.setText(278, 20, sjis::lit("山田花子"));
+    r.setText(358, 4, sjis::lit("妻"));
+    r.setText(374, 8, "19700315");
+    r.setText(406, 4, sjis::lit("女"));
+    store::StampNewRecord(r);
+    (void)store::AppendRecord(data, r);
+
+    CategoryComments comments;
+    comments.comments[0] = sjis::lit("友人");
+    comments.comments[1] = sjis::lit("仕事関係の人");
+    (void)writeCategoryComments(h, comments);
+    LayoutMemory layout;
+    LoadLayout(h, layout);
+    CardEnvironment env{h, &comments, true};
+
+    {
+        std::optional<EntrySession> s = EntrySession::forEdit(h, data, 0);
+        EntryForm form(nullptr, env, layout, *s);
+        save(&form, out, QStringLiteral("entry_page1"));
+        form.tabs()->select(1);
+        save(&form, out, QStringLiteral("entry_page2"));
+    }
+    {
+        EntrySession s = EntrySession::forRegistration(h, data);
+        EntryForm form(nullptr, env, layout, s);
+        save(&form, out, QStringLiteral("entry_register"));
+    }
+    {
+        EraDateDialog d(nullptr, frame::settingsFile(h), FieldDate{1968, 5, 12});
+        save(&d, out, QStringLiteral("wadate"));
+    }
+    {
+        FamilyDialog d(nullptr, env, r);
+        save(&d, out, QStringLiteral("denfam"));
+        FamilyBox b(nullptr, env, r);
+        save(&b, out, QStringLiteral("kazoku"));
+    }
+    {
+        MemoEdit m;
+        m.open(h, data, 0);
+        MemoDialog d(nullptr, env, m);
+        d.textEdit()->setPlainText(QStringLiteral("電話は夜９時以降。\n年賀状：毎年"));
+        save(&d, out, QStringLiteral("vimemo"));
+    }
+    {
+        CategoryCommentsDialog d(nullptr, h, comments);
+        save(&d, out, QStringLiteral("bmedit"));
+    }
+    return 0;
+}

@@ -1,0 +1,439 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "card/ui/entryform.h"
+
+#include <QClipboard>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cstring>
+
+#include "card/era.h"
+#include "card/ui/categorydialog.h"
+#include "card/ui/eradialog.h"
+#include "card/ui/familydialogs.h"
+#include "formparts.h"
+#include "frame/settings.h"
+#include "teboutil/controls/choosers.h"
+#include "teboutil/sjis.h"
+#include "teboutil/ui/inputmethod.h"
+#include "teboutil/ui/messages.h"
+
+namespace tebo::card {
+
+using controls::FlatText;
+using detail::place;
+using store::Record;
+
+namespace {
+
+constexpr int kHelpContext = 10025;
+// Where the tab pages' controls start, in dialog units.
+constexpr QPoint kPageOffset(4, 84);
+const QString kImportTitle = QStringLiteral("クリップボードから取り込み");
+
+// One edit with its label: label at lx (width lw), edit at x (width w), both on row y.
+struct Place {
+    int item;
+    const char* label;
+    int lx, lw, x, w, y;
+};
+
+constexpr Place kTop[] = {
+    {10000, "名前(&N):", 4, 28, 34, 88, 6}, {10001, "ﾌﾘｶﾞﾅ:", 128, 28, 158, 88, 6},
+    {10002, "分類:", 252, 22, 276, 14, 6},  {10030, "画像:", 4, 28, 34, 200, 22},
+    {10033, "ﾍｯﾀﾞ:", 282, 26, 310, 40, 22}, {10031, "備考:", 4, 28, 34, 208, 38},
+    {10034, "敬称:", 282, 26, 310, 26, 38}, {10032, "", 4, 28, 34, 208, 54},
+};
+
+// "DLG_DENTS1" (現住所) and "DLG_DENTS2" (勤務先), in page coordinates.
+constexpr Place kPage1[] = {
+    {10003, "誕生日:", 0, 30, 32, 24, 2},     {10004, "年", 58, 10, 70, 16, 2},
+    {10005, "月", 88, 10, 100, 16, 2},        {10006, "血液型:", 172, 30, 204, 18, 2},
+    {10007, "性別:", 232, 22, 256, 22, 2},    {10008, "ＩＤ:", 0, 30, 32, 40, 18},
+    {10009, "", 74, 2, 78, 40, 18},           {10010, "ﾊﾝﾄﾞﾙ:", 124, 28, 154, 72, 18},
+    {10011, "ｺｰﾙｻｲﾝ:", 232, 34, 268, 32, 18}, {10012, "E-Mail:", 0, 30, 32, 208, 34},
+    {10013, "携帯:", 246, 24, 272, 56, 34},   {10035, "http:", 0, 30, 32, 208, 50},
+    {10014, "現住所〒", 0, 36, 38, 32, 66},   {10017, "Tel:", 246, 24, 272, 56, 66},
+    {10015, "", 0, 2, 38, 168, 82},           {10018, "Fax:", 246, 24, 272, 56, 82},
+    {10016, "", 0, 2, 38, 168, 98},
+};
+constexpr Place kPage2[] = {
+    {10019, "勤務先:", 0, 30, 38, 184, 2},  {10022, "役職:", 246, 24, 272, 56, 2},
+    {10020, "ﾌﾘｶﾞﾅ:", 0, 30, 38, 184, 18},  {10026, "Tel:", 246, 24, 272, 56, 18},
+    {10021, "部署:", 0, 30, 38, 184, 34},   {10027, "直通:", 246, 24, 272, 56, 34},
+    {10023, "所在地〒", 0, 36, 38, 32, 50}, {10028, "内線:", 246, 24, 272, 56, 50},
+    {10024, "", 0, 2, 38, 168, 66},         {10029, "Fax:", 246, 24, 272, 56, 66},
+    {10025, "", 0, 2, 38, 168, 82},
+};
+
+QString imageFilter() {
+    return QStringLiteral(
+        "ビットマップ(*.BMP)|*.BMP|ＴＩＦＦ(*.TIF)|*.TIF|ＪＰＥＧ(*.JPG)|*.JPG|ＧＩＦ(*.GIF)|*.GIF|"
+        "全てのファイル|*.*|");
+}
+
+}  // namespace
+
+EntryForm::EntryForm(QWidget* parent, const CardEnvironment& env, LayoutMemory& layout,
+                     EntrySession& session)
+    : ui::SuiteDialog(parent, QStringLiteral("DLG_DENTRY"), frame::settingsFile(env.home),
+                      kHelpContext),
+      m_env(env),
+      m_layout(layout),
+      m_session(session) {
+    m_tabs = new controls::TabStrip(QStringLiteral(" 現住所 | 勤務先 |"), this);
+    m_tabs->setObjectName(QStringLiteral("1000"));
+    buildTop();
+    place(this, m_tabs, 2, 70, 376, 130);
+    m_tabs->lower();
+
+    m_pages = new ui::DialogPages(this, 2);
+    for (int p = 0; p < 2; ++p) {
+        m_pages->page(p).offset = kPageOffset;
+        m_pages->page(p).tabAfter = m_tabs;
+        CREATEDIALOGCHILDCONTROLS(*m_pages, p,
+                                  [this, p](ui::PageBuilder& b) { return buildPage(b, p); });
+    }
+    connect(m_tabs, &controls::TabStrip::notified, this, [this](int code) {
+        if (code == controls::TabStrip::kChanged) showPage(m_tabs->current());
+    });
+
+    IME_KAISI(this);
+    readFieldInputModes(settingsFile(), m_layout);
+    if (m_session.mode() == EntrySession::Mode::Register) {
+        m_sortAfter = new QCheckBox(QStringLiteral("登録完了後ソートする(&T)"), this);
+        m_sortAfter->setObjectName(QStringLiteral("1654"));
+        m_sortAfter->setChecked(m_session.sortAfterRegistration());
+        place(this, m_sortAfter, 4, 240, 160, 12);
+        connect(m_sortAfter, &QCheckBox::toggled, this,
+                [this](bool on) { m_session.setSortAfterRegistration(on); });
+    }
+    setFixedSize(detail::dialogSize(this, 380, m_sortAfter ? 256 : 242));
+    fill();
+    showPage(0);
+    if (QLineEdit* name = field(10000)) name->setFocus();
+
+    // The import button follows the clipboard while the form is open.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { m_import->setEnabled(detail::clipboardHasRecord()); });
+}
+
+EntryForm::~EntryForm() { end(); }
+
+void EntryForm::addField(int number, int page, const char* text, int lx, int lw, int x, int w,
+                         int y, ui::PageBuilder* builder) {
+    LayoutItem* item = m_layout.find(number);
+    if (!item) return;
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QString::number(number));
+    // Entry limits in bytes; a field the form does not enter takes nothing typed.
+    auto* limit = new detail::ByteLimit(isEnteredItem(*item) ? item->dataLength() : 0,
+                                        number == item::kCategoryMark, edit);
+    edit->setValidator(limit);
+    auto* label = new QLabel(QString::fromUtf8(text), this);
+    label->setObjectName(QString::number(item->labelControl()));
+    label->setBuddy(edit);
+    const QRect editRect(x, y, w, 12), labelRect(lx, y + 2, lw, 10);
+    if (builder) {
+        builder->add(item->labelControl(), label, labelRect);
+        builder->add(number, edit, editRect);
+    } else {
+        place(this, label, labelRect.x(), labelRect.y(), labelRect.width(), labelRect.height());
+        place(this, edit, editRect.x(), editRect.y(), editRect.width(), editRect.height());
+    }
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textChanged, this, [this, number] { fieldChanged(number); });
+    m_fields[number] = Field{item, edit, label, page, limit};
+}
+
+void EntryForm::buildTop() {
+    for (const Place& p : kTop) addField(p.item, -1, p.label, p.lx, p.lw, p.x, p.w, p.y, nullptr);
+    m_category = new QComboBox(this);
+    m_category->setObjectName(QStringLiteral("1004"));
+    place(this, m_category, 292, 5, 84, 14);
+    connect(m_category, &QComboBox::activated, this, &EntryForm::categoryChosen);
+    m_image = new QPushButton(QStringLiteral("参照..."), this);
+    place(this, m_image, 238, 21, 38, 14);
+    connect(m_image, &QPushButton::clicked, this, &EntryForm::chooseImage);
+
+    m_guidance = new FlatText(this, FlatText::kSunken);
+    m_guidance->setObjectName(QStringLiteral("1030"));
+    place(this, m_guidance, 4, 204, 250, 12);
+    m_indicator = new FlatText(this, FlatText::kSunken | FlatText::kCentered);
+    m_indicator->setObjectName(QStringLiteral("1745"));
+    m_indicator->setText(QStringLiteral("書換なし"));
+    place(this, m_indicator, 258, 204, 56, 12);
+    m_count = new FlatText(this, FlatText::kSunken | FlatText::kCentered);
+    m_count->setObjectName(QStringLiteral("1463"));
+    place(this, m_count, 318, 204, 58, 12);
+
+    m_store = new QPushButton(QStringLiteral("保存(&W)"), this);
+    m_family = new QPushButton(QStringLiteral("家族(&K)..."), this);
+    m_import = new QPushButton(QStringLiteral("クリップボードから取り込み(&R)"), this);
+    m_close = new QPushButton(QStringLiteral("終了(&Q)"), this);
+    m_help = new QPushButton(QStringLiteral("ﾍﾙﾌﾟ(&H)"), this);
+    place(this, m_store, 4, 222, 54, 14);
+    place(this, m_family, 62, 222, 54, 14);
+    place(this, m_import, 120, 222, 130, 14);
+    place(this, m_close, 262, 222, 54, 14);
+    place(this, m_help, 320, 222, 56, 14);
+    m_store->setDefault(true);
+    connect(m_store, &QPushButton::clicked, this, &EntryForm::store);
+    connect(m_close, &QPushButton::clicked, this, &EntryForm::closeForm);
+    connect(m_help, &QPushButton::clicked, this, &EntryForm::help);
+    connect(m_family, &QPushButton::clicked, this, &EntryForm::editFamily);
+    connect(m_import, &QPushButton::clicked, this, &EntryForm::importRecord);
+}
+
+bool EntryForm::buildPage(ui::PageBuilder& b, int page) {
+    const auto places = page == 0 ? std::span<const Place>(kPage1) : std::span<const Place>(kPage2);
+    for (const Place& p : places) addField(p.item, page, p.label, p.lx, p.lw, p.x, p.w, p.y, &b);
+    if (page == 0) {
+        auto* day = new QLabel(QStringLiteral("日"), this);
+        b.add(0, day, QRect(118, 4, 10, 10));
+        m_era =
+            b.add(1008, new QPushButton(QStringLiteral("和暦..."), this), QRect(130, 1, 36, 14));
+        connect(m_era, &QPushButton::clicked, this, &EntryForm::chooseEraDate);
+        m_homeLookup =
+            b.add(1039, new QPushButton(QStringLiteral("検索..."), this), QRect(74, 65, 36, 14));
+    } else {
+        m_companyLookup =
+            b.add(1040, new QPushButton(QStringLiteral("検索..."), this), QRect(74, 49, 36, 14));
+    }
+    return true;
+}
+
+QLineEdit* EntryForm::field(int item) const {
+    const auto it = m_fields.find(item);
+    return it == m_fields.end() ? nullptr : it->second.edit;
+}
+
+QLabel* EntryForm::label(int item) const {
+    const auto it = m_fields.find(item);
+    return it == m_fields.end() ? nullptr : it->second.label;
+}
+
+const EntryForm::Field* EntryForm::fieldOf(QObject* edit) const {
+    for (const auto& [number, f] : m_fields)
+        if (f.edit == edit) return &f;
+    return nullptr;
+}
+
+void EntryForm::setEnabledControl(const Field& f, QWidget* w, bool enabled) {
+    if (f.page < 0) {
+        w->setEnabled(enabled);
+        return;
+    }
+    const int id = w == f.edit ? f.item->itemNumber() : f.item->labelControl();
+    SETENABLECONTROL(m_pages->page(f.page), id, enabled);
+}
+
+void EntryForm::fill() {
+    const bool registering = m_session.mode() == EntrySession::Mode::Register;
+    setWindowTitle(QStringLiteral("データの%1")
+                       .arg(registering ? QStringLiteral("登録") : QStringLiteral("修正")));
+    FillCategoryList(m_category, m_env.comments ? *m_env.comments : CategoryComments{});
+    for (auto& entry : m_fields) {
+        Field& f = entry.second;
+        const bool entered = isEnteredItem(*f.item);
+        const QString text = entered ? fieldTextForControl(m_session.page(), *f.item) : QString();
+        f.limit->allowStored(text);
+        f.edit->setText(text);
+        const bool used = f.item->used() != 0;
+        setEnabledControl(f, f.label, used);
+        setEnabledControl(f, f.edit, used);
+    }
+    const EntryHelpers helpers = entryHelpers(m_layout);
+    m_image->setEnabled(helpers.image);
+    SETENABLECONTROL(m_pages->page(0), 1008, helpers.era);
+    // The postal-code lookup comes with the dictionary.
+    SETENABLECONTROL(m_pages->page(0), 1039, false);
+    SETENABLECONTROL(m_pages->page(1), 1040, false);
+    if (registering) {
+        m_store->setText(QStringLiteral("登録(&W)"));
+        m_count->setText(QStringLiteral("%1 件目").arg(m_session.pageNumber()));
+    }
+    m_import->setEnabled(detail::clipboardHasRecord());
+    // Every field now shows its page: nothing is changed.
+    setIndicator(false);
+}
+
+void EntryForm::showPage(int page) {
+    for (int p = 0; p < m_pages->count(); ++p)
+        if (p != page) HIDEDIALOGCONTROLS(*m_pages, p);
+    SHOWDIALOGCONTROLS(*m_pages, page);
+}
+
+void EntryForm::setIndicator(bool changed) {
+    m_indicator->setText(changed ? QStringLiteral("変更あり") : QStringLiteral("変更なし"));
+    m_indicator->setUserValue(changed ? 1 : 0);
+}
+
+void EntryForm::fieldChanged(int number) {
+    const Field& f = m_fields.at(number);
+    if (number == item::kCategoryMark) {
+        const std::optional<std::string> text = sjis::fromQString(f.edit->text());
+        const int entry = categoryEntryForText(text.value_or(std::string()));
+        if (m_category->currentIndex() != entry) m_category->setCurrentIndex(entry);
+    }
+    setIndicator(fieldChangesPage(m_session.page(), *f.item, f.edit->text()));
+}
+
+void EntryForm::categoryChosen(int entry) {
+    QLineEdit* mark = field(item::kCategoryMark);
+    if (!mark) return;
+    const QString text = QString::fromStdString(categoryTextForEntry(entry));
+    if (mark->text() != text) mark->setText(text);
+}
+
+bool EntryForm::eventFilter(QObject* watched, QEvent* event) {
+    if (const Field* f = fieldOf(watched)) {
+        if (event->type() == QEvent::FocusIn) {
+            m_guidance->setText(sjis::toQString(guidanceText(*f->item)));
+            if (m_env.imeAutoSwitch) IME_SETMODE(f->edit, f->item->inputMode());
+        } else if (event->type() == QEvent::FocusOut) {
+            m_guidance->setText(QString());
+            if (m_env.imeAutoSwitch)
+                f->item->setU16(layoutoffset::kInputMode,
+                                static_cast<uint16_t>(IME_GETMODE(f->edit)));
+        }
+    }
+    return ui::SuiteDialog::eventFilter(watched, event);
+}
+
+void EntryForm::store() {
+    Record edited = m_session.page();
+    for (const auto& [number, f] : m_fields) {
+        if (!isEnteredItem(*f.item)) continue;
+        QString bad;
+        if (putFieldText(edited, *f.item, f.edit->text(), &bad) == FieldPut::Unusable) {
+            ui::messages().warn(this, unusableFieldMessage(*f.item, bad), windowTitle());
+            if (f.page >= 0 && m_tabs->current() != f.page) m_tabs->select(f.page);
+            f.edit->setFocus();
+            return;
+        }
+    }
+    m_session.page() = edited;
+    m_indicator->setUserValue(0);
+    if (m_session.store() == EntrySession::StoreStep::Close) {
+        closeForm();
+        return;
+    }
+    fill();
+    if (m_tabs->current() != 0) m_tabs->select(0);
+    if (QLineEdit* name = field(10000)) name->setFocus();
+}
+
+void EntryForm::closeForm() {
+    if (indicatorState() == 1 &&
+        ui::messages().ask(this,
+                           QStringLiteral("データが変更されています。\nこのまま終了しますか？"),
+                           windowTitle(), ui::Buttons::OkCancel, ui::Icon::Question) != ui::kOk)
+        return;
+    done(QDialog::Accepted);
+}
+
+void EntryForm::done(int result) {
+    end();
+    ui::SuiteDialog::done(result);
+}
+
+void EntryForm::end() {
+    if (!m_ended) {
+        m_ended = true;
+        // A field that still has the focus keeps its input mode too.
+        if (const Field* f = fieldOf(focusWidget()); f && m_env.imeAutoSwitch)
+            f->item->setU16(layoutoffset::kInputMode, static_cast<uint16_t>(IME_GETMODE(f->edit)));
+        std::string error;
+        if (!writeFieldInputModes(settingsFile(), m_layout, &error))
+            ui::messages().warn(this, QString::fromStdString(error), windowTitle());
+        IME_OWARI(this);
+    }
+}
+
+void EntryForm::chooseEraDate() {
+    QLineEdit *year = field(item::kBirthYear), *month = field(item::kBirthMonth),
+              *day = field(item::kBirthDay);
+    if (!year || !month || !day) return;
+    const FieldDate before = readFieldDate(year->text().toStdString(), month->text().toStdString(),
+                                           day->text().toStdString());
+    FieldDate date = before;
+    if (!runEraDateDialog(this, settingsFile(), date)) return;
+    const ChangedParts parts = changedParts(fieldDateText(before), resultDateText(date));
+    if (!parts.year.empty()) year->setText(QString::fromStdString(parts.year));
+    if (!parts.month.empty()) month->setText(QString::fromStdString(parts.month));
+    if (!parts.day.empty()) day->setText(QString::fromStdString(parts.day));
+}
+
+void EntryForm::chooseImage() {
+    QLineEdit* image = field(10030);
+    if (!image) return;
+    controls::FileRequest request;
+    request.title = QStringLiteral("画像ファイル名の参照");
+    request.filter = imageFilter();
+    request.filterIndex = 1;
+    request.fileName = image->text();
+    if (!image->text().isEmpty()) request.directory = QFileInfo(image->text()).absolutePath();
+    request.mustExist = true;
+    if (controls::FILESANSYO(this, request)) image->setText(request.fileName);
+}
+
+void EntryForm::editFamily() {
+    if (EditFamily(this, m_env, m_session.page()) == 1) setIndicator(true);
+}
+
+void EntryForm::importRecord() {
+    if (indicatorState() == 1 &&
+        ui::messages().ask(this, QStringLiteral("実行すると、現在のデータは上書きされます。"),
+                           kImportTitle, ui::Buttons::OkCancel, ui::Icon::Warning) != ui::kOk)
+        return;
+    std::optional<Record> record = detail::clipboardRecord();
+    if (!record) return;  // another program replaced it since the form was filled
+    // The page keeps its own identity: its creation stamp (the copy has none, and the memo
+    // of an edited record is linked by it) and its memo flag (the copy's memo is not this
+    // page's).
+    Record& page = m_session.page();
+    std::memcpy(record->data() + store::offset::kCreationStamp,
+                page.data() + store::offset::kCreationStamp, store::kCreationStampWidth);
+    record->setByte(store::offset::kMemoFlag, page.byte(store::offset::kMemoFlag));
+    page = *record;
+    detail::clearClipboard();
+    fill();
+    setIndicator(true);
+}
+
+RegistrationResult RegisterRecords(QWidget* owner, const CardEnvironment& env,
+                                   const std::string& dataPath, LayoutMemory& layout) {
+    EntrySession session = EntrySession::forRegistration(env.home, dataPath);
+    {
+        EntryForm form(owner, env, layout, session);
+        form.exec();
+    }
+    const EntrySession::Outcome outcome = session.close();
+    if (!outcome.error.empty())
+        ui::messages().warn(owner, QString::fromStdString(outcome.error),
+                            QStringLiteral("データの登録"));
+    return {outcome.written, outcome.newCurrent};
+}
+
+int EditRecord(QWidget* owner, const CardEnvironment& env, const std::string& dataPath, int index,
+               LayoutMemory& layout) {
+    std::optional<EntrySession> session = EntrySession::forEdit(env.home, dataPath, index);
+    if (!session) {
+        ui::messages().warn(owner, QStringLiteral("データを読み込めませんでした。"),
+                            QStringLiteral("データの修正"));
+        return 0;
+    }
+    {
+        EntryForm form(owner, env, layout, *session);
+        form.exec();
+    }
+    const EntrySession::Outcome outcome = session->close();
+    if (!outcome.error.empty())
+        ui::messages().warn(owner, QString::fromStdString(outcome.error),
+                            QStringLiteral("データの修正"));
+    return outcome.written;
+}
+
+}  // namespace tebo::card

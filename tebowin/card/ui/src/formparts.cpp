@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "formparts.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstring>
+
+#include "teboutil/sjis.h"
+#include "teboutil/ui/fonts.h"
+
+namespace tebo::card::detail {
+
+namespace {
+const QString kRecordMime = QStringLiteral("application/x-tbdata");
+}
+
+void place(QWidget* dialog, QWidget* control, int x, int y, int width, int height) {
+    control->setGeometry(ui::dialogUnitsToPixels(dialog->font(), QRect(x, y, width, height)));
+}
+
+QSize dialogSize(QWidget* dialog, int width, int height) {
+    return ui::dialogUnitsToPixels(dialog->font(), QRect(0, 0, width, height)).size();
+}
+
+int cp932Length(const QString& text) {
+    int length = 0;
+    for (const uint c : text.toUcs4()) {
+        const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+        const std::optional<std::string> bytes = sjis::fromQString(one);
+        length += bytes ? static_cast<int>(bytes->size()) : 2;
+    }
+    return length;
+}
+
+ByteLimit::ByteLimit(int bytes, bool capitals, QObject* parent)
+    : QValidator(parent), m_bytes(bytes), m_allowed(bytes), m_capitals(capitals) {}
+
+void ByteLimit::allowStored(const QString& stored) {
+    m_allowed = std::max(m_bytes, cp932Length(stored));
+}
+
+QValidator::State ByteLimit::validate(QString& input, int&) const {
+    if (m_capitals) {
+        for (QChar& c : input)
+            if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = c.toUpper();
+    }
+    return cp932Length(input) <= m_allowed ? Acceptable : Invalid;
+}
+
+bool clipboardHasRecord() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasFormat(kRecordMime) &&
+           data->data(kRecordMime).size() == static_cast<qsizetype>(store::kRecordSize);
+}
+
+std::optional<store::Record> clipboardRecord() {
+    if (!clipboardHasRecord()) return std::nullopt;
+    const QByteArray bytes = QGuiApplication::clipboard()->mimeData()->data(kRecordMime);
+    store::Record record;
+    std::memcpy(record.data(), bytes.constData(), store::kRecordSize);
+    return record;
+}
+
+void clearClipboard() { QGuiApplication::clipboard()->clear(); }
+
+bool clipboardHasText() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText();
+}
+
+}  // namespace tebo::card::detail

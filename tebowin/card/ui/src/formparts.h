@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Pieces the card's dialogs share: placing controls in dialog units, entry limits in cp932
+// bytes, and the private record format and text on the clipboard.
+#pragma once
+
+#include <QValidator>
+
+#include <optional>
+
+#include "store/record.h"
+
+class QWidget;
+
+namespace tebo::card::detail {
+
+// Places a control at a rectangle in dialog units of its dialog's font.
+void place(QWidget* dialog, QWidget* control, int x, int y, int width, int height);
+// The size of a rectangle in dialog units, in pixels.
+QSize dialogSize(QWidget* dialog, int width, int height);
+
+// Limits a line edit to a number of cp932 bytes (a character without a cp932 form counts as
+// two, so it can be typed and then named by the store). With capitals, typed ASCII letters
+// become capitals.
+class ByteLimit : public QValidator {
+  public:
+    ByteLimit(int bytes, bool capitals, QObject* parent);
+    State validate(QString& input, int& pos) const override;
+    // A stored text longer than the limit (the layout's data length may have been shortened
+    // since it was entered) stays editable: texts up to its length are taken.
+    void allowStored(const QString& stored);
+
+  private:
+    int m_bytes;
+    int m_allowed;
+    bool m_capitals;
+};
+// The cp932 length of a text, counting a character without a cp932 form as two bytes.
+int cp932Length(const QString& text);
+
+// The private record format: exactly 1024 bytes under application/x-tbdata.
+bool clipboardHasRecord();
+std::optional<store::Record> clipboardRecord();
+void clearClipboard();
+bool clipboardHasText();
+
+}  // namespace tebo::card::detail

@@ -1,0 +1,337 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The era helper, the family dialog and box, the memo dialog and the category comments,
+// driven headless.
+#include <QClipboard>
+#include <QMimeData>
+#include <QtTest>
+
+#include "card/categories.h"
+#include "card/family.h"
+#include "card/memo.h"
+#include "card/ui/categorydialog.h"
+#include "card/ui/eradialog.h"
+#include "card/ui/familydialogs.h"
+#include "card/ui/memodialog.h"
+#include "frame/settings.h"
+#include "modal.h"
+#include "store/datafile.h"
+#include "teboutil/clock.h"
+#include "teboutil/sjis.h"
+#include "teboutil/ui/messages.h"
+#include "testsupport/testsupport.h"
+
+using namespace tebo;
+using namespace tebo::card;
+using sjis::lit;
+using store::Record;
+
+namespace {
+
+struct Home {
+    tebo::test::ScratchDir dir;
+    std::string data = dir.file("TEBO01.DAT");
+    CategoryComments comments;
+    CardEnvironment env{dir.path(), &comments, true};
+
+    int add(const char* name, bool stamped = true) {
+        Record r;
+        r.setText(28, 20, lit(name));
+        if (stamped) store::StampNewRecord(r);
+        store::AppendRecord(data, r);
+        return store::CountRecords(data) - 1;
+    }
+    Record record(int index) const {
+        Record r;
+        store::ReadRecord(data, index, r);
+        return r;
+    }
+    std::string settings() const { return frame::settingsFile(dir.path()); }
+};
+
+}  // namespace
+
+class CardDialogsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() { setFixedClock(ClockReading{1998, 6, 1, 12, 0, 0, 0}); }
+    void cleanup() {
+        setFixedClock(std::nullopt);
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void eraHelperShowsTheEraOfTheYear_data() {
+        QTest::addColumn<uint>("year");
+        QTest::addColumn<QString>("era");
+        QTest::addColumn<QString>("eraYear");
+        QTest::newRow("1867") << 1867u << QStringLiteral("西暦") << QStringLiteral("1867");
+        QTest::newRow("1868") << 1868u << QStringLiteral("明治") << QStringLiteral("1");
+        QTest::newRow("1912") << 1912u << QStringLiteral("大正") << QStringLiteral("1");
+        QTest::newRow("1926") << 1926u << QStringLiteral("昭和") << QStringLiteral("1");
+        QTest::newRow("1989") << 1989u << QStringLiteral("平成") << QStringLiteral("1");
+        QTest::newRow("2018") << 2018u << QStringLiteral("平成") << QStringLiteral("30");
+        QTest::newRow("2019") << 2019u << QStringLiteral("令和") << QStringLiteral("1");
+    }
+    void eraHelperShowsTheEraOfTheYear() {
+        QFETCH(uint, year);
+        QFETCH(QString, era);
+        QFETCH(QString, eraYear);
+        Home home;
+        EraDateDialog d(nullptr, home.settings(), FieldDate{year, 4, 1});
+        QCOMPARE(d.eraList()->count(), 6);
+        QCOMPARE(d.eraList()->currentText(), era);
+        QCOMPARE(d.eraYearEdit()->text(), eraYear);
+        QCOMPARE(d.monthEdit()->text(), QStringLiteral("4"));
+        QCOMPARE(d.dayEdit()->text(), QStringLiteral("1"));
+        d.okButton()->click();
+        QCOMPARE(d.date(), (FieldDate{year, 4, 1}));
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+
+    void eraHelperCalculatesFromAnAge() {
+        Home home;
+        ui::RecordingMessages messages;
+        EraDateDialog d(nullptr, home.settings(), FieldDate{});
+        QVERIFY(!d.calculateButton()->isEnabled());
+        d.ageEdit()->setText(QStringLiteral("30"));
+        QVERIFY(d.calculateButton()->isEnabled());
+        d.calculateButton()->click();
+        QCOMPARE(d.eraList()->currentText(), QStringLiteral("昭和"));
+        QCOMPARE(d.eraYearEdit()->text(), QStringLiteral("43"));
+        d.ageEdit()->setText(QStringLiteral("3x"));
+        d.calculateButton()->click();
+        QCOMPARE(messages.beeps.size(), size_t(1));
+        QCOMPARE(d.ageEdit()->text(), QString());
+        // Without an era year OK reports nothing.
+        d.eraYearEdit()->clear();
+        d.okButton()->click();
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+    }
+
+    void familyDialogSetsTheSexFromTheRelationship() {
+        Home home;
+        Record r;
+        r.setText(28, 20, lit("山田太郎"));
+        r.setText(406 + 8, 4, lit("？"));
+        FamilyDialog d(nullptr, home.env, r);
+        QCOMPARE(d.windowTitle(), QStringLiteral("山田太郎さんの家族"));
+        QVERIFY(!d.eraButton(0)->isEnabled());
+        d.edit(0)->setText(QStringLiteral("花子"));
+        QVERIFY(d.eraButton(0)->isEnabled());
+        d.edit(4)->setText(QStringLiteral("母"));
+        QCOMPARE(d.edit(12)->text(), QStringLiteral("女"));
+        d.edit(5)->setText(QStringLiteral("長男"));
+        QCOMPARE(d.edit(13)->text(), QStringLiteral("男"));
+        d.edit(6)->setText(QStringLiteral("友人"));
+        QCOMPARE(d.edit(14)->text(), QStringLiteral("？"));  // left alone
+        d.edit(8)->setText(QStringLiteral("19700315"));
+        d.accept();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(sjis::toQString(r.text(278, 20)), QStringLiteral("花子"));
+        QCOMPARE(sjis::toQString(r.text(358, 4)), QStringLiteral("母"));
+        QCOMPARE(sjis::toQString(r.text(406, 4)), QStringLiteral("女"));
+        QCOMPARE(sjis::toQString(r.text(374, 8)), QStringLiteral("19700315"));
+    }
+
+    void familyEraButtonWritesTheBirthdayAtOnceAndInputModesPersist() {
+        Home home;
+        Record r;
+        r.setText(278, 20, lit("花子"));
+        r.setText(374, 8, "19700315");
+        modal::whenShown<EraDateDialog>([](EraDateDialog* d) {
+            QCOMPARE(d->eraList()->currentText(), QStringLiteral("昭和"));
+            QCOMPARE(d->eraYearEdit()->text(), QStringLiteral("45"));
+            d->eraYearEdit()->setText(QStringLiteral("46"));
+            d->okButton()->click();
+        });
+        {
+            FamilyDialog d(nullptr, home.env, r);
+            d.eraButton(0)->click();
+            QCOMPARE(d.edit(8)->text(), QStringLiteral("19710315"));
+            d.reject();  // cancelled: the birthday stays changed in the record
+        }
+        QCOMPARE(QByteArray(r.data() + 374, 8), QByteArray("19710315"));
+        QCOMPARE(tebo::test::fileSize(familyInputFilePath(home.dir.path())), 128);
+        QCOMPARE(readFamilyInputRows(home.dir.path()), builtInFamilyInputRows());
+    }
+
+    void familyBoxAsksWhenThereIsNoFamilyAndWritesWhatWasStored() {
+        Home home;
+        const int index = home.add("山田太郎");
+        ui::RecordingMessages messages;
+        messages.answers.push_back(ui::kNo);
+        const std::string before = tebo::test::readBytes(home.data);
+        QCOMPARE(ShowFamily(nullptr, home.env, home.data, index), 0);
+        QCOMPARE(messages.shown.size(), size_t(1));
+        QCOMPARE(messages.shown[0].text,
+                 QStringLiteral("家族データが登録されていません。登録しますか？"));
+        QCOMPARE(messages.shown[0].caption, QStringLiteral("山田太郎さんの家族"));
+        QCOMPARE(messages.shown[0].buttons, ui::Buttons::YesNo);
+        QCOMPARE(tebo::test::readBytes(home.data), before);
+
+        // Yes: the family dialog opens; what it stores is written when the box closes.
+        messages.answers.push_back(ui::kYes);
+        modal::whenShown<FamilyDialog>([](FamilyDialog* d) {
+            d->edit(0)->setText(QStringLiteral("花子"));
+            d->edit(4)->setText(QStringLiteral("妻"));
+            d->edit(8)->setText(QStringLiteral("19700315"));
+            d->accept();
+            modal::whenShown<FamilyBox>([](FamilyBox* box) {
+                QCOMPARE(
+                    box->line(0)->text(),
+                    QStringLiteral("花子                 妻   女   1970. 3.15  28才 戌 うお    "));
+                QCOMPARE(box->line(1)->text(), QString());
+                box->accept();
+            });
+        });
+        setFixedClock(ClockReading{1998, 6, 1, 12, 0, 1, 0});
+        QCOMPARE(ShowFamily(nullptr, home.env, home.data, index), 1);
+        const Record after = home.record(index);
+        QCOMPARE(sjis::toQString(after.text(278, 20)), QStringLiteral("花子"));
+        QCOMPARE(QByteArray(after.data() + 882, 16), QByteArray("1998060112000100"));
+
+        // A box that only shows writes nothing; a record that cannot be read shows nothing.
+        const std::string stored = tebo::test::readBytes(home.data);
+        modal::whenShown<FamilyBox>([](FamilyBox* box) { box->accept(); });
+        QCOMPARE(ShowFamily(nullptr, home.env, home.data, index), 0);
+        QCOMPARE(tebo::test::readBytes(home.data), stored);
+        QCOMPARE(ShowFamily(nullptr, home.env, home.data, 7), 0);
+    }
+
+    void memoOpenedAndClosedWithoutTypingWritesNothing() {
+        Home home;
+        const int index = home.add("甲", false);
+        ui::RecordingMessages messages;
+        const std::string before = tebo::test::readBytes(home.data);
+        modal::whenShown<MemoDialog>([](MemoDialog* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("メモ - 甲さん"));
+            QCOMPARE(d->kindField()->text(), QStringLiteral("新規"));
+            QCOMPARE(d->changeField()->text(), QStringLiteral("なし"));
+            QVERIFY(!d->eraseButton()->isEnabled());
+            d->reject();  // Escape
+        });
+        QCOMPARE(EditMemo(nullptr, home.env, home.data, index), 0);
+        QCOMPARE(tebo::test::readBytes(home.data), before);
+        QVERIFY(!tebo::test::exists(memoFilePath(home.dir.path())));
+    }
+
+    void memoIsSavedClearedAndErased() {
+        Home home;
+        const int index = home.add("甲", false);
+        ui::RecordingMessages messages;
+        modal::whenShown<MemoDialog>([](MemoDialog* d) {
+            d->textEdit()->setPlainText(QStringLiteral("一行目\n二行目"));
+            QCOMPARE(d->changeField()->text(), QStringLiteral("あり"));
+            d->textEdit()->setPlainText(QString());
+            QCOMPARE(d->changeField()->text(), QStringLiteral("なし"));
+            d->textEdit()->setPlainText(QStringLiteral("一行目\n二行目"));
+            d->finish();
+        });
+        QCOMPARE(EditMemo(nullptr, home.env, home.data, index), 1);
+        Record r = home.record(index);
+        QCOMPARE(r.byte(881), 1);
+        MemoRecord m;
+        QCOMPARE(findMemo(memoFilePath(home.dir.path()), std::string_view(r.data() + 866, 14), &m),
+                 0);
+        QCOMPARE(m.text(), lit("一行目\r\n二行目"));
+
+        // Cleared and closed: saved empty, the mark stays.
+        modal::whenShown<MemoDialog>([](MemoDialog* d) {
+            QCOMPARE(d->kindField()->text(), QStringLiteral("更新"));
+            QCOMPARE(d->textEdit()->toPlainText(), QStringLiteral("一行目\n二行目"));
+            d->textEdit()->clear();
+            d->finish();
+        });
+        QCOMPARE(EditMemo(nullptr, home.env, home.data, index), 1);
+        QCOMPARE(home.record(index).byte(881), 1);
+        QCOMPARE(tebo::test::fileSize(memoFilePath(home.dir.path())), 1024);
+
+        // Erased: asked first, then the memo and the mark are gone.
+        messages.answers.push_back(ui::kYes);
+        modal::whenShown<MemoDialog>([](MemoDialog* d) {
+            QVERIFY(d->eraseButton()->isEnabled());
+            d->eraseButton()->click();
+        });
+        QCOMPARE(EditMemo(nullptr, home.env, home.data, index), 1);
+        QCOMPARE(messages.shown.back().text,
+                 QStringLiteral("データメモを跡形を残さずクリアします。\nよろしいですか？\n"
+                                "なお、実行後はデータ表示に戻ります。"));
+        QCOMPARE(messages.shown.back().caption, QStringLiteral("メモのクリア"));
+        QCOMPARE(home.record(index).byte(881), 0);
+        QCOMPARE(tebo::test::fileSize(memoFilePath(home.dir.path())), 0);
+    }
+
+    void memoImportsClipboardTextWithinItsLimit() {
+        Home home;
+        const int index = home.add("甲");
+        ui::RecordingMessages messages;
+        QGuiApplication::clipboard()->setText(QString(300, QChar(0x3042)));  // 600 bytes
+        messages.answers = {ui::kYes, ui::kNo};
+        modal::whenShown<MemoDialog>([](MemoDialog* d) {
+            d->textEdit()->setPlainText(QStringLiteral("前の内容"));
+            d->importFromClipboard();
+            QCOMPARE(d->textEdit()->toPlainText(), QString(250, QChar(0x3042)));
+            QCOMPARE(d->changeField()->text(), QStringLiteral("あり"));
+            d->finish();
+        });
+        QCOMPARE(EditMemo(nullptr, home.env, home.data, index), 1);
+        QCOMPARE(messages.shown.size(), size_t(2));
+        QCOMPARE(messages.shown[0].text,
+                 QStringLiteral("クリップボードからテキストを取り込みます。\n"
+                                "実行すると現在の内容はクリアされます。"));
+        QCOMPARE(messages.shown[0].caption, QStringLiteral("メモ編集"));
+        QCOMPARE(messages.shown[1].text,
+                 QStringLiteral("テキストを取り込みました。\nクリップボードをクリアしますか？"));
+        QVERIFY(QGuiApplication::clipboard()->mimeData()->hasText());  // answered No
+    }
+
+    void memoWithAnUnusableCharacterStaysOpen() {
+        Home home;
+        const int index = home.add("甲");
+        ui::RecordingMessages messages;
+        modal::whenShown<MemoDialog>([&](MemoDialog* d) {
+            d->textEdit()->setPlainText(QStringLiteral("\U0001F600"));
+            d->finish();
+            QCOMPARE(messages.shown.size(), size_t(1));
+            QVERIFY(messages.shown[0].text.contains(QStringLiteral("\U0001F600")));
+            QVERIFY(d->isVisible());
+            d->textEdit()->setPlainText(QStringLiteral("ok"));
+            d->finish();
+        });
+        QCOMPARE(EditMemo(nullptr, home.env, home.data, index), 1);
+    }
+
+    void categoryCommentsAreEditedAndWritten() {
+        Home home;
+        home.comments.comments[0] = lit("友人");
+        QVERIFY(writeCategoryComments(home.dir.path(), home.comments));
+        ui::RecordingMessages messages;
+        modal::whenShown<CategoryCommentsDialog>([](CategoryCommentsDialog* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("分類コメント登録"));
+            QCOMPARE(d->commentEdit(0)->text(), QStringLiteral("友人"));
+            // Ten bytes: the eleventh cannot be typed.
+            QLineEdit* b = d->commentEdit(1);
+            b->setFocus();
+            QTest::keyClicks(b, QStringLiteral("0123456789X"));
+            QCOMPARE(b->text(), QStringLiteral("0123456789"));
+            d->accept();
+        });
+        QCOMPARE(EditCategoryComments(nullptr, home.env), 1);
+        QCOMPARE(CategoryComment(home.comments, 'B'), std::string_view("0123456789"));
+        const CategoryComments read = readCategoryComments(home.dir.path());
+        QCOMPARE(CategoryComment(read, 'A'), std::string_view(lit("友人")));
+        QCOMPARE(FormatCategory(read, 'B'), std::string("B.0123456789"));
+
+        // Cancel keeps the file.
+        const std::string before = tebo::test::readBytes(categoryFilePath(home.dir.path()));
+        modal::whenShown<CategoryCommentsDialog>([](CategoryCommentsDialog* d) {
+            d->commentEdit(2)->setText(QStringLiteral("x"));
+            d->reject();
+        });
+        QCOMPARE(EditCategoryComments(nullptr, home.env), 0);
+        QCOMPARE(tebo::test::readBytes(categoryFilePath(home.dir.path())), before);
+    }
+};
+
+QTEST_MAIN(CardDialogsTest)
+#include "carddialogs_qtest.moc"

@@ -1,0 +1,449 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The entry and edit form driven headless: registration of several records, edit, the change
+// indicator and the closing question, the category combo, the era helper, the image chooser,
+// the clipboard import, and the rule that unchanged fields keep their bytes.
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QtTest>
+
+#include "card/categories.h"
+#include "card/layout.h"
+#include "card/ui/entryform.h"
+#include "card/ui/eradialog.h"
+#include "frame/settings.h"
+#include "modal.h"
+#include "store/datafile.h"
+#include "teboutil/clock.h"
+#include "teboutil/controls/choosers.h"
+#include "teboutil/profile.h"
+#include "teboutil/sjis.h"
+#include "teboutil/ui/inputmethod.h"
+#include "teboutil/ui/messages.h"
+#include "testsupport/testsupport.h"
+
+using namespace tebo;
+using namespace tebo::card;
+using sjis::lit;
+using store::Record;
+
+namespace {
+
+// A home directory with a data file of one record (reading "ｳﾒ"), the built-in layout and
+// two category comments.
+struct Home {
+    tebo::test::ScratchDir dir;
+    std::string data = dir.file("TEBO01.DAT");
+    LayoutMemory layout;
+    CategoryComments comments;
+    CardEnvironment env;
+
+    Home() {
+        LoadLayout(dir.path(), layout);
+        comments.comments[0] = lit("友人");
+        comments.comments[1] = lit("仕事");
+        env = {dir.path(), &comments, true};
+        add("ｳﾒ", "梅");
+    }
+    void add(const char* reading, const char* name) {
+        Record r;
+        r.setText(8, 20, lit(reading));
+        r.setText(28, 20, lit(name));
+        store::StampNewRecord(r);
+        QVERIFY(store::AppendRecord(data, r));
+    }
+    Record record(int index) const {
+        Record r;
+        store::ReadRecord(data, index, r);
+        return r;
+    }
+};
+
+void type(EntryForm* form, int item, const QString& text) { form->field(item)->setText(text); }
+
+// Characters as the input method commits them, one at a time.
+void commit(QWidget* edit, const QString& text) {
+    for (const QChar c : text) {
+        QInputMethodEvent event;
+        event.setCommitString(QString(c));
+        QApplication::sendEvent(edit, &event);
+    }
+}
+
+}  // namespace
+
+class EntryFormTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() { setFixedClock(ClockReading{2026, 12, 20, 10, 0, 0, 0}); }
+    void cleanup() {
+        setFixedClock(std::nullopt);
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void registersTwoRecordsThenClosesOnAnEmptyPage_data() {
+        QTest::addColumn<bool>("sort");
+        QTest::newRow("sorted") << true;
+        QTest::newRow("1654 unchecked") << false;
+    }
+    void registersTwoRecordsThenClosesOnAnEmptyPage() {
+        QFETCH(bool, sort);
+        Home home;
+        ui::RecordingMessages messages;
+        QStringList counts;
+        modal::whenShown<EntryForm>([&](EntryForm* form) {
+            QCOMPARE(form->windowTitle(), QStringLiteral("データの登録"));
+            QCOMPARE(form->storeButton()->text(), QStringLiteral("登録(&W)"));
+            QVERIFY(form->sortAfterCheck());
+            QVERIFY(form->sortAfterCheck()->isChecked());
+            if (!sort) form->sortAfterCheck()->setChecked(false);
+            counts << form->pageCountField()->text();
+            type(form, 10000, QStringLiteral("一郎"));
+            type(form, 10001, QStringLiteral("ｲﾁﾛｳ"));
+            form->storeButton()->click();
+            counts << form->pageCountField()->text();
+            QCOMPARE(form->field(10000)->text(), QString());  // a new empty page
+            QCOMPARE(form->tabs()->current(), 0);
+            type(form, 10000, QStringLiteral("明"));
+            type(form, 10001, QStringLiteral("ｱｷﾗ"));
+            form->storeButton()->click();
+            counts << form->pageCountField()->text();
+            form->storeButton()->click();  // the third page is empty: the end of entry
+        });
+        const RegistrationResult result =
+            RegisterRecords(nullptr, home.env, home.data, home.layout);
+        QCOMPARE(counts, QStringList({QStringLiteral("1 件目"), QStringLiteral("2 件目"),
+                                      QStringLiteral("3 件目")}));
+        QVERIFY(messages.shown.empty());
+        QCOMPARE(result.appended, 2);
+        QCOMPARE(store::CountRecords(home.data), 3);
+        auto reading = [&](int i) { return sjis::toQString(home.record(i).text(8, 20)); };
+        if (sort) {
+            QCOMPARE(reading(0), QStringLiteral("ｱｷﾗ"));
+            QCOMPARE(reading(1), QStringLiteral("ｲﾁﾛｳ"));
+            QCOMPARE(reading(2), QStringLiteral("ｳﾒ"));
+            QCOMPARE(result.newCurrent, std::optional<int>(1));  // the first new record
+        } else {
+            QCOMPARE(reading(0), QStringLiteral("ｳﾒ"));
+            QCOMPARE(reading(1), QStringLiteral("ｲﾁﾛｳ"));
+            QCOMPARE(reading(2), QStringLiteral("ｱｷﾗ"));
+            QVERIFY(!result.newCurrent);
+        }
+    }
+
+    void registeringNothingWritesNothing() {
+        Home home;
+        ui::RecordingMessages messages;
+        const std::string before = tebo::test::readBytes(home.data);
+        modal::whenShown<EntryForm>([](EntryForm* form) { form->storeButton()->click(); });
+        const RegistrationResult result =
+            RegisterRecords(nullptr, home.env, home.data, home.layout);
+        QCOMPARE(result.appended, 0);
+        QCOMPARE(tebo::test::readBytes(home.data), before);
+    }
+
+    void editStoresWithoutAQuestion() {
+        Home home;
+        ui::RecordingMessages messages;
+        const Record before = home.record(0);
+        setFixedClock(ClockReading{2027, 1, 1, 0, 0, 0, 0});
+        modal::whenShown<EntryForm>([](EntryForm* form) {
+            QCOMPARE(form->windowTitle(), QStringLiteral("データの修正"));
+            QCOMPARE(form->storeButton()->text(), QStringLiteral("保存(&W)"));
+            QVERIFY(!form->sortAfterCheck());
+            QCOMPARE(form->field(10000)->text(), QStringLiteral("梅"));
+            type(form, 10000, QStringLiteral("松"));
+            QCOMPARE(form->indicatorState(), 1);
+            form->storeButton()->click();
+        });
+        QCOMPARE(EditRecord(nullptr, home.env, home.data, 0, home.layout), 1);
+        QVERIFY(messages.shown.empty());
+        const Record after = home.record(0);
+        QCOMPARE(sjis::toQString(after.text(28, 20)), QStringLiteral("松"));
+        QCOMPARE(QByteArray(after.data() + 882, 16), QByteArray("2027010100000000"));
+        // Everything else, the creation stamp included, is as it was.
+        Record expected = before;
+        expected.setText(28, 20, lit("松"));
+        std::copy(after.data() + 882, after.data() + 898, expected.data() + 882);
+        QVERIFY(after == expected);
+    }
+
+    void indicatorReturnsWhenAChangeIsUndoneAndClosingAsksOnlyThen() {
+        Home home;
+        ui::RecordingMessages messages;
+        const std::string before = tebo::test::readBytes(home.data);
+        modal::whenShown<EntryForm>([&](EntryForm* form) {
+            QCOMPARE(form->indicator()->text(), QStringLiteral("変更なし"));
+            type(form, 10001, QStringLiteral("ｳ"));
+            QCOMPARE(form->indicator()->text(), QStringLiteral("変更あり"));
+            QCOMPARE(form->indicatorState(), 1);
+            // Closing now asks string 27; Cancel keeps the form open.
+            messages.answers.push_back(ui::kCancel);
+            form->closeButton()->click();
+            QCOMPARE(messages.shown.size(), size_t(1));
+            QCOMPARE(messages.shown[0].text,
+                     QStringLiteral("データが変更されています。\nこのまま終了しますか？"));
+            QCOMPARE(messages.shown[0].caption, QStringLiteral("データの修正"));
+            QCOMPARE(messages.shown[0].buttons, ui::Buttons::OkCancel);
+            QVERIFY(form->isVisible());
+            type(form, 10001, QStringLiteral("ｳﾒ"));
+            QCOMPARE(form->indicator()->text(), QStringLiteral("変更なし"));
+            QCOMPARE(form->indicatorState(), 0);
+            form->closeButton()->click();  // no question this time
+        });
+        QCOMPARE(EditRecord(nullptr, home.env, home.data, 0, home.layout), 0);
+        QCOMPARE(messages.shown.size(), size_t(1));
+        QCOMPARE(tebo::test::readBytes(home.data), before);
+    }
+
+    void categoryComboFollowsTheMarkAndTheMarkFollowsTheCombo() {
+        Home home;
+        ui::RecordingMessages messages;
+        EntrySession session = EntrySession::forRegistration(home.dir.path(), home.data);
+        EntryForm form(nullptr, home.env, home.layout, session);
+        form.show();
+        QComboBox* combo = form.categoryCombo();
+        QCOMPARE(combo->count(), 11);
+        QCOMPARE(combo->itemText(0), QStringLiteral("(なし)"));
+        QCOMPARE(combo->itemText(1), QStringLiteral("A.友人      "));
+        QCOMPARE(combo->currentIndex(), 0);
+
+        QLineEdit* mark = form.field(10002);
+        mark->setFocus();
+        QTest::keyClicks(mark, QStringLiteral("b"));
+        QCOMPARE(mark->text(), QStringLiteral("B"));  // typed letters become capitals
+        QCOMPARE(combo->currentIndex(), 2);
+        QTest::keyClick(mark, Qt::Key_Backspace);
+        QTest::keyClicks(mark, QStringLiteral("k"));
+        QCOMPARE(mark->text(), QStringLiteral("K"));
+        QCOMPARE(combo->currentIndex(), 0);
+
+        emit combo->activated(3);
+        QCOMPARE(mark->text(), QStringLiteral("C"));
+        emit combo->activated(0);
+        QCOMPARE(mark->text(), QString());
+        // One byte only.
+        QTest::keyClicks(mark, QStringLiteral("ab"));
+        QCOMPARE(mark->text(), QStringLiteral("A"));
+        form.closeButton()->click();
+    }
+
+    void limitsGuidanceAndEnablingComeFromTheLayout() {
+        Home home;
+        ui::RecordingMessages messages;
+        home.layout.find(10004)->setU16(layoutoffset::kUsed, 0);
+        EntrySession session = EntrySession::forRegistration(home.dir.path(), home.data);
+        EntryForm form(nullptr, home.env, home.layout, session);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(!form.eraButton()->isEnabled());  // 10004 unused
+        QVERIFY(!form.field(10004)->isEnabled());
+        QVERIFY(!form.label(10004)->isEnabled());
+        QVERIFY(!form.field(10035)->isEnabled());  // unused in the built-in layout
+        QVERIFY(form.field(10000)->isEnabled());
+        QVERIFY(!form.homeLookupButton()->isEnabled());
+        QVERIFY(!form.companyLookupButton()->isEnabled());
+        QVERIFY(form.imageButton()->isEnabled());
+
+        // 20 bytes: ten double-byte characters, not eleven.
+        QLineEdit* name = form.field(10000);
+        name->setFocus();
+        commit(name, QString(11, QChar(0x5C71)));
+        QCOMPARE(name->text(), QString(10, QChar(0x5C71)));
+        QCOMPARE(form.guidanceField()->text(), QStringLiteral("名前を入力して下さい。"));
+        // The postal code takes its data length (6), not its field width (8).
+        form.tabs()->select(0);
+        QLineEdit* zip = form.field(10014);
+        zip->setFocus();
+        QTest::keyClicks(zip, QStringLiteral("1000005"));
+        QCOMPARE(zip->text(), QStringLiteral("100000"));
+
+        QCOMPARE(form.guidanceField()->text(),
+                 QStringLiteral("現住所の郵便番号を入力して下さい。"));
+        // The tab pages show one at a time.
+        QVERIFY(zip->isVisible());
+        QVERIFY(!form.field(10019)->isVisible());
+        form.tabs()->select(1);
+        QVERIFY(!zip->isVisible());
+        QVERIFY(form.field(10019)->isVisible());
+        form.closeButton()->click();
+    }
+
+    void aStoredTextLongerThanTheDataLengthCanBeShortened() {
+        Home home;
+        ui::RecordingMessages messages;
+        Record r = home.record(0);
+        r.setText(62, 8, "100-0005");  // 8 bytes; the postal code's data length is 6
+        QVERIFY(store::WriteRecord(home.data, 0, r));
+        std::optional<EntrySession> session = EntrySession::forEdit(home.dir.path(), home.data, 0);
+        EntryForm form(nullptr, home.env, home.layout, *session);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QLineEdit* zip = form.field(10014);
+        QCOMPARE(zip->text(), QStringLiteral("100-0005"));
+        zip->setFocus();
+        QTest::keyClick(zip, Qt::Key_End);
+        QTest::keyClicks(zip, QStringLiteral("9"));
+        QCOMPARE(zip->text(), QStringLiteral("100-0005"));
+        QTest::keyClick(zip, Qt::Key_Backspace);
+        QCOMPARE(zip->text(), QStringLiteral("100-000"));
+        zip->setText(QStringLiteral("100-0005"));
+        form.closeButton()->click();
+    }
+
+    void unchangedFieldsKeepTheirBytesAndUnusableTextKeepsTheFormOpen() {
+        Home home;
+        // ED 40 is one of two codes of the same character; a Unicode round trip would give the
+        // other one. A byte after the NUL of the address field must survive as well.
+        Record r = home.record(0);
+        r.setText(28, 20, std::string("\xED\x40", 2) + lit("子"));
+        r.bytes[74 + 30] = 'z';
+        QVERIFY(store::WriteRecord(home.data, 0, r));
+        ui::RecordingMessages messages;
+        modal::whenShown<EntryForm>([&](EntryForm* form) {
+            type(form, 10017, QStringLiteral("03-1234-5678"));
+            // A character without a cp932 form: named, and the form stays open.
+            type(form, 10031, QStringLiteral("メモ\U0001F600"));
+            form->storeButton()->click();
+            QCOMPARE(messages.shown.size(), size_t(1));
+            QVERIFY(messages.shown[0].text.contains(QStringLiteral("「備考①」")));
+            QVERIFY(messages.shown[0].text.contains(QStringLiteral("\U0001F600")));
+            QVERIFY(form->isVisible());
+            type(form, 10031, QStringLiteral("メモ"));
+            form->storeButton()->click();
+        });
+        QCOMPARE(EditRecord(nullptr, home.env, home.data, 0, home.layout), 1);
+        const Record after = home.record(0);
+        QCOMPARE(QByteArray(after.data() + 28, 4), QByteArray("\xED\x40", 2) + "\x8E\x71");
+        QCOMPARE(after.bytes[74 + 30], 'z');
+        QCOMPARE(sjis::toQString(after.text(166, 12)), QStringLiteral("03-1234-5678"));
+        QCOMPARE(sjis::toQString(after.text(706, 50)), QStringLiteral("メモ"));
+    }
+
+    void eraHelperWritesOnlyTheChangedParts() {
+        Home home;
+        ui::RecordingMessages messages;
+        EntrySession session = EntrySession::forRegistration(home.dir.path(), home.data);
+        EntryForm form(nullptr, home.env, home.layout, session);
+        form.show();
+        type(&form, 10003, QStringLiteral("1988"));
+        modal::whenShown<EraDateDialog>([](EraDateDialog* d) {
+            QCOMPARE(d->eraList()->currentText(), QStringLiteral("昭和"));
+            QCOMPARE(d->eraYearEdit()->text(), QStringLiteral("63"));
+            QCOMPARE(d->monthEdit()->text(), QStringLiteral("0"));
+            d->eraList()->setCurrentIndex(5);  // 令和
+            d->eraYearEdit()->setText(QStringLiteral("2"));
+            d->dayEdit()->setText(QStringLiteral("9"));
+            d->okButton()->click();
+        });
+        form.eraButton()->click();
+        QCOMPARE(form.field(10003)->text(), QStringLiteral("2020"));
+        QCOMPARE(form.field(10004)->text(), QString());  // month stayed 0: not written
+        QCOMPARE(form.field(10005)->text(), QStringLiteral("09"));
+        QCOMPARE(form.indicatorState(), 1);
+        form.field(10003)->clear();
+        form.field(10005)->clear();
+        form.closeButton()->click();
+    }
+
+    void imageChooserStartsFromTheFieldAndReplacesIt() {
+        Home home;
+        ui::RecordingMessages messages;
+        controls::ScriptedFileDialogs files;
+        files.answers.push_back({true, QStringLiteral("/data/pictures/taro.bmp"), 0});
+        EntrySession session = EntrySession::forRegistration(home.dir.path(), home.data);
+        EntryForm form(nullptr, home.env, home.layout, session);
+        type(&form, 10030, QStringLiteral("/data/old/a.bmp"));
+        form.imageButton()->click();
+        QCOMPARE(files.asked.size(), size_t(1));
+        const controls::FileRequest& req = files.asked[0].request;
+        QCOMPARE(req.title, QStringLiteral("画像ファイル名の参照"));
+        QVERIFY(req.filter.startsWith(QStringLiteral("ビットマップ(*.BMP)|*.BMP|")));
+        QCOMPARE(req.filterIndex, 1);
+        QCOMPARE(req.fileName, QStringLiteral("/data/old/a.bmp"));
+        QCOMPARE(req.directory, QStringLiteral("/data/old"));
+        QVERIFY(req.mustExist);
+        QCOMPARE(form.field(10030)->text(), QStringLiteral("/data/pictures/taro.bmp"));
+        form.field(10030)->clear();
+        form.closeButton()->click();
+    }
+
+    void inputModesFollowTheFieldsAndPersist() {
+        Home home;
+        ui::RecordingMessages messages;
+        const std::string ini = frame::settingsFile(home.dir.path());
+        const std::string section = lit("データ登録／修正");
+        home.layout.find(10000)->setU16(layoutoffset::kInputMode, ui::IME_MODE_HIRAGANA);
+        {
+            EntrySession session = EntrySession::forRegistration(home.dir.path(), home.data);
+            EntryForm form(nullptr, home.env, home.layout, session);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            QLineEdit* name = form.field(10000);
+            name->setFocus();
+            QCOMPARE(IME_GETMODE(name) & 0x1F, int(ui::IME_MODE_HIRAGANA));
+            IME_SETMODE(name, ui::IME_MODE_ALPHANUMERIC);  // the user switches
+            form.field(10001)->setFocus();
+            QCOMPARE(home.layout.find(10000)->inputMode() & 0x1F, int(ui::IME_MODE_ALPHANUMERIC));
+            form.closeButton()->click();
+        }
+        QCOMPARE(profile::readInt(ini, section, "Item10000", -1) & 0x1F,
+                 int(ui::IME_MODE_ALPHANUMERIC));
+        QVERIFY(profile::hasKey(ini, section, "Item10034"));
+        QVERIFY(!profile::hasKey(ini, section, "Item10036"));
+
+        // With auto-switching off the fields leave the mode alone.
+        home.env.imeAutoSwitch = false;
+        EntrySession session = EntrySession::forRegistration(home.dir.path(), home.data);
+        EntryForm form(nullptr, home.env, home.layout, session);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        IME_SETMODE(&form, ui::IME_MODE_KATAKANA);
+        form.field(10000)->setFocus();
+        form.field(10001)->setFocus();
+        QCOMPARE(IME_GETMODE(form.field(10001)) & 0x1F, int(ui::IME_MODE_KATAKANA));
+        QCOMPARE(home.layout.find(10000)->inputMode() & 0x1F, int(ui::IME_MODE_ALPHANUMERIC));
+        form.closeButton()->click();
+    }
+
+    void clipboardImportFillsThePageAndKeepsItsIdentity() {
+        Home home;
+        ui::RecordingMessages messages;
+        Record copied;
+        copied.setText(28, 20, lit("複写"));
+        copied.setText(8, 20, lit("ﾌｸｼｬ"));
+        copied.setByte(881, 1);  // the source had a memo; this page has none
+        auto* mime = new QMimeData;
+        modal::whenShown<EntryForm>([&](EntryForm* form) {
+            QVERIFY(!form->importButton()->isEnabled());
+            mime->setData(QStringLiteral("application/x-tbdata"), QByteArray(copied.data(), 1024));
+            QGuiApplication::clipboard()->setMimeData(mime);
+            QVERIFY(form->importButton()->isEnabled());
+            type(form, 10034, QStringLiteral("様"));  // a change: the import asks first
+            messages.answers.push_back(ui::kOk);
+            form->importButton()->click();
+            QCOMPARE(messages.shown.size(), size_t(1));
+            QCOMPARE(messages.shown[0].text,
+                     QStringLiteral("実行すると、現在のデータは上書きされます。"));
+            QCOMPARE(messages.shown[0].caption, QStringLiteral("クリップボードから取り込み"));
+            QCOMPARE(form->field(10000)->text(), QStringLiteral("複写"));
+            QCOMPARE(form->field(10034)->text(), QString());
+            QCOMPARE(form->indicator()->text(), QStringLiteral("変更あり"));
+            const QMimeData* left = QGuiApplication::clipboard()->mimeData();
+            QVERIFY(!left || !left->hasFormat(QStringLiteral("application/x-tbdata")));
+            form->storeButton()->click();
+            form->storeButton()->click();
+        });
+        const RegistrationResult result =
+            RegisterRecords(nullptr, home.env, home.data, home.layout);
+        QCOMPARE(result.appended, 1);
+        const Record added = home.record(*result.newCurrent);
+        QCOMPARE(sjis::toQString(added.text(28, 20)), QStringLiteral("複写"));
+        QCOMPARE(added.byte(881), 0);
+        QCOMPARE(QByteArray(added.data() + 866, 14), QByteArray("20261220100000"));
+    }
+};
+
+QTEST_MAIN(EntryFormTest)
+#include "entryform_qtest.moc"

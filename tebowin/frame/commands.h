@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The one table of the main window's commands: number, menu text, help line and what follows
+// the command. The menu "IDR_MENUMAIN", the accelerators "IDR_ACCMAIN", the status-line help
+// and the dispatcher's follow-ups are all built from here.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace tebo::frame {
+
+// What the main window does after a command has been carried out.
+enum class After : uint8_t {
+    Nothing,
+    Redraw,         // command 167
+    Title,          // command 216, then 167
+    PageZeroTitle,  // page 0, then 216 and 167
+    PostedRedraw,   // command 167, posted
+    ApplyDisplay,   // the card view is repainted with the new font and colours
+};
+
+struct CommandDef {
+    int command;
+    // Menu text with its mnemonic and, after a tab, the key shown in the menu (UTF-8);
+    // nullptr for commands that no menu carries.
+    const char* menuText;
+    // The status-line help: the string-table text whose number is the command's (UTF-8).
+    const char* help;
+    After after;
+    // The follow-up happens only when the command's dialog answered 1.
+    bool afterOnlyWhenAccepted;
+};
+
+// Every command the main window knows, each number once.
+std::span<const CommandDef> commandTable();
+// The row of a command, nullptr for numbers the table does not hold.
+const CommandDef* findCommand(int command);
+// The help line of a command (empty when it has none).
+std::string_view helpText(int command);
+
+// One entry of a menu popup: a command, or a nested popup (command 0, title set).
+struct MenuEntry {
+    int command;
+    const char* popupTitle;  // nullptr for a command entry
+    std::span<const int> popupCommands;
+};
+
+struct MenuPopupDef {
+    const char* title;  // "ファイル(&F)"
+    std::span<const MenuEntry> entries;
+};
+
+// The menu "IDR_MENUMAIN": five popups in order.
+std::span<const MenuPopupDef> mainMenu();
+
+// The title of the popup of registered extension applications, and its placeholder text.
+inline constexpr const char* kExtensionPopupTitle = "登録した外部アプリ(&A)";
+inline constexpr const char* kExtensionPlaceholder = "(なし)";
+
+struct Accelerator {
+    const char* key;  // in the portable key-sequence form: "B", "Ctrl+B", "Shift+F6", "Down"
+    int command;
+};
+
+// The accelerator table "IDR_ACCMAIN".
+std::span<const Accelerator> mainAccelerators();
+
+}  // namespace tebo::frame

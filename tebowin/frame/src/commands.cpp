@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's command table, its menu and its accelerators.
+#include "frame/commands.h"
+
+#include <algorithm>
+#include <array>
+
+#include "frame/commandids.h"
+
+namespace tebo::frame {
+
+namespace {
+
+using enum After;
+
+// clang-format off
+constexpr CommandDef kCommands[] = {
+    // ファイル(&F)
+    {cmd::SwitchDataFile, "データファイル切替え(&F)...\tCtrl+F",
+     "表示するデータファイルを切り替えます。", PageZeroTitle, true},
+    {cmd::DataFileInfo, "データファイル情報の確認(&I)...\tCtrl+I",
+     "現在のデータファイルの情報を表示します。", Nothing, false},
+    {cmd::ExtensionApps, "外部アプリの起動(&W)...",
+     "外部アプリを登録して起動します。", Redraw, false},
+    {cmd::TextConversion, "ファイル変換(&C)...",
+     "データをテキストファイルやCSVファイルに変換します。", Title, false},
+    {cmd::Exit, "TEBO/Winの終了(&X)\tQ", "TEBO/Winを終了します。", Nothing, false},
+    // データ(&D)
+    {cmd::Search, "検索(&F)...\tF", "条件を指定してデータを検索します。", Redraw, false},
+    {cmd::Register, "登録(&E)...\tE", "新しいデータを登録します。", Title, false},
+    {cmd::Edit, "修正(&U)...\tU", "現在表示しているデータを修正します。", Redraw, false},
+    {cmd::Delete, "削除(&D)...\tD", "現在表示しているデータを削除します。", Title, false},
+    {cmd::Sort, "ソート(&S)...\tS", "データファイルのデータを並べ替えます。", Title, false},
+    {cmd::MoveCopy, "移動と複写(&M)...",
+     "データを他のデータファイルに移動または複写します。", Title, false},
+    {cmd::CopyToClipboard, "クリップボードにコピー(&P)\tCtrl+P",
+     "現在表示しているデータを生のままクリップボードにコピーします。", Nothing, false},
+    {cmd::ClearClipboard, "クリップボードのクリア(&L)",
+     "クリップボードの内容を全てクリアします。", Nothing, false},
+    {cmd::ItemCommandSettings, "項目コマンドの設定(&C)...",
+     "カードの項目をダブルクリックした時の処理を設定します。", Nothing, false},
+    // 表示(&V)
+    {cmd::FirstPage, "先頭のページ(&A)\tShift+B", "先頭のページに移動します。", Redraw, false},
+    {cmd::PrevReading, "前のフリガナ(&U)\tCtrl+B",
+     "フリガナの前の行のデータに移動します。", Redraw, false},
+    {cmd::PrevPage, "前ページ(&B)\tB", "前のページに移動します。", Redraw, false},
+    {cmd::NextPage, "次ページ(&N)\tN", "次のページに移動します。", Redraw, false},
+    {cmd::NextReading, "次のフリガナ(&D)\tCtrl+N",
+     "フリガナの次の行のデータに移動します。", Redraw, false},
+    {cmd::LastPage, "最後のページ(&Z)\tShift+N", "最後のページに移動します。", Redraw, false},
+    {cmd::CategoryView, "分類表示(&J)...\tJ",
+     "分類マークごとにデータを分けて表示します。", PageZeroTitle, false},
+    {cmd::IndexView, "索引表示(&K)...\tK",
+     "フリガナの行ごとにデータを分けて表示します。", PageZeroTitle, false},
+    {cmd::ListDisplay, "一覧表示(&L)...\tL", "データを一覧形式で表示します。", Redraw, false},
+    {cmd::ListView, "リストビュー(&V)...\tCtrl+L",
+     "データをリストビューで表示します。", Title, false},
+    {cmd::Memo, "メモの表示(&O)...\tO",
+     "現在表示しているデータのメモを表示して編集します。", Redraw, false},
+    {cmd::Family, "家族の表示(&K)...\tCtrl+K",
+     "現在表示しているデータの家族を表示します。", Nothing, false},
+    {cmd::Biorhythm, "バイオリズム(&B)...\tR",
+     "現在表示しているデータのバイオリズムを表示します。", Nothing, false},
+    {cmd::Image, "画像データの表示(&G)...\tG",
+     "現在表示しているデータの画像ファイルを表示します。", Nothing, false},
+    {cmd::Redraw, "再表示(&R)", "現在表示しているデータを表示し直します。", Nothing, false},
+    // オプション(&O)
+    {cmd::Dial, "ダイヤル(&T)...\tT",
+     "現在表示しているデータの電話番号にダイヤルします。", Nothing, false},
+    {cmd::PhoneBook, "電話帳(&N)...\tShift+T", "電話帳を表示します。", Nothing, false},
+    {cmd::MailDocument, "メール文書作成(&I)...\tI",
+     "現在表示しているデータを宛先にしてメール文書を作成します。", Nothing, false},
+    {cmd::Settings, "環境設定(&P)...",
+     "表示の色やフォント、ディレクトリなどの動作環境を設定します。", ApplyDisplay, true},
+    {cmd::CategoryComments, "分類コメント登録(&R)...",
+     "分類マークＡ～Ｊのコメントを登録します。", PostedRedraw, false},
+    {cmd::ShowMouseMenu, "マウスメニューの表示(&E)...\tM", "マウスメニューを表示します。",
+     Nothing, false},
+    {cmd::MouseMenuSettings, "マウスメニューの設定(&O)...\tCtrl+M",
+     "マウスメニューに表示する処理を設定します。", Nothing, false},
+    {cmd::ToggleControlBar, "コントロールバーを使う(&C)",
+     "コントロールバーを表示するかどうかを切り替えます。", Nothing, false},
+    {cmd::ButtonSettings, "ボタンの設定(&B)...",
+     "コントロールバーに表示するボタンを設定します。", Nothing, false},
+    // ヘルプ(&H)
+    {cmd::HelpContents, "目次(&C)\tF1", "ヘルプの目次画面を表示します。", Nothing, false},
+    {cmd::HelpSearch, "キーワードで検索(&S)...", "キーワードでヘルプを検索します。", Nothing,
+     false},
+    {cmd::FeedbackSheet, "ご意見シート作成(&Y)...", "ご意見シートを作成します。", Nothing,
+     false},
+    {cmd::NoticesViewer, "お知らせビューア(&W)...", "これまでのお知らせを表示します。", Nothing,
+     false},
+    {cmd::VersionBox, "バージョン情報(&A)...", "TEBO/Winのバージョン情報を表示します。",
+     Nothing, false},
+    // Commands that reach the window from the control bar, the mouse menu, dialogs and items.
+    {cmd::DeletionManager, nullptr, "削除したデータの抹消と復活を行います。", Title, false},
+    {cmd::MergeDataFiles, nullptr, "データファイルを結合します。", PageZeroTitle, false},
+    {cmd::DataFileOrder, nullptr, "データファイル一覧の順番を変更します。", PageZeroTitle, true},
+    {cmd::RunProgram, nullptr, "ファイル名を指定してプログラムを実行します。", Nothing, false},
+    {cmd::CommunicationProgram, nullptr, "パソコン通信ソフトを起動します。", Redraw, false},
+    {cmd::Browser, nullptr, "インターネットブラウザを起動します。", Redraw, false},
+    {cmd::MailProgram, nullptr, "インターネットメールを起動します。", Redraw, false},
+    {cmd::EndMouseMenu, nullptr, "", Nothing, false},
+    {cmd::RefreshTitle, nullptr, "", Nothing, false},
+};
+
+constexpr int kFileCommands[] = {cmd::FirstExtensionApp};
+
+constexpr MenuEntry kFileMenu[] = {
+    {cmd::SwitchDataFile, nullptr, {}},
+    {cmd::DataFileInfo, nullptr, {}},
+    {cmd::ExtensionApps, nullptr, {}},
+    {0, kExtensionPopupTitle, kFileCommands},
+    {cmd::TextConversion, nullptr, {}},
+    {cmd::Exit, nullptr, {}},
+};
+constexpr MenuEntry kDataMenu[] = {
+    {cmd::Search, nullptr, {}},   {cmd::Register, nullptr, {}},
+    {cmd::Edit, nullptr, {}},     {cmd::Delete, nullptr, {}},
+    {cmd::Sort, nullptr, {}},     {cmd::MoveCopy, nullptr, {}},
+    {cmd::CopyToClipboard, nullptr, {}}, {cmd::ClearClipboard, nullptr, {}},
+    {cmd::ItemCommandSettings, nullptr, {}},
+};
+constexpr MenuEntry kViewMenu[] = {
+    {cmd::FirstPage, nullptr, {}},    {cmd::PrevReading, nullptr, {}},
+    {cmd::PrevPage, nullptr, {}},     {cmd::NextPage, nullptr, {}},
+    {cmd::NextReading, nullptr, {}},  {cmd::LastPage, nullptr, {}},
+    {cmd::CategoryView, nullptr, {}}, {cmd::IndexView, nullptr, {}},
+    {cmd::ListDisplay, nullptr, {}},  {cmd::ListView, nullptr, {}},
+    {cmd::Memo, nullptr, {}},         {cmd::Family, nullptr, {}},
+    {cmd::Biorhythm, nullptr, {}},    {cmd::Image, nullptr, {}},
+    {cmd::Redraw, nullptr, {}},
+};
+constexpr MenuEntry kOptionMenu[] = {
+    {cmd::Dial, nullptr, {}},             {cmd::PhoneBook, nullptr, {}},
+    {cmd::MailDocument, nullptr, {}},     {cmd::Settings, nullptr, {}},
+    {cmd::CategoryComments, nullptr, {}}, {cmd::ShowMouseMenu, nullptr, {}},
+    {cmd::MouseMenuSettings, nullptr, {}}, {cmd::ToggleControlBar, nullptr, {}},
+    {cmd::ButtonSettings, nullptr, {}},
+};
+constexpr MenuEntry kHelpMenu[] = {
+    {cmd::HelpContents, nullptr, {}}, {cmd::HelpSearch, nullptr, {}},
+    {cmd::FeedbackSheet, nullptr, {}}, {cmd::NoticesViewer, nullptr, {}},
+    {cmd::VersionBox, nullptr, {}},
+};
+
+constexpr MenuPopupDef kMainMenu[] = {
+    {"ファイル(&F)", kFileMenu},
+    {"データ(&D)", kDataMenu},
+    {"表示(&V)", kViewMenu},
+    {"オプション(&O)", kOptionMenu},
+    {"ヘルプ(&H)", kHelpMenu},
+};
+
+constexpr Accelerator kAccelerators[] = {
+    {"B", cmd::PrevPage},          {"Ctrl+B", cmd::PrevReading},
+    {"Shift+B", cmd::FirstPage},   {"C", cmd::SwitchDataFile},
+    {"D", cmd::Delete},            {"E", cmd::Register},
+    {"F", cmd::Search},            {"Ctrl+F", cmd::SwitchDataFile},
+    {"G", cmd::Image},             {"H", cmd::HelpContents},
+    {"I", cmd::MailDocument},      {"Ctrl+I", cmd::DataFileInfo},
+    {"J", cmd::CategoryView},      {"K", cmd::IndexView},
+    {"Ctrl+K", cmd::Family},       {"L", cmd::ListDisplay},
+    {"Ctrl+L", cmd::ListView},     {"M", cmd::ShowMouseMenu},
+    {"Ctrl+M", cmd::MouseMenuSettings}, {"N", cmd::NextPage},
+    {"Ctrl+N", cmd::NextReading},  {"Shift+N", cmd::LastPage},
+    {"O", cmd::Memo},              {"Ctrl+P", cmd::CopyToClipboard},
+    {"Q", cmd::Exit},              {"R", cmd::Biorhythm},
+    {"S", cmd::Sort},              {"T", cmd::Dial},
+    {"Shift+T", cmd::PhoneBook},   {"U", cmd::Edit},
+    {"Down", cmd::NextPage},       {"F1", cmd::HelpContents},
+    {"F6", cmd::PrevPage},         {"Shift+F6", cmd::FirstPage},
+    {"F7", cmd::NextPage},         {"Shift+F7", cmd::LastPage},
+    {"Left", cmd::FirstPage},      {"Right", cmd::LastPage},
+    {"Up", cmd::PrevPage},         {"Y", cmd::RunProgram},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const CommandDef> commandTable() { return kCommands; }
+
+const CommandDef* findCommand(int command) {
+    const auto* it = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                  [command](const CommandDef& d) { return d.command == command; });
+    return it == std::end(kCommands) ? nullptr : it;
+}
+
+std::string_view helpText(int command) {
+    const CommandDef* def = findCommand(command);
+    return def ? std::string_view(def->help) : std::string_view();
+}
+
+std::span<const MenuPopupDef> mainMenu() { return kMainMenu; }
+
+std::span<const Accelerator> mainAccelerators() { return kAccelerators; }
+
+}  // namespace tebo::frame

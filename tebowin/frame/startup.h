@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main program's start and stop rules that need no window: the command-line switch, the
+// start-up screen, the window placement text and the title.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tebo::frame {
+
+// False when the command line holds a slash followed by exactly "NoWave" (letter case
+// counts); nothing else on the command line is looked at.
+bool soundFlagFromCommandLine(std::string_view commandLine);
+
+// The command posted for the start-up screen setting "起動直後"; a value outside 0 to 7
+// acts as 0, the card view.
+int startupCommand(int index);
+
+// The choice texts of the start-up screen, index 0 to 7 (UTF-8).
+const char* startupChoiceText(int index);
+
+struct Placement {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const Placement&) const = default;
+};
+
+// "%04d%04d%04d%04d" of left, top, width and height. Values are kept to what four places
+// can hold (-999 to 9999), so the text always parses back.
+std::string formatPlacement(const Placement& placement);
+// The four numbers of a stored value; nullopt when it does not hold four of them or the
+// size is not positive.
+std::optional<Placement> parsePlacement(std::string_view text);
+
+// "TEBO/Win - %s (登録数%4d件)" with the data file's comment (cp932), in cp932.
+std::string titleText(std::string_view commentCp932, int count);
+
+}  // namespace tebo::frame
+
+namespace tebo::frame {
+
+// The memory the system can still give, in kilobytes (nullopt where it cannot be told).
+std::optional<unsigned long> availableMemoryKb();
+
+// "メ モ リ%7s(KB) 使用可能" with the kilobytes written with thousands separators (UTF-8).
+std::string memoryLine(unsigned long kilobytes);
+
+}  // namespace tebo::frame

@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Routing of the main window's commands, their follow-ups, and the menu preparation rules.
+#include "frame/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frame/commandids.h"
+#include "frame/commands.h"
+
+namespace tebo::frame {
+namespace {
+
+// A main window reduced to what the dispatcher touches: records what ran, in order.
+struct Fixture {
+    store::CurrentDataFile current;
+    store::DataCommandHandler data;
+    Dispatcher dispatcher{current, data};
+    std::vector<std::string> log;
+    int dialogAnswer = 1;
+
+    Fixture() {
+        current.path = "/nonexistent/TEBO01.DAT";
+        current.count = 12;
+        current.page = 5;
+        dispatcher.setWindowCommand(cmd::RefreshTitle, [this] {
+            log.push_back("216@" + std::to_string(current.page));
+            return 0;
+        });
+        dispatcher.setWindowCommand(cmd::Redraw, [this] {
+            log.push_back("167");
+            return 0;
+        });
+        dispatcher.setPoster([this](int c) { log.push_back("post " + std::to_string(c)); });
+        dispatcher.setApplyDisplay([this] { log.push_back("apply"); });
+        dispatcher.setPageChanged([this] { log.push_back("sound"); });
+    }
+    void windowCommand(int command) {
+        dispatcher.setWindowCommand(command, [this, command] {
+            log.push_back(std::to_string(command));
+            return dialogAnswer;
+        });
+    }
+};
+
+using Log = std::vector<std::string>;
+
+TEST(Dispatcher, FollowUpsOfWindowCommandsAsTheTableNamesThem) {
+    struct Case {
+        int command;
+        int answer;
+        Log expected;
+    };
+    const Case cases[] = {
+        {cmd::Register, 1, {"201", "216@5", "167"}},
+        {cmd::CategoryView, 1, {"112", "216@0", "167"}},
+        {cmd::IndexView, 2, {"111", "216@0", "167"}},
+        {cmd::MergeDataFiles, 2, {"194", "216@0", "167"}},
+        // page 0 and title only when the data-file switch answered 1
+        {cmd::SwitchDataFile, 1, {"102", "216@0", "167"}},
+        {cmd::SwitchDataFile, 2, {"102"}},
+        {cmd::DataFileOrder, 0, {"198"}},
+        {cmd::ListView, 1, {"204", "216@5", "167"}},
+        {cmd::Settings, 1, {"119", "apply"}},
+        {cmd::Settings, 2, {"119"}},
+        {cmd::CategoryComments, 1, {"113", "post 167"}},
+        {cmd::VersionBox, 1, {"303"}},
+        {cmd::Family, 1, {"114"}},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.windowCommand(c.command);
+        f.dialogAnswer = c.answer;
+        const DispatchResult r = f.dispatcher.dispatch(c.command);
+        EXPECT_EQ(r.route, Route::Window) << c.command;
+        EXPECT_EQ(r.answer, c.answer);
+        EXPECT_EQ(f.log, c.expected) << "command " << c.command << " answer " << c.answer;
+    }
+}
+
+TEST(Dispatcher, PageMovementGoesToTheDataHandlerWithSoundOnlyWhenThePageMoves) {
+    struct Case {
+        int command;
+        int16_t pageBefore;
+        int16_t pageAfter;
+        Log expected;
+    };
+    const Case cases[] = {
+        {cmd::NextPage, 5, 6, {"sound", "167"}},
+        {cmd::NextPage, 11, 11, {"167"}},  // the last page stays, no sound
+        {cmd::PrevPage, 0, 0, {"167"}},
+        {cmd::PrevPage, 3, 2, {"sound", "167"}},
+        {cmd::FirstPage, 7, 0, {"sound", "167"}},
+        {cmd::LastPage, 0, 11, {"sound", "167"}},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.current.page = c.pageBefore;
+        EXPECT_EQ(f.dispatcher.dispatch(c.command).route, Route::Data);
+        EXPECT_EQ(f.current.page, c.pageAfter) << c.command;
+        EXPECT_EQ(f.log, c.expected) << c.command;
+    }
+}
+
+TEST(Dispatcher, DataFeaturesGetTheFileAndAnswerWithTheirFollowUps) {
+    Fixture f;
+    std::string seenPath;
+    f.data.setFeature(cmd::Delete, [&](store::DataCommandContext& c) {
+        seenPath = c.path;
+        --c.count;
+    });
+    f.data.setFeature(cmd::Sort, [](store::DataCommandContext&) {});
+    EXPECT_EQ(f.dispatcher.dispatch(cmd::Delete).route, Route::Data);
+    EXPECT_EQ(seenPath, f.current.path);
+    EXPECT_EQ(f.current.count, 11);
+    EXPECT_EQ(f.log, (Log{"216@5", "167"}));
+    // A feature whose follow-up only the command table names still gets it.
+    f.log.clear();
+    f.dispatcher.dispatch(cmd::Sort);
+    EXPECT_EQ(f.log, (Log{"216@5", "167"}));
+}
+
+TEST(Dispatcher, UnknownCommandsAreIgnoredAndExtensionsTakeTheirRange) {
+    Fixture f;
+    EXPECT_EQ(f.dispatcher.dispatch(cmd::Memo).route, Route::Ignored);  // no feature yet
+    EXPECT_EQ(f.dispatcher.dispatch(10001).route, Route::Ignored);
+    EXPECT_EQ(f.dispatcher.dispatch(cmd::FirstExtensionApp).route, Route::Ignored);
+    std::vector<int> taken;
+    f.dispatcher.setExtensionHandler([&](int c) {
+        taken.push_back(c);
+        return c == 3001;
+    });
+    EXPECT_EQ(f.dispatcher.dispatch(3001).route, Route::Extension);
+    EXPECT_EQ(f.dispatcher.dispatch(3002).route, Route::Ignored);
+    // Numbers below 3000 never reach the extension handler.
+    f.dispatcher.dispatch(cmd::Memo);
+    EXPECT_EQ(taken, (std::vector<int>{3001, 3002}));
+    EXPECT_TRUE(f.log.empty());
+}
+
+TEST(Dispatcher, WindowCommandsComeBeforeTheDataHandler) {
+    Fixture f;
+    f.windowCommand(cmd::NextPage);
+    EXPECT_EQ(f.dispatcher.dispatch(cmd::NextPage).route, Route::Window);
+    EXPECT_EQ(f.current.page, 5);
+}
+
+TEST(MenuState, EmptyFileGraysTheDataCommandsOnly) {
+    const MenuState empty{0, false, true};
+    const MenuState full{3, false, true};
+    const std::set<int> mayRunEmpty = {
+        cmd::SwitchDataFile, cmd::DataFileInfo,  cmd::ExtensionApps,       cmd::TextConversion,
+        cmd::Exit,           cmd::Register,      cmd::ItemCommandSettings, cmd::Redraw,
+        cmd::Settings,       cmd::ShowMouseMenu, cmd::MouseMenuSettings,   cmd::ToggleControlBar,
+        cmd::ButtonSettings, cmd::HelpContents,  cmd::HelpSearch,          cmd::FeedbackSheet,
+        cmd::NoticesViewer,  cmd::VersionBox,
+    };
+    for (const MenuPopupDef& popup : mainMenu()) {
+        for (const MenuEntry& e : popup.entries) {
+            if (e.command == 0 || e.command == cmd::ClearClipboard) continue;
+            EXPECT_EQ(commandEnabled(e.command, empty), mayRunEmpty.count(e.command) > 0)
+                << e.command;
+            EXPECT_TRUE(commandEnabled(e.command, full)) << e.command;
+        }
+    }
+    // In the data menu of an empty file only registration and the item commands are left.
+    std::vector<int> enabledData;
+    for (const MenuEntry& e : mainMenu()[1].entries)
+        if (commandEnabled(e.command, empty)) enabledData.push_back(e.command);
+    EXPECT_EQ(enabledData, (std::vector<int>{cmd::Register, cmd::ItemCommandSettings}));
+    EXPECT_FALSE(commandEnabled(cmd::Search, MenuState{-1, false, true}));
+}
+
+TEST(MenuState, ClipboardAndControlBarRules) {
+    EXPECT_FALSE(commandEnabled(cmd::ClearClipboard, {5, false, true}));
+    EXPECT_TRUE(commandEnabled(cmd::ClearClipboard, {0, true, true}));
+    EXPECT_TRUE(commandEnabled(cmd::ButtonSettings, {5, false, true}));
+    EXPECT_FALSE(commandEnabled(cmd::ButtonSettings, {5, false, false}));
+    EXPECT_TRUE(commandChecked(cmd::ToggleControlBar, {5, false, true}));
+    EXPECT_FALSE(commandChecked(cmd::ToggleControlBar, {5, false, false}));
+    EXPECT_FALSE(commandChecked(cmd::ButtonSettings, {5, false, true}));
+}
+
+TEST(CommandTable, EveryNumberOnceAndEveryMenuAndKeyCommandDescribed) {
+    std::set<int> seen;
+    for (const CommandDef& d : commandTable()) EXPECT_TRUE(seen.insert(d.command).second);
+    int items = 0;
+    for (const MenuPopupDef& popup : mainMenu()) {
+        for (const MenuEntry& e : popup.entries) {
+            if (e.command == 0) continue;
+            ++items;
+            const CommandDef* d = findCommand(e.command);
+            ASSERT_NE(d, nullptr) << e.command;
+            EXPECT_NE(d->menuText, nullptr) << e.command;
+            EXPECT_FALSE(std::string(d->help).empty()) << e.command;
+        }
+    }
+    EXPECT_EQ(items, 43);
+    for (const Accelerator& a : mainAccelerators())
+        EXPECT_NE(findCommand(a.command), nullptr) << a.key;
+    EXPECT_EQ(mainAccelerators().size(), 40u);
+    EXPECT_EQ(helpText(cmd::Exit), "TEBO/Winを終了します。");
+    EXPECT_EQ(helpText(cmd::CopyToClipboard),
+              "現在表示しているデータを生のままクリップボードにコピーします。");
+    EXPECT_EQ(helpText(cmd::HelpContents), "ヘルプの目次画面を表示します。");
+    EXPECT_EQ(std::string(findCommand(cmd::Register)->menuText), "登録(&E)...\tE");
+}
+
+}  // namespace
+}  // namespace tebo::frame

@@ -1,0 +1,539 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window: start-up, menus and keys, the client area, the title, the exit.
+#include "frame/ui/mainwindow.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QShortcut>
+#include <QStyle>
+
+#include "card/ui/categorydialog.h"
+#include "card/ui/entryform.h"
+#include "card/ui/familydialogs.h"
+#include "card/ui/memodialog.h"
+#include "frame/commandids.h"
+#include "frame/commands.h"
+#include "frame/notices.h"
+#include "frame/settings.h"
+#include "frame/ui/cardfont.h"
+#include "frame/ui/cardview.h"
+#include "frame/ui/configdialog.h"
+#include "frame/ui/controlbar.h"
+#include "frame/ui/framedialogs.h"
+#include "frame/ui/helpwindow.h"
+#include "store/ui/searchdialog.h"
+#include "store/ui/sortdialogs.h"
+#include "store/ui/storecommands.h"
+#include "teboutil/profile.h"
+#include "teboutil/sjis.h"
+#include "teboutil/ui/dialog.h"
+#include "teboutil/ui/fonts.h"
+#include "teboutil/ui/messagebox.h"
+#include "teboutil/ui/messages.h"
+
+namespace tebo::frame {
+
+namespace {
+
+constexpr const char* kRecordMimeType = "application/x-tbdata";
+constexpr int kNoDataText = 53;  // "表示できるデータがありません。"
+
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The empty-state picture (bitmap 316): a blank address card.
+QPixmap emptyStatePicture() {
+    QPixmap picture(200, 120);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(96, 96, 96), 2));
+    p.setBrush(QColor(255, 255, 240));
+    p.drawRoundedRect(QRectF(4, 4, 192, 112), 8, 8);
+    p.setPen(QPen(QColor(160, 160, 160), 2));
+    for (int y = 40; y <= 96; y += 14) p.drawLine(72, y, 180, y);
+    p.setPen(QPen(QColor(192, 64, 64), 3));
+    p.drawLine(22, 24, 56, 24);  // the postal mark
+    p.drawLine(22, 33, 56, 33);
+    p.drawLine(39, 33, 39, 56);
+    p.setPen(QPen(QColor(128, 128, 128), 1, Qt::DashLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(18, 66, 40, 40));  // the photo frame
+    return picture;
+}
+
+}  // namespace
+
+QIcon programIcon() {
+    QIcon icon;
+    for (int size : {16, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal s = size / 32.0;
+        p.scale(s, s);
+        p.setPen(QPen(QColor(40, 60, 120), 1.5));
+        p.setBrush(QColor(255, 255, 240));
+        p.drawRoundedRect(QRectF(2, 6, 28, 20), 3, 3);
+        p.setPen(QPen(QColor(192, 64, 64), 2));
+        p.drawLine(QPointF(6, 11), QPointF(13, 11));
+        p.drawLine(QPointF(9.5, 11), QPointF(9.5, 19));
+        p.setPen(QPen(QColor(40, 60, 120), 1.5));
+        for (qreal y : {12.0, 16.0, 20.0}) p.drawLine(QPointF(16, y), QPointF(27, y));
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+// The client area: the card view above the control bar, and the empty-state picture
+// while no record is shown.
+class ClientArea : public QWidget {
+  public:
+    explicit ClientArea(MainWindow* window) : QWidget(window), m_window(window) {
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Mid);  // the application workspace
+    }
+    void place() {
+        ControlBar* bar = m_window->controlBar();
+        int cardHeight = height();
+        if (bar && m_window->controlBarShown()) {
+            const int h = bar->sizeHint().height();
+            bar->setGeometry(0, height() - h, width(), h);
+            cardHeight -= h;
+        }
+        if (CardView* card = m_window->cardView()) card->setGeometry(0, 0, width(), cardHeight);
+    }
+    void setNoDataFont(const QFont& font) {
+        m_font = font;
+        update();
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        if (m_window->cardView() && m_window->cardView()->isVisible()) return;
+        QRect r = rect();
+        if (ControlBar* bar = m_window->controlBar(); bar && m_window->controlBarShown())
+            r.setBottom(r.bottom() - bar->height());
+        static const QPixmap picture = emptyStatePicture();
+        if (picture.width() <= r.width() && picture.height() <= r.height())
+            p.drawPixmap(r.left() + (r.width() - picture.width()) / 2,
+                         r.top() + (r.height() - picture.height()) / 2, picture);
+        p.setFont(m_font);
+        p.setPen(palette().color(QPalette::WindowText));
+        const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth) * 2;
+        const QString text =
+            ui::stringTable().text(kNoDataText).value_or(u("表示できるデータがありません。"));
+        p.drawText(r.adjusted(0, frame, 0, 0), Qt::AlignHCenter | Qt::AlignTop, text);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::RightButton)
+            m_window->mouseAction(static_cast<int>(CardView::Mouse::RightPress), e->modifiers());
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton)
+            m_window->mouseAction(static_cast<int>(CardView::Mouse::LeftDoubleClick),
+                                  e->modifiers());
+    }
+
+  private:
+    MainWindow* m_window;
+    QFont m_font;
+};
+
+MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
+    : QMainWindow(parent), m_options(std::move(options)), m_dispatcher(m_current, m_data) {
+    setObjectName("TEBOWIN");
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!m_options.player) {
+        m_ownPlayer = makeSystemWavePlayer();
+        m_options.player = m_ownPlayer.get();
+    }
+    m_sounds =
+        std::make_unique<SoundEvents>(m_options.home, m_options.soundFlag, *m_options.player);
+    // Width and height two thirds of the screen, until the stored placement applies.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize s = screen->size();
+        resize(s.width() / 3 * 2, s.height() / 3 * 2);
+    }
+    m_client = new ClientArea(this);
+    setCentralWidget(m_client);
+    registerOwnCommands();
+    buildMenus();
+    buildAccelerators();
+}
+
+MainWindow::~MainWindow() {
+    ui::setHelpHandler(nullptr);
+    setSoundEvents(nullptr);
+    delete m_help.data();
+}
+
+bool MainWindow::startUp() {
+    const std::string& home = m_options.home;
+    const std::string ini = settingsFile(home);
+    std::string error;
+    // The string table: the help line of every command and the window's own texts.
+    for (const CommandDef& d : commandTable())
+        if (*d.help) ui::stringTable().add(d.command, u(d.help));
+    ui::stringTable().add(kNoDataText, u("表示できるデータがありません。"));
+    setSoundEvents(m_sounds.get());
+    ui::setHelpHandler([this](int context) { helpWindow()->showTopic(context); });
+
+    // 1-2. The companion paths are formed from the home directory as they are used; the
+    // data-file list is made ready.
+    if (!store::prepareDataFileList(home, m_list, &error)) {
+        ui::messages().ask(this, QString::fromStdString(error), "TEBO/Win", ui::Buttons::Ok,
+                           ui::Icon::Error);
+        return false;
+    }
+    // 3. The settings record, the directories and the display settings.
+    if (!LoadSettings(home, m_settings, m_current.number, &error))
+        ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");
+    // 4. The category comments.
+    m_comments = card::readCategoryComments(home);
+    // 5. The title.
+    refreshTitle();
+    // 6-7. The control bar.
+    m_barShown = readIntSetting(home, setting::kControlBarShown) == 1;
+    m_bar = new ControlBar(ui::dialogFont(ini), m_client);
+    m_bar->setVisible(m_barShown);
+    // 8. The card font, the layout and the card view with its item commands.
+    card::LoadLayout(home, m_layout);
+    m_card = new CardView(m_layout, cardLook(m_settings.display), m_client);
+    connect(m_card, &CardView::mouse, this,
+            [this](CardView::Mouse action, Qt::KeyboardModifiers modifiers) {
+                mouseAction(static_cast<int>(action), modifiers);
+            });
+    connect(m_card, &CardView::command, this, [this](int number) { postCommand(number); });
+    for (int i = 0; i < card::LayoutItemCount(); ++i) {
+        const int item = card::kFirstItem + i;
+        m_card->SetItemCommand(item, itemCommandSetting(home, item));
+    }
+    m_card->setVisible(m_current.count > 0);
+    m_client->setNoDataFont(cardFont(m_settings.display));
+    m_client->place();
+    // 9. The window placement.
+    restorePlacement();
+    // 10-12. F1 in dialogs is the suite dialog's own shortcut; the record format on the
+    // clipboard needs no registration.
+    // 13. The start-up sound.
+    playSound(SoundEvent::Startup);
+    // 14-15. Once the window is on the screen: the notices, and after they were read the
+    // command of the start-up screen.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            showNoticesAtStart();
+            postCommand(startupCommand(readIntSetting(m_options.home, setting::kStartupScreen)));
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+void MainWindow::registerOwnCommands() {
+    m_dispatcher.setPoster([this](int command) { postCommand(command); });
+    m_dispatcher.setPageChanged([this] { playSound(SoundEvent::PageChanged); });
+    m_dispatcher.setApplyDisplay([this] {
+        m_card->update();
+        m_card->ApplyDisplaySettings(cardLook(m_settings.display));
+        m_client->setNoDataFont(cardFont(m_settings.display));
+    });
+    m_dispatcher.setWindowCommand(cmd::RefreshTitle, [this] { return refreshTitle(); });
+    m_dispatcher.setWindowCommand(cmd::Redraw, [this] { return redraw(); });
+    m_dispatcher.setWindowCommand(cmd::ToggleControlBar, [this] { return toggleControlBar(); });
+    m_dispatcher.setWindowCommand(cmd::Exit, [this] { return exitProgram(); });
+    // The store's commands on the current data file.
+    store::setSearchFeatures(m_data, this, m_options.home, [this](char mark) {
+        return std::string(card::CategoryComment(m_comments, mark));
+    });
+    m_dispatcher.setWindowCommand(cmd::Sort, [this] {
+        return store::runSortCommand(this, m_options.home, m_current.path, m_current.page);
+    });
+    m_dispatcher.setWindowCommand(cmd::Delete, [this] {
+        store::DeleteCommandSettings s;
+        s.confirm = m_settings.deleteConfirmOff == 0;
+        s.confirmSound = [this] { playSound(SoundEvent::DeleteQuestion); };
+        s.deletedSound = [this] { playSound(SoundEvent::Deleted); };
+        return store::DeleteRecord(this, m_options.home, m_current, s) ? 1 : 0;
+    });
+    m_dispatcher.setWindowCommand(cmd::DeletionManager, [this] {
+        return store::DeletionManager(this, m_options.home, m_current);
+    });
+    m_dispatcher.setWindowCommand(cmd::SwitchDataFile, [this] {
+        return store::switchDataFileCommand(this, m_options.home, m_current) ? 1 : 0;
+    });
+    m_dispatcher.setWindowCommand(cmd::DataFileInfo, [this] {
+        store::dataFileInfoCommand(this, m_options.home, m_current);
+        return 1;
+    });
+    m_dispatcher.setWindowCommand(cmd::DataFileOrder, [this] {
+        return store::dataFileOrderCommand(this, m_options.home, m_current) ? 1 : 0;
+    });
+    m_dispatcher.setWindowCommand(cmd::MoveCopy, [this] {
+        return store::moveCopyCommand(this, m_options.home, m_current) ? 1 : 0;
+    });
+    m_dispatcher.setWindowCommand(cmd::MergeDataFiles, [this] {
+        return store::mergeCommand(this, m_options.home, m_current) ? 1 : 0;
+    });
+    // The card's dialogs: entry and edit form, memo, family, category comments.
+    m_dispatcher.setWindowCommand(cmd::Register, [this] {
+        const card::RegistrationResult r =
+            card::RegisterRecords(this, cardEnvironment(), m_current.path, m_layout);
+        if (r.newCurrent) m_current.page = static_cast<int16_t>(*r.newCurrent);
+        return r.appended > 0 ? 1 : 0;
+    });
+    m_dispatcher.setWindowCommand(cmd::Edit, [this] {
+        return card::EditRecord(this, cardEnvironment(), m_current.path, m_current.page, m_layout);
+    });
+    m_dispatcher.setWindowCommand(cmd::Memo, [this] {
+        return card::EditMemo(this, cardEnvironment(), m_current.path, m_current.page);
+    });
+    m_dispatcher.setWindowCommand(cmd::Family, [this] {
+        return card::ShowFamily(this, cardEnvironment(), m_current.path, m_current.page);
+    });
+    m_dispatcher.setWindowCommand(cmd::CategoryComments, [this] {
+        return card::EditCategoryComments(this, cardEnvironment());
+    });
+    m_dispatcher.setWindowCommand(cmd::Settings, [this] {
+        ConfigDialog dialog(this, m_options.home, m_settings, m_current.number, *m_options.player);
+        return dialog.exec() == QDialog::Accepted ? 1 : 2;
+    });
+    m_dispatcher.setWindowCommand(cmd::HelpContents, [this] {
+        helpWindow()->showContents();
+        return 1;
+    });
+    m_dispatcher.setWindowCommand(cmd::HelpSearch, [this] {
+        helpWindow()->showSearch();
+        return 1;
+    });
+    m_dispatcher.setWindowCommand(cmd::NoticesViewer, [this] {
+        NoticesViewer viewer(this, settingsFile(m_options.home));
+        return viewer.exec();
+    });
+    m_dispatcher.setWindowCommand(cmd::VersionBox, [this] {
+        VersionBox box(this, settingsFile(m_options.home));
+        return box.exec();
+    });
+}
+
+void MainWindow::buildMenus() {
+    for (const MenuPopupDef& popup : mainMenu()) {
+        QMenu* menu = menuBar()->addMenu(u(popup.title));
+        connect(menu, &QMenu::aboutToShow, this, &MainWindow::prepareMenus);
+        connect(menu, &QMenu::hovered, this, &MainWindow::menuHovered);
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            if (m_bar) m_bar->setMessage(QString());
+        });
+        for (const MenuEntry& entry : popup.entries) {
+            if (entry.popupTitle) {
+                m_extensionMenu = menu->addMenu(u(entry.popupTitle));
+                connect(m_extensionMenu, &QMenu::hovered, this, &MainWindow::menuHovered);
+                continue;
+            }
+            const CommandDef* def = findCommand(entry.command);
+            QAction* action = menu->addAction(u(def->menuText));
+            action->setData(entry.command);
+            const int command = entry.command;
+            connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
+            if (command == cmd::ToggleControlBar) action->setCheckable(true);
+            m_actions[command] = action;
+        }
+    }
+    m_actions[cmd::ClearClipboard]->setEnabled(false);
+}
+
+void MainWindow::buildAccelerators() {
+    for (const Accelerator& a : mainAccelerators()) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(a.key)), this);
+        const int command = a.command;
+        connect(shortcut, &QShortcut::activated, this, [this, command] {
+            // A key of a grayed menu item does nothing, as the menu would not offer it.
+            if (m_actions.count(command) && !commandEnabled(command, menuState())) return;
+            runCommand(command);
+        });
+    }
+}
+
+MenuState MainWindow::menuState() const {
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    return {m_current.count, clip && clip->hasFormat(kRecordMimeType), m_barShown};
+}
+
+QAction* MainWindow::menuAction(int command) const {
+    auto it = m_actions.find(command);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void MainWindow::prepareMenus() {
+    // The registered extension applications are listed by their own feature; until one is
+    // registered the popup holds the placeholder alone.
+    m_extensionMenu->clear();
+    m_extensionMenu->addAction(u(kExtensionPlaceholder))->setEnabled(false);
+    const MenuState state = menuState();
+    for (auto& [command, action] : m_actions) {
+        action->setEnabled(commandEnabled(command, state));
+        if (action->isCheckable()) action->setChecked(commandChecked(command, state));
+    }
+}
+
+void MainWindow::menuHovered(QAction* action) {
+    if (!m_bar) return;
+    // Help lines for plain, enabled items; anything else clears the field.
+    if (action && !action->menu() && action->isEnabled() && action->data().isValid())
+        m_bar->setMessage(ui::stringTable().text(action->data().toInt()).value_or(QString()));
+    else
+        m_bar->setMessage(QString());
+}
+
+DispatchResult MainWindow::runCommand(int command) { return m_dispatcher.dispatch(command); }
+
+void MainWindow::postCommand(int command) {
+    QMetaObject::invokeMethod(
+        this, [this, command] { runCommand(command); }, Qt::QueuedConnection);
+}
+
+int MainWindow::refreshTitle() {
+    // The list file may have changed under the commands that manage it (a comment, the order).
+    (void)store::readDataFileList(m_options.home, m_list);
+    store::refreshCurrentDataFile(m_current, m_options.home, m_list);
+    setWindowTitle(sjis::toQString(titleText(m_current.comment, m_current.count)));
+    if (m_card) m_card->setVisible(m_current.count > 0);
+    m_client->update();
+    return 1;
+}
+
+int MainWindow::redraw() {
+    if (!m_card) return 0;
+    if (m_card->showRecord(m_current.path, m_current.page, m_current.count, m_comments, m_bar))
+        return 1;
+    switch (showDataError()) {
+        case cmd::Register:
+            postCommand(cmd::Register);
+            break;
+        case cmd::SwitchDataFile:
+            postCommand(cmd::SwitchDataFile);
+            break;
+        case cmd::Exit:
+            postCommand(cmd::Exit);
+            break;
+        default:
+            postCommand(cmd::RefreshTitle);
+            break;
+    }
+    return 0;
+}
+
+int MainWindow::showDataError() {
+    if (m_dataErrorChoice) return m_dataErrorChoice();
+    ui::messages().beep(ui::Icon::Warning);
+    DataErrorDialog dialog(this, settingsFile(m_options.home));
+    return dialog.exec();
+}
+
+int MainWindow::toggleControlBar() {
+    m_barShown = !m_barShown;
+    if (m_bar) m_bar->setVisible(m_barShown);
+    m_client->place();
+    m_client->update();
+    return 1;
+}
+
+void MainWindow::mouseAction(int action, Qt::KeyboardModifiers modifiers) {
+    switch (static_cast<CardView::Mouse>(action)) {
+        case CardView::Mouse::LeftDoubleClick:
+            postCommand(cmd::ListView);
+            break;
+        case CardView::Mouse::RightPress:
+            postCommand(modifiers & Qt::ControlModifier ? cmd::MouseMenuSettings
+                                                        : cmd::ShowMouseMenu);
+            break;
+        default:
+            break;
+    }
+}
+
+int MainWindow::exitProgram() {
+    const std::string& home = m_options.home;
+    if (readIntSetting(home, setting::kConfirmExit) == 1) {
+        playSound(SoundEvent::ExitQuestion);
+        if (ui::messages().ask(this, u("終了してもいいですか？"), "TEBO/Win", ui::Buttons::YesNo,
+                               ui::Icon::Question) != ui::kYes)
+            return 0;
+    }
+    playSound(SoundEvent::Exit);
+    savePlacement();
+    if (m_help) m_help->close();
+    std::string error;
+    if (!SaveSettings(home, 0, m_settings, m_current.number, &error))
+        ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");
+    else if (!writeIntSetting(home, setting::kControlBarShown, m_barShown ? 1 : 0, &error))
+        ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");
+    m_exiting = true;
+    emit exited();
+    close();
+    return 1;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_exiting) {
+        event->accept();
+        return;
+    }
+    // Closing the window always goes through the exit and its question.
+    event->ignore();
+    postCommand(cmd::Exit);
+}
+
+void MainWindow::restorePlacement() {
+    const Placement current{x(), y(), width(), height()};
+    const std::string stored = readSetting(m_options.home, setting::kWindowPlacement);
+    const Placement p = parsePlacement(stored).value_or(current);
+    move(p.left, p.top);
+    resize(p.width, p.height);
+}
+
+void MainWindow::savePlacement() {
+    if (isMinimized() || isMaximized()) return;
+    std::string error;
+    if (!writeSetting(m_options.home, setting::kWindowPlacement,
+                      formatPlacement({x(), y(), width(), height()}), &error))
+        ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");
+}
+
+void MainWindow::showNoticesAtStart() {
+    if (notices().empty()) return;
+    const std::string& home = m_options.home;
+    const std::string key = noticeKey(notices().front());
+    if (!newestNoticeIsNew(readSetting(home, setting::kNoticesShown))) return;
+    std::string error;
+    if (!writeSetting(home, setting::kNoticesShown, key, &error)) return;
+    NoticeBox box(this, settingsFile(home));
+    box.exec();
+    if (box.readLater())
+        (void)profile::deleteKey(settingsFile(home), sjis::lit(setting::kNoticesShown.section),
+                                 sjis::lit(setting::kNoticesShown.key));
+}
+
+HelpWindow* MainWindow::helpWindow() {
+    if (!m_help) m_help = new HelpWindow(nullptr);
+    return m_help;
+}
+
+void MainWindow::playSound(SoundEvent event) { m_sounds->play(event); }
+
+card::CardEnvironment MainWindow::cardEnvironment() {
+    return {m_options.home, &m_comments, m_settings.imeAutoSwitchOff == 0};
+}
+
+}  // namespace tebo::frame

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The control bar's status fields: the message field's 30-second clearing and the date and
+// time on a right press.
+#include <QTimer>
+#include <QtTest>
+
+#include "frame/ui/controlbar.h"
+#include "teboutil/clock.h"
+#include "teboutil/controls/flattext.h"
+
+using namespace tebo;
+
+class ControlBarTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void messageFieldIsClearedByItsTimer() {
+        frame::ControlBar bar(QFont{});
+        auto* timer = bar.findChild<QTimer*>();
+        QVERIFY(timer);
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 30 * 1000);
+        bar.setMessage("新しいデータを登録します。");
+        bar.setPageText("Page:3/12");
+        bar.setMemoText("メモ");
+        timer->setInterval(5);  // the same timer, sooner
+        QTRY_COMPARE(bar.message(), QString());
+        // Only the message field is cleared.
+        QCOMPARE(bar.pageText(), QString("Page:3/12"));
+        QCOMPARE(bar.memoText(), QString("メモ"));
+    }
+
+    void rightPressOnAFieldShowsTheDateAndTime() {
+        setFixedClock(ClockReading{2026, 3, 4, 9, 5, 0, 0});
+        frame::ControlBar bar(QFont{});
+        bar.resize(600, bar.sizeHint().height());
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QTest::mousePress(bar.field(frame::ControlBar::kPageField), Qt::RightButton);
+        QCOMPARE(bar.message(), QString::fromUtf8("2026年 3月 4日   9時 5分"));
+        setFixedClock(std::nullopt);
+    }
+
+    void fieldsSitOnOneRowAndTheMessageFieldReachesTheRight() {
+        frame::ControlBar bar(QFont{});
+        bar.resize(800, bar.sizeHint().height());
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        const QRect page = bar.field(frame::ControlBar::kPageField)->geometry();
+        const QRect memo = bar.field(frame::ControlBar::kMemoField)->geometry();
+        const QRect message = bar.field(frame::ControlBar::kMessageField)->geometry();
+        QCOMPARE(memo.top(), page.top());
+        QCOMPARE(message.top(), page.top());
+        QVERIFY(page.right() < memo.left() && memo.right() < message.left());
+        QVERIFY(message.right() < 800 && message.right() > 780);
+        QVERIFY(page.bottom() < bar.height());
+    }
+};
+
+QTEST_MAIN(ControlBarTest)
+#include "controlbar_qtest.moc"

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The help topics the program carries and the help window that dialogs open by number.
+#include <QTextBrowser>
+#include <QtTest>
+
+#include "frame/ui/configdialog.h"
+#include "frame/ui/framedialogs.h"
+#include "frame/ui/helpwindow.h"
+#include "teboutil/ui/dialog.h"
+
+using namespace tebo;
+
+class HelpWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void everyTopicHasItsPageAndTheDialogsHaveTheirs() {
+        QVERIFY(!frame::helpTopics().empty());
+        QCOMPARE(frame::helpTopics().front().context, frame::helptopic::kContents);
+        for (const frame::HelpTopic& t : frame::helpTopics())
+            QVERIFY2(QFile::exists(t.file), qPrintable(t.file));
+        const int dialogTopics[] = {frame::helptopic::kDataError, frame::helptopic::kNotices,
+                                    frame::helptopic::kVersion};
+        for (int context : dialogTopics) QVERIFY(frame::findHelpTopic(context));
+        for (const frame::ConfigPageDef& page : frame::kConfigPages)
+            QVERIFY2(frame::findHelpTopic(page.helpContext), page.text);
+    }
+
+    void opensTopicsByNumber() {
+        frame::HelpWindow help;
+        ui::setHelpHandler([&help](int context) { help.showTopic(context); });
+        QVERIFY(ui::showHelp(10070));  // what F1 in a dialog ends in
+        QCOMPARE(help.currentContext(), 10070);
+        QVERIFY(help.isVisible());
+        QVERIFY(help.browser()->toPlainText().contains("アンダーライン"));
+        help.showTopic(4242);  // a number without a topic shows the contents
+        QCOMPARE(help.currentContext(), frame::helptopic::kContents);
+        ui::setHelpHandler(nullptr);
+    }
+
+    void keywordSearch() {
+        QCOMPARE(frame::searchHelpTopics(QString()).size(), frame::helpTopics().size());
+        const auto found = frame::searchHelpTopics("誕生日");
+        QCOMPARE(found.size(), size_t(1));
+        QCOMPARE(found.front()->context, frame::helptopic::kCard);
+        QVERIFY(frame::searchHelpTopics("存在しない言葉").empty());
+    }
+};
+
+QTEST_MAIN(HelpWindowTest)
+#include "helpwindow_qtest.moc"

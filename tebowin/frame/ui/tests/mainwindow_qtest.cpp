@@ -1,0 +1,281 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window started headless on small home directories: title, status fields, paging
+// by keys, menu greying, the control bar toggle, the data error and the exit.
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QtTest>
+
+#include <string>
+
+#include "card/layout.h"
+#include "frame/commandids.h"
+#include "frame/notices.h"
+#include "frame/settings.h"
+#include "frame/ui/cardview.h"
+#include "frame/ui/controlbar.h"
+#include "frame/ui/mainwindow.h"
+#include "store/datafile.h"
+#include "store/datafilelist.h"
+#include "store/record.h"
+#include "teboutil/clock.h"
+#include "teboutil/controls/itemview.h"
+#include "teboutil/profile.h"
+#include "teboutil/sjis.h"
+#include "teboutil/ui/messages.h"
+#include "testsupport/testsupport.h"
+
+using namespace tebo;
+
+namespace {
+
+class SilentPlayer : public frame::WavePlayer {
+  public:
+    void play(const std::string& file, bool) override { played.push_back(file); }
+    std::vector<std::string> played;
+};
+
+store::Record person(const char* name, const char* birth, bool memo) {
+    store::Record r;
+    r.setText(store::fieldByName("名前")->offset, store::fieldByName("名前")->width,
+              sjis::lit(name));
+    r.setText(store::offset::kBirthDate, 8, birth);
+    r.setByte(store::offset::kMemoFlag, memo ? 1 : 0);
+    store::StampNewRecord(r);
+    return r;
+}
+
+void writeInt(const std::string& home, const frame::SettingDef& def, int value) {
+    QVERIFY(frame::writeIntSetting(home, def, value));
+}
+
+// A home with the newest notice already shown and the exit question as given.
+void prepareHome(const std::string& home, int confirmExit) {
+    store::DataFileList list;
+    QVERIFY(store::prepareDataFileList(home, list));
+    QVERIFY(frame::writeSetting(home, frame::setting::kNoticesShown,
+                                frame::noticeKey(frame::notices().front())));
+    writeInt(home, frame::setting::kConfirmExit, confirmExit);
+}
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() { setFixedClock(ClockReading{2026, 6, 15, 10, 0, 0, 0}); }
+    void cleanup() { setFixedClock(std::nullopt); }
+
+    void pagesThroughTheCardsByKeys() {
+        test::ScratchDir home;
+        prepareHome(home.path(), 0);
+        const std::string file = home.file("TEBO01.DAT");
+        QVERIFY(store::AppendRecord(file, person("山田太郎", "19600325", false)));
+        QVERIFY(store::AppendRecord(file, person("鈴木花子", "19960615", true)));
+        QVERIFY(store::AppendRecord(file, person("佐藤一郎", "        ", false)));
+
+        ui::RecordingMessages messages;
+        SilentPlayer player;
+        frame::MainWindow window({home.path(), true, &player});
+        int dataErrors = 0;
+        window.setDataErrorChoice([&] { return ++dataErrors, 2; });
+        QVERIFY(window.startUp());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCoreApplication::processEvents();
+
+        QCOMPARE(window.windowTitle(), u("TEBO/Win - 住所録データファイル(No. 1) (登録数   3件)"));
+        frame::ControlBar* bar = window.controlBar();
+        QVERIFY(window.cardView()->isVisible());
+        QCOMPARE(bar->pageText(), u("Page:1/3"));
+        QCOMPARE(bar->memoText(), QString());
+        controls::ItemView* name = window.cardView()->item(10000);
+        QVERIFY(name);
+        QCOMPARE(sjis::toQString(name->data()), u("山田太郎"));
+
+        struct Step {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            const char* page;
+            const char* memo;
+            const char* name;
+        };
+        const Step steps[] = {
+            {Qt::Key_N, Qt::NoModifier, "Page:2/3", "メモ", "鈴木花子"},
+            {Qt::Key_Down, Qt::NoModifier, "Page:3/3", "", "佐藤一郎"},
+            {Qt::Key_F7, Qt::NoModifier, "Page:3/3", "", "佐藤一郎"},  // stays on the last
+            {Qt::Key_B, Qt::NoModifier, "Page:2/3", "メモ", "鈴木花子"},
+            {Qt::Key_Left, Qt::NoModifier, "Page:1/3", "", "山田太郎"},
+            {Qt::Key_N, Qt::ShiftModifier, "Page:3/3", "", "佐藤一郎"},
+            {Qt::Key_Up, Qt::NoModifier, "Page:2/3", "メモ", "鈴木花子"},
+        };
+        for (const Step& s : steps) {
+            QTest::keyClick(&window, s.key, s.modifiers);
+            QCoreApplication::processEvents();
+            QCOMPARE(bar->pageText(), u(s.page));
+            QCOMPARE(bar->memoText(), u(s.memo));
+            QCOMPARE(sjis::toQString(window.cardView()->item(10000)->data()), u(s.name));
+        }
+        // Born on this day 30 years ago: the notice stands in the message field.
+        QCOMPARE(bar->message(), u("今日が 30才 の誕生日です。"));
+        QCOMPARE(dataErrors, 0);
+        QVERIFY(messages.shown.empty());
+
+        // With records, the data commands are enabled; the clipboard clear is not.
+        window.prepareMenus();
+        QVERIFY(window.menuAction(cmd::Search)->isEnabled());
+        QVERIFY(!window.menuAction(cmd::ClearClipboard)->isEnabled());
+        QVERIFY(window.menuAction(cmd::ToggleControlBar)->isChecked());
+
+        // Hovering a menu item puts its help line into the message field.
+        emit window.menuAction(cmd::Exit)->hovered();
+        QCOMPARE(bar->message(), u("TEBO/Winを終了します。"));
+
+        // Without the control bar the card takes the whole client height at once.
+        window.runCommand(cmd::ToggleControlBar);
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(window.cardView()->height(), window.centralWidget()->height());
+        window.prepareMenus();
+        QVERIFY(!window.menuAction(cmd::ButtonSettings)->isEnabled());
+        window.runCommand(cmd::ToggleControlBar);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(window.cardView()->height() + bar->height(), window.centralWidget()->height());
+
+        // The exit without its question saves the state and closes.
+        window.move(40, 30);
+        window.resize(700, 500);
+        QSignalSpy exited(&window, &frame::MainWindow::exited);
+        window.runCommand(cmd::Exit);
+        QCOMPARE(exited.count(), 1);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(QString::fromStdString(
+                     frame::readSetting(home.path(), frame::setting::kWindowPlacement)),
+                 u("%1%2").arg(QString::asprintf("%04d%04d", window.x(), window.y()),
+                               QString("07000500")));
+        QCOMPARE(frame::readIntSetting(home.path(), frame::setting::kControlBarShown), 1);
+    }
+
+    void startsOnANewHomeWithTheEmptyState() {
+        test::ScratchDir home;
+        prepareHome(home.path(), 1);
+        ui::RecordingMessages messages;
+        SilentPlayer player;
+        frame::MainWindow window({home.path(), true, &player});
+        int dataErrors = 0;
+        window.setDataErrorChoice([&] { return ++dataErrors, 2; });
+        QVERIFY(window.startUp());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(window.windowTitle(), u("TEBO/Win - 住所録データファイル(No. 1) (登録数   0件)"));
+        QVERIFY(!window.cardView()->isVisible());
+        QCOMPARE(window.controlBar()->pageText(), u("No Data"));
+        QCOMPARE(dataErrors, 1);
+        // The layout file was made from the built-in table.
+        QCOMPARE(test::fileSize(card::layoutFilePath(home.path())), 37L * 256);
+
+        // Only registration and the item commands are left in the data menu.
+        window.prepareMenus();
+        const int data[] = {cmd::Search,          cmd::Register,       cmd::Edit,
+                            cmd::Delete,          cmd::Sort,           cmd::MoveCopy,
+                            cmd::CopyToClipboard, cmd::ClearClipboard, cmd::ItemCommandSettings};
+        for (int c : data)
+            QCOMPARE(window.menuAction(c)->isEnabled(),
+                     c == cmd::Register || c == cmd::ItemCommandSettings);
+        // A key of a grayed command does nothing.
+        QTest::keyClick(&window, Qt::Key_N, Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.current().page, 0);
+        QCOMPARE(dataErrors, 1);
+
+        // The exit asks first; No keeps the program running.
+        messages.answers = {ui::kNo, ui::kYes};
+        window.close();  // the window's close button goes through the exit as well
+        QCoreApplication::processEvents();
+        QVERIFY(window.isVisible());
+        QCOMPARE(messages.shown.size(), size_t(1));
+        QCOMPARE(messages.shown[0].text, u("終了してもいいですか？"));
+        QCOMPARE(messages.shown[0].caption, u("TEBO/Win"));
+        window.runCommand(cmd::Exit);
+        QVERIFY(!window.isVisible());
+    }
+
+    void minimisedWindowKeepsTheStoredPlacement() {
+        test::ScratchDir home;
+        prepareHome(home.path(), 0);
+        QVERIFY(
+            frame::writeSetting(home.path(), frame::setting::kWindowPlacement, "0010001006000400"));
+        ui::RecordingMessages messages;
+        SilentPlayer player;
+        frame::MainWindow window({home.path(), true, &player});
+        window.setDataErrorChoice([] { return 2; });
+        QVERIFY(window.startUp());
+        QCOMPARE(window.size(), QSize(600, 400));
+        window.showMaximized();
+        QCoreApplication::processEvents();
+        window.runCommand(cmd::Exit);
+        QCOMPARE(QString::fromStdString(
+                     frame::readSetting(home.path(), frame::setting::kWindowPlacement)),
+                 u("0010001006000400"));
+    }
+
+    void startupScreenAndSounds() {
+        test::ScratchDir home;
+        prepareHome(home.path(), 0);
+        QVERIFY(store::AppendRecord(home.file("TEBO01.DAT"), person("山田太郎", "", false)));
+        writeInt(home.path(), frame::setting::kStartupScreen, 4);
+        QVERIFY(frame::writeSetting(home.path(), frame::setting::kSoundStartup, "start.wav"));
+        QVERIFY(frame::writeSetting(home.path(), frame::setting::kSoundPageChanged, "page.wav"));
+        ui::RecordingMessages messages;
+        for (bool soundFlag : {true, false}) {
+            SilentPlayer player;
+            frame::MainWindow window({home.path(), soundFlag, &player});
+            int searches = 0;
+            window.dataCommands().setFeature(cmd::Search,
+                                             [&](store::DataCommandContext&) { ++searches; });
+            QVERIFY(window.startUp());
+            QCoreApplication::processEvents();
+            QTRY_COMPARE(searches, 1);  // the start-up screen "データ検索"
+            QCOMPARE(player.played.size(), size_t(soundFlag ? 1 : 0));
+            window.runCommand(cmd::Exit);
+        }
+    }
+    void settingsDialogOkAppliesTheDisplaySettings() {
+        test::ScratchDir home;
+        prepareHome(home.path(), 0);
+        QVERIFY(store::AppendRecord(home.file("TEBO01.DAT"), person("山田太郎", "", false)));
+        ui::RecordingMessages messages;
+        SilentPlayer player;
+        frame::MainWindow window({home.path(), true, &player});
+        QVERIFY(window.startUp());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        controls::ItemView* item = window.cardView()->item(10012);
+        QVERIFY(item->underline());
+        const QRect before = item->geometry();
+        // What the dialog stores on OK; closing it with OK or Cancel as its buttons do.
+        window.settings().display.fontSize = 20;
+        window.settings().display.underlineOff = 1;
+        for (int result : {QDialog::Rejected, QDialog::Accepted}) {
+            QTimer::singleShot(0, [result] {
+                QDialog* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                QCOMPARE(dialog->objectName(), QString("DLG_CONFIG"));
+                dialog->done(result);
+            });
+            window.runCommand(cmd::Settings);
+            QCOMPARE(item->geometry() != before, result == QDialog::Accepted);
+            QCOMPARE(item->underline(), result == QDialog::Rejected);
+        }
+        QCOMPARE(window.cardView()->look().font.pixelSize(), 20);
+        window.runCommand(cmd::Exit);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "mainwindow_qtest.moc"
