@@ -23,17 +23,14 @@ inline constexpr std::array<SoundEvent, 6> kSoundEvents = {
 // The setting of an event; its key is the event's name ("起動した時").
 const SettingDef& soundSetting(SoundEvent event);
 
-// Plays wave files. The program uses the system player; tests put their own.
+// Plays wave files. The program uses the system player (frame/ui/waveplayer.h); tests put
+// their own.
 class WavePlayer {
   public:
     virtual ~WavePlayer() = default;
     // wait = false: starts the sound and returns; true: returns when it has ended.
     virtual void play(const std::string& file, bool wait) = 0;
 };
-
-// The player on the audio device (Qt Multimedia). Needs a running application object; where
-// no device exists nothing is heard.
-std::unique_ptr<WavePlayer> makeSystemWavePlayer();
 
 // A wave file as typed in the settings (cp932) to a native path; a relative name lies in the
 // home directory.

@@ -3,9 +3,20 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace tebo::ui {
 namespace {
+
+QString buttonText(QMessageBox::StandardButton button) {
+    switch (button) {
+        case QMessageBox::Yes: return QStringLiteral("はい(&Y)");
+        case QMessageBox::No: return QStringLiteral("いいえ(&N)");
+        case QMessageBox::Cancel: return QStringLiteral("キャンセル");
+        case QMessageBox::Retry: return QStringLiteral("再試行(&R)");
+        default: return QStringLiteral("OK");
+    }
+}
 
 class BoxMessages : public Messages {
 public:
@@ -39,6 +50,8 @@ public:
         for (const auto& b : list) all |= b.button;
         box.setStandardButtons(all);
         box.setDefaultButton(list.front().button);
+        // The buttons speak the program's language whatever translations are installed.
+        for (const auto& b : list) box.button(b.button)->setText(buttonText(b.button));
         const int pressed = box.exec();
         for (const auto& b : list)
             if (pressed == b.button) return b.answer;

@@ -30,6 +30,7 @@
 #include "frame/ui/controlbar.h"
 #include "frame/ui/framedialogs.h"
 #include "frame/ui/helpwindow.h"
+#include "frame/ui/waveplayer.h"
 #include "store/ui/searchdialog.h"
 #include "store/ui/sortdialogs.h"
 #include "store/ui/storecommands.h"
@@ -200,8 +201,9 @@ bool MainWindow::startUp() {
     // 3. The settings record, the directories and the display settings.
     if (!LoadSettings(home, m_settings, m_current.number, &error))
         ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");
-    // 4. The category comments.
-    m_comments = card::readCategoryComments(home);
+    // 4. The category comments, their file made ready.
+    if (!card::prepareCategoryFile(home, m_comments, &error))
+        ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");
     // 5. The title.
     refreshTitle();
     // 6-7. The control bar.
@@ -255,7 +257,7 @@ void MainWindow::registerOwnCommands() {
     m_dispatcher.setWindowCommand(cmd::Exit, [this] { return exitProgram(); });
     // The store's commands on the current data file.
     store::setSearchFeatures(m_data, this, m_options.home, [this](char mark) {
-        return std::string(card::CategoryComment(m_comments, mark));
+        return card::FormatCategory(m_comments, mark);
     });
     m_dispatcher.setWindowCommand(cmd::Sort, [this] {
         return store::runSortCommand(this, m_options.home, m_current.path, m_current.page);
