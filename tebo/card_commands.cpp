@@ -39,48 +39,13 @@ int layout(Context& c) {
     return kOk;
 }
 
-// "YYYY-MM-DD"; the day is not checked against the month, as the card does not either.
-ClockReading parseDay(const std::string& text) {
-    ClockReading day;
-    int y = 0, m = 0, d = 0;
-    const char* p = text.data();
-    const char* end = p + text.size();
-    auto number = [&](int& v, size_t digits) {
-        auto [next, ec] = std::from_chars(p, end, v);
-        const bool ok = ec == std::errc() && static_cast<size_t>(next - p) == digits;
-        p = next;
-        return ok;
-    };
-    const bool ok = text.size() == 10 && number(y, 4) && p < end && *p++ == '-' && number(m, 2) &&
-                    p < end && *p++ == '-' && number(d, 2) && p == end && m >= 1 && m <= 12 &&
-                    d >= 1 && d <= 31;
-    if (!ok) usage("--today は YYYY-MM-DD です: " + text);
-    day.year = static_cast<uint16_t>(y);
-    day.month = static_cast<uint16_t>(m);
-    day.day = static_cast<uint16_t>(d);
-    return day;
-}
-
 int card(Context& c) {
-    std::vector<std::string> args;
-    ClockReading today = now();
-    for (size_t i = 0; i < c.args.size(); ++i) {
-        const std::string& a = c.args[i];
-        if (a == "--today") {
-            if (i + 1 >= c.args.size()) usage("--today に日付がありません");
-            today = parseDay(c.args[++i]);
-        } else if (a.rfind("--today=", 0) == 0) {
-            today = parseDay(a.substr(8));
-        } else {
-            args.push_back(a);
-        }
-    }
+    const ClockReading today = c.takeToday();
+    const auto& args = c.args;
     if (args.size() < 2) usage("引数が足りません");
     if (args.size() > 2) usage("引数が多すぎます: " + args[2]);
-    const std::string path = c.dataFile(args[0]);
+    const std::string path = c.existingDataFile(args[0]);
     const int index = Context::index(args[1]);
-    // Reading would create a missing data file; a mistyped name must not leave one behind.
-    if (!fileExists(path)) fail("データファイルがありません: " + path);
 
     LayoutMemory memory;
     LoadLayout(c.home, memory);

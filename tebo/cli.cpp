@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 
 #include "store/datafilelist.h"
@@ -31,6 +33,53 @@ std::string Context::dataFile(const std::string& arg) const {
     std::string error;
     if (!store::prepareDataFileList(home, list, &error)) fail(error);
     return store::resolveDataPath(home, list[static_cast<size_t>(n - 1)].storedPath());
+}
+
+std::string Context::existingDataFile(const std::string& arg) const {
+    const std::string path = dataFile(arg);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) fail("データファイルがありません: " + path);
+    return path;
+}
+
+namespace {
+ClockReading parseDay(const std::string& text) {
+    int y = 0, m = 0, d = 0;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    auto number = [&](int& v, size_t digits) {
+        auto [next, ec] = std::from_chars(p, end, v);
+        const bool ok = ec == std::errc() && static_cast<size_t>(next - p) == digits;
+        p = next;
+        return ok;
+    };
+    const bool ok = text.size() == 10 && number(y, 4) && p < end && *p++ == '-' && number(m, 2) &&
+                    p < end && *p++ == '-' && number(d, 2) && p == end && m >= 1 && m <= 12 &&
+                    d >= 1 && d <= 31;
+    if (!ok) usage("--today は YYYY-MM-DD です: " + text);
+    ClockReading reading;
+    reading.year = static_cast<uint16_t>(y);
+    reading.month = static_cast<uint16_t>(m);
+    reading.day = static_cast<uint16_t>(d);
+    return reading;
+}
+}  // namespace
+
+ClockReading Context::takeToday() {
+    ClockReading today = now();
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--today") {
+            if (i + 1 >= args.size()) usage("--today に日付がありません");
+            today = parseDay(args[++i]);
+        } else if (args[i].rfind("--today=", 0) == 0) {
+            today = parseDay(args[i].substr(8));
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
+    args = rest;
+    return today;
 }
 
 int Context::index(const std::string& arg) {

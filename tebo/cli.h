@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "teboutil/clock.h"
+
 namespace tebo::cli {
 
 enum Exit : int { kOk = 0, kFailed = 1, kUsage = 2 };
@@ -27,8 +29,13 @@ struct Context {
 
     // A FILE argument: a path, or "@N" for entry N (1 to 20) of the data-file list.
     std::string dataFile(const std::string& arg) const;
+    // A FILE that must exist already: reading a mistyped one would create it.
+    std::string existingDataFile(const std::string& arg) const;
     // A record index from 0.
     static int index(const std::string& arg);
+    // Takes "--today YYYY-MM-DD" (or "--today=YYYY-MM-DD") out of args: that day, else now.
+    // The day is not checked against the month, as the card and the family box do not either.
+    ClockReading takeToday();
 };
 
 struct Command {

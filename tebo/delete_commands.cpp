@@ -87,17 +87,20 @@ int merge(Context& c) {
     MergeSave save = MergeSave::Append;
     std::vector<std::string> files;
     for (const auto& a : c.args) {
-        if (a == "--append") save = MergeSave::Append;
-        else if (a == "--replace") save = MergeSave::Replace;
-        else if (a.rfind("--", 0) == 0) usage("知らないオプションです: " + a);
-        else files.push_back(c.dataFile(a));
+        if (a == "--append")
+            save = MergeSave::Append;
+        else if (a == "--replace")
+            save = MergeSave::Replace;
+        else if (a.rfind("--", 0) == 0)
+            usage("知らないオプションです: " + a);
+        else
+            files.push_back(c.dataFile(a));
     }
     if (files.size() < 2) usage("DEST と SRC が要ります");
     const std::string dest = files.front();
     files.erase(files.begin());
-    const MergeOutcome out =
-        mergeDataFiles(files, dest, mergeWorkFile(frame::workDirectory(c.home)),
-                       [save] { return save; });
+    const MergeOutcome out = mergeDataFiles(
+        files, dest, mergeWorkFile(frame::workDirectory(c.home)), [save] { return save; });
     if (out.status != MergeOutcome::Done) fail(out.message);
     return kOk;
 }

@@ -20,54 +20,12 @@ namespace {
 
 using namespace tebo::card;
 
-bool fileExists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-// The data file of FILE, which must exist: reading would create a mistyped one.
-std::string existingDataFile(const Context& c, const std::string& arg) {
-    const std::string path = c.dataFile(arg);
-    if (!fileExists(path)) fail("データファイルがありません: " + path);
-    return path;
-}
-
-// "YYYY-MM-DD" for --today.
-ClockReading parseToday(const std::string& text) {
-    int y = 0, m = 0, d = 0;
-    const char* p = text.data();
-    const char* end = p + text.size();
-    auto number = [&](int& v, size_t digits) {
-        auto [next, ec] = std::from_chars(p, end, v);
-        const bool ok = ec == std::errc() && static_cast<size_t>(next - p) == digits;
-        p = next;
-        return ok;
-    };
-    const bool ok = text.size() == 10 && number(y, 4) && p < end && *p++ == '-' && number(m, 2) &&
-                    p < end && *p++ == '-' && number(d, 2) && p == end && m >= 1 && m <= 12 &&
-                    d >= 1 && d <= 31;
-    if (!ok) usage("--today は YYYY-MM-DD です: " + text);
-    ClockReading day;
-    day.year = static_cast<uint16_t>(y);
-    day.month = static_cast<uint16_t>(m);
-    day.day = static_cast<uint16_t>(d);
-    return day;
-}
-
 int family(Context& c) {
-    std::vector<std::string> args;
-    ClockReading today = now();
-    for (size_t i = 0; i < c.args.size(); ++i) {
-        if (c.args[i] == "--today") {
-            if (i + 1 >= c.args.size()) usage("--today に日付がありません");
-            today = parseToday(c.args[++i]);
-        } else {
-            args.push_back(c.args[i]);
-        }
-    }
+    const ClockReading today = c.takeToday();
+    const auto& args = c.args;
     if (args.size() < 2) usage("引数が足りません");
     if (args.size() > 2) usage("引数が多すぎます: " + args[2]);
-    const std::string path = existingDataFile(c, args[0]);
+    const std::string path = c.existingDataFile(args[0]);
     store::Record record;
     if (!store::ReadRecord(path, Context::index(args[1]), record))
         fail("データを読み込めませんでした: " + args[1]);
@@ -93,7 +51,7 @@ int memo(Context& c) {
     if (args.size() < 2) usage("引数が足りません");
     if (args.size() > 2) usage("引数が多すぎます: " + args[2]);
     if (setText && erase) usage("--set と --erase は同時に使えません");
-    const std::string path = existingDataFile(c, args[0]);
+    const std::string path = c.existingDataFile(args[0]);
     MemoEdit edit;
     if (!edit.open(c.home, path, Context::index(args[1])))
         fail("データを読み込めませんでした: " + args[1]);

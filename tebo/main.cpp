@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
         } catch (const tebo::cli::Failure& f) {
             std::cout.flush();
             std::fprintf(stderr, "tebo %s: %s\n", name.c_str(), f.message.c_str());
-            if (f.code == tebo::cli::kUsage) std::fprintf(stderr, "usage: tebo %s\n", command.synopsis);
+            if (f.code == tebo::cli::kUsage)
+                std::fprintf(stderr, "usage: tebo %s\n", command.synopsis);
             return f.code;
         }
     }

@@ -39,8 +39,7 @@ int lists(Context& c) {
         struct stat st {};
         const bool exists = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
         // A count is shown only for a file that is there; counting must not create it.
-        const std::string count =
-            exists ? std::to_string(CountRecords(path)) : std::string("-");
+        const std::string count = exists ? std::to_string(CountRecords(path)) : std::string("-");
         std::printf("%02d\t%s\t%s\t%s\t%s\n", k + 1, stateName(e, exists), count.c_str(),
                     out(e.comment()).c_str(), out(e.storedPath()).c_str());
     }
