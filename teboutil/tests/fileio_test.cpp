@@ -170,3 +170,19 @@ TEST(Clock, FixedClockGivesTheStamp) {
     EXPECT_EQ(tebo::timeStamp(tebo::now()), "2024022923595807");
     tebo::setFixedClock(std::nullopt);
 }
+
+TEST(Directories, CurrentDirectoryTexts) {
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir("/"), 0);
+    char path[64] = "x", dir[64] = "x";
+    EXPECT_EQ(GETCURRENTDIRPATH(path, sizeof path), 1);
+    EXPECT_STREQ(path, "/");  // the root alone
+    GETCURRENTDIR(0, dir, sizeof dir);
+    EXPECT_STREQ(dir, "");
+    ASSERT_EQ(chdir("/tmp"), 0);
+    GETCURRENTDIR(0, dir, sizeof dir);
+    EXPECT_STREQ(dir, "tmp");  // without the leading separator
+    EXPECT_EQ(GETCURRENTDRIVE(), 2);
+    ASSERT_EQ(chdir(saved), 0);
+}
