@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QLabel>
 #include <QPushButton>
 
 #include "teboutil/controls/filefilter.h"
@@ -25,6 +26,25 @@ namespace {
 QHash<QString, int>& rememberedFilters() {
     static QHash<QString, int> filters;
     return filters;
+}
+
+// The dialog's own texts in the suite's language, whatever translations are installed, with
+// the mnemonics the old open dialogs had (N, D, T).
+void labelInJapanese(QFileDialog& dialog, const QString& nameLabel) {
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("ディレクトリ(&D):"));
+    dialog.setLabelText(QFileDialog::FileName, nameLabel);
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("ファイルの種類(&T):"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
+    // The directory label has no buddy of its own, so its mnemonic would show as "&D".
+    auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+    auto* combo = dialog.findChild<QWidget*>(QStringLiteral("lookInCombo"));
+    if (lookIn && combo) lookIn->setBuddy(combo);
+}
+
+void hideFileTypes(QFileDialog& dialog) {
+    for (const char* child : {"fileTypeCombo", "fileTypeLabel"})
+        if (auto* widget = dialog.findChild<QWidget*>(QLatin1String(child))) widget->hide();
 }
 
 // Extra rows under the dialog's own controls: the information line, and the selected name
@@ -75,8 +95,7 @@ void addChooserRows(QFileDialog& dialog, ChooserKind kind) {
             if (!files.isEmpty()) PLAYWAVE(files.front(), 1);
         });
         // One type of file: the type list is not offered.
-        for (const char* child : {"fileTypeCombo", "fileTypeLabel"})
-            if (auto* widget = dialog.findChild<QWidget*>(QLatin1String(child))) widget->hide();
+        hideFileTypes(dialog);
     }
 }
 
@@ -200,6 +219,7 @@ void prepareFileDialog(QFileDialog& dialog, ChooserKind kind, const FileRequest&
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setWindowTitle(request.title);
+    labelInJapanese(dialog, QStringLiteral("ファイル名(&N):"));
     const QStringList filters = dialogNameFilters(parseFilterList(request.filter));
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
@@ -218,6 +238,9 @@ void prepareDirectoryDialog(QFileDialog& dialog, const QString& title, const QSt
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setWindowTitle(title);
+    labelInJapanese(dialog, QStringLiteral("ディレクトリ名(&N):"));
+    // Only directories are listed, so there is no type to choose.
+    hideFileTypes(dialog);
     if (!start.isEmpty()) dialog.setDirectory(start);
 }
 

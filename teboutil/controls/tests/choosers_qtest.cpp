@@ -2,9 +2,11 @@
 // The choosers: filter lists, what each chooser asks the dialog, the filter remembered for the
 // run, the directory result, the information line and the real dialog's set-up.
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -205,6 +207,18 @@ class ChoosersTest : public QObject {
         QCOMPARE(dialog.windowTitle(), request.title);
         QCOMPARE(dialog.objectName(), QStringLiteral("DLG_OFNAME"));
         QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFile);
+        // The dialog's own texts are Japanese whatever translations are installed.
+        QCOMPARE(dialog.labelText(QFileDialog::LookIn), QStringLiteral("ディレクトリ(&D):"));
+        QCOMPARE(dialog.labelText(QFileDialog::FileName), QStringLiteral("ファイル名(&N):"));
+        QCOMPARE(dialog.labelText(QFileDialog::FileType), QStringLiteral("ファイルの種類(&T):"));
+        QCOMPARE(dialog.labelText(QFileDialog::Reject), QStringLiteral("キャンセル"));
+        auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+        QVERIFY(lookIn && lookIn->buddy());
+        dialog.show();
+        auto* accept = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+        QVERIFY(accept);
+        QCOMPARE(accept->text(), QStringLiteral("OK"));
+        dialog.hide();
         QCOMPARE(dialog.nameFilters(), (QStringList{"Text (*.txt)", "Wave (*.WAV)", "All (*)"}));
         QCOMPARE(selectedFilterIndex(dialog), 2);
         dialog.selectNameFilter(dialog.nameFilters().at(2));
@@ -275,6 +289,12 @@ class ChoosersTest : public QObject {
         QVERIFY(dialog.testOption(QFileDialog::ShowDirsOnly));
         QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
         QCOMPARE(QDir(dialog.directory()).canonicalPath(), QDir(path).canonicalPath());
+        QCOMPARE(dialog.labelText(QFileDialog::LookIn), QStringLiteral("ディレクトリ(&D):"));
+        QCOMPARE(dialog.labelText(QFileDialog::FileName), QStringLiteral("ディレクトリ名(&N):"));
+        QCOMPARE(dialog.labelText(QFileDialog::Accept), QStringLiteral("OK"));
+        // Only directories are listed: no type to choose.
+        auto* types = dialog.findChild<QWidget*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types && types->isHidden());
     }
 
   private:

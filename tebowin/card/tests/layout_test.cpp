@@ -216,6 +216,24 @@ TEST(LoadLayout, SomethingElseAtThePathIsLeftAlone) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
+TEST(TeboLayout, SaysWhyNothingCanBeShown) {
+    ScratchDir home;
+    const std::string path = layoutFilePath(home.path());
+    ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+    const auto unreadable = test::runTebo(home.path(), {"layout"});
+    EXPECT_EQ(unreadable.exitCode, 1);
+    EXPECT_EQ(unreadable.out, "");
+    EXPECT_NE(unreadable.err.find("レイアウトファイルを読み取れません"), std::string::npos)
+        << unreadable.err;
+
+    // An empty file is read: no item is in effect, and that is no failure.
+    ASSERT_EQ(::rmdir(path.c_str()), 0);
+    test::writeBytes(path, "");
+    const auto empty = test::runTebo(home.path(), {"layout"});
+    EXPECT_EQ(empty.exitCode, 0) << empty.err;
+    EXPECT_EQ(empty.out, "");
+}
+
 TEST(LoadLayout, UnreadableFileIsNotReplaced) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     ScratchDir home;
