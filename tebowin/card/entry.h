@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,10 +105,15 @@ class EntrySession {
         std::optional<int> newCurrent;  // the first new record after the sort
         std::string error;              // UTF-8; not empty when writing failed
     };
+    // Sorts the data file by the default key after registration; the form's sort shows its
+    // progress box and its failures.
+    using Sorter = std::function<void(const std::string& dataPath)>;
     // After the form ended: writes when a page was saved (nothing otherwise). Registration
     // appends the pages stored with "登録", in order; the page in the form when it closed was
-    // never stored, so what the family dialog or an import put into it is not appended.
-    Outcome close();
+    // never stored, so what the family dialog or an import put into it is not appended. With
+    // sort after registration on, sort runs on the file and the first new record is found
+    // again.
+    Outcome close(const Sorter& sort);
 
   private:
     EntrySession(Mode mode, std::string home, std::string dataPath, int index);

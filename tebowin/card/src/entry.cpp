@@ -185,7 +185,7 @@ EntrySession::StoreStep EntrySession::store() {
     return StoreStep::NextPage;
 }
 
-EntrySession::Outcome EntrySession::close() {
+EntrySession::Outcome EntrySession::close(const Sorter& sort) {
     Outcome outcome;
     if (!m_saved) return outcome;
     if (m_mode == Mode::Edit) {
@@ -201,11 +201,7 @@ EntrySession::Outcome EntrySession::close() {
         ++outcome.written;
     }
     if (outcome.written == 0 || !m_sortAfter) return outcome;
-    int key = frame::readIntSetting(m_home, frame::setting::kSortKey);
-    if (!store::sortKeyDef(key)) key = 0;
-    std::string sortError;
-    const store::SortOutcome sorted = store::sortDataFile(m_dataPath, key, {}, &sortError);
-    if (sorted == store::SortOutcome::Failed && outcome.error.empty()) outcome.error = sortError;
+    sort(m_dataPath);
     outcome.newCurrent = store::findRecordAfterSort(m_dataPath, *first, 0);
     return outcome;
 }

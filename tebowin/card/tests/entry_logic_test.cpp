@@ -8,6 +8,7 @@
 #include "card/layout.h"
 #include "frame/settings.h"
 #include "store/datafile.h"
+#include "store/sort.h"
 #include "teboutil/clock.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
@@ -206,6 +207,15 @@ class EntrySessionTest : public ::testing::Test {
         s.page().setText(8, 20, lit(reading));
         s.page().setText(28, 20, lit("名"));
     }
+
+    // The sort closing runs: by the reading, counting its runs.
+    int m_sorts = 0;
+    EntrySession::Sorter sortByReading() {
+        return [this](const std::string& path) {
+            ++m_sorts;
+            EXPECT_EQ(store::sortDataFile(path, 0), store::SortOutcome::Sorted);
+        };
+    }
 };
 
 TEST_F(EntrySessionTest, TwoRecordsThenAnEmptyPageAreAppendedAndSorted) {
@@ -223,7 +233,8 @@ TEST_F(EntrySessionTest, TwoRecordsThenAnEmptyPageAreAppendedAndSorted) {
     EXPECT_EQ(s.store(), EntrySession::StoreStep::Close);  // the third page is empty
     EXPECT_EQ(store::CountRecords(f.path), 1);  // nothing is written before the form closes
 
-    const EntrySession::Outcome o = s.close();
+    const EntrySession::Outcome o = s.close(sortByReading());
+    EXPECT_EQ(m_sorts, 1);
     EXPECT_EQ(o.error, "");
     EXPECT_EQ(o.written, 2);
     EXPECT_EQ(store::CountRecords(f.path), 3);
@@ -251,7 +262,8 @@ TEST_F(EntrySessionTest, WithoutSortTheRecordsGoAtTheEnd) {
     enter(s, "ｱｷﾗ");
     ASSERT_EQ(s.store(), EntrySession::StoreStep::NextPage);
     ASSERT_EQ(s.store(), EntrySession::StoreStep::Close);
-    const EntrySession::Outcome o = s.close();
+    const EntrySession::Outcome o = s.close(sortByReading());
+    EXPECT_EQ(m_sorts, 0);
     EXPECT_EQ(o.written, 2);
     EXPECT_FALSE(o.newCurrent);
     EXPECT_EQ(f.readingAt(0), "ｳﾒ");
@@ -266,7 +278,8 @@ TEST_F(EntrySessionTest, SettingTurnsSortOffAndAnEmptyFirstPageWritesNothing) {
     EXPECT_FALSE(s.sortAfterRegistration());
     EXPECT_EQ(s.store(), EntrySession::StoreStep::Close);
     EXPECT_FALSE(s.saved());
-    EXPECT_EQ(s.close().written, 0);
+    EXPECT_EQ(s.close(sortByReading()).written, 0);
+    EXPECT_EQ(m_sorts, 0);
     EXPECT_EQ(test::fileSize(f.path), -1);  // not even created
 }
 
@@ -281,7 +294,7 @@ TEST_F(EntrySessionTest, The64thPageEndsTheEntry) {
     EXPECT_EQ(s.pageNumber(), kMaxEntryPages);
     enter(s, "ｱ");
     EXPECT_EQ(s.store(), EntrySession::StoreStep::Close);
-    EXPECT_EQ(s.close().written, kMaxEntryPages);
+    EXPECT_EQ(s.close(sortByReading()).written, kMaxEntryPages);
     EXPECT_EQ(store::CountRecords(f.path), kMaxEntryPages);
 }
 
@@ -298,7 +311,8 @@ TEST_F(EntrySessionTest, EditWritesTheRecordBackWithANewUpdateStamp) {
     EXPECT_EQ(s->page(), original);
     s->page().setText(28, 20, lit("花子"));
     EXPECT_EQ(s->store(), EntrySession::StoreStep::Close);
-    const EntrySession::Outcome o = s->close();
+    const EntrySession::Outcome o = s->close(sortByReading());
+    EXPECT_EQ(m_sorts, 0);  // an edit never sorts
     EXPECT_EQ(o.written, 1);
     EXPECT_FALSE(o.newCurrent);
     Record r;
@@ -311,7 +325,7 @@ TEST_F(EntrySessionTest, EditWritesTheRecordBackWithANewUpdateStamp) {
     std::optional<EntrySession> t = EntrySession::forEdit(f.home.path(), f.path, 0);
     ASSERT_TRUE(t);
     const std::string bytes = test::readBytes(f.path);
-    EXPECT_EQ(t->close().written, 0);
+    EXPECT_EQ(t->close(sortByReading()).written, 0);
     EXPECT_EQ(test::readBytes(f.path), bytes);
 
     // A record that cannot be read does not open the form.

@@ -14,6 +14,7 @@
 #include "card/ui/familydialogs.h"
 #include "formparts.h"
 #include "frame/settings.h"
+#include "store/ui/sortdialogs.h"
 #include "teboutil/controls/choosers.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/inputmethod.h"
@@ -410,7 +411,10 @@ RegistrationResult RegisterRecords(QWidget* owner, const CardEnvironment& env,
         EntryForm form(owner, env, layout, session);
         form.exec();
     }
-    const EntrySession::Outcome outcome = session.close();
+    // The sort after registration is the one of the sort command, with its progress box;
+    // it shows its own failures.
+    const EntrySession::Outcome outcome = session.close(
+        [&](const std::string& path) { (void)store::SortDataFile(owner, env.home, path, -1); });
     if (!outcome.error.empty())
         ui::messages().warn(owner, QString::fromStdString(outcome.error),
                             QStringLiteral("データの登録"));
@@ -429,7 +433,8 @@ int EditRecord(QWidget* owner, const CardEnvironment& env, const std::string& da
         EntryForm form(owner, env, layout, *session);
         form.exec();
     }
-    const EntrySession::Outcome outcome = session->close();
+    // An edit appends nothing, so it never sorts.
+    const EntrySession::Outcome outcome = session->close({});
     if (!outcome.error.empty())
         ui::messages().warn(owner, QString::fromStdString(outcome.error),
                             QStringLiteral("データの修正"));

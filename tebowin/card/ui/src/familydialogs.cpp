@@ -201,7 +201,10 @@ void FamilyBox::fillLines() {
 }
 
 void FamilyBox::change() {
-    if (EditFamily(this, m_env, m_record) == 1) m_stored = true;
+    // Before the box is shown (no family yet, and the user chose to enter one), the dialog
+    // belongs to the box's owner, so that it opens over the main window.
+    QWidget* owner = isVisible() ? this : parentWidget();
+    if (EditFamily(owner, m_env, m_record) == 1) m_stored = true;
     fillLines();
 }
 

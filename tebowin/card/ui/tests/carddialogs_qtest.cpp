@@ -169,9 +169,13 @@ class CardDialogsTest : public QObject {
         QCOMPARE(messages.shown[0].buttons, ui::Buttons::YesNo);
         QCOMPARE(tebo::test::readBytes(home.data), before);
 
-        // Yes: the family dialog opens; what it stores is written when the box closes.
+        // Yes: the family dialog opens, over the owner since the box is not shown yet; what
+        // it stores is written when the box closes.
         messages.answers.push_back(ui::kYes);
-        modal::whenShown<FamilyDialog>([](FamilyDialog* d) {
+        QWidget owner;
+        QWidget* dialogParent = nullptr;
+        modal::whenShown<FamilyDialog>([&dialogParent](FamilyDialog* d) {
+            dialogParent = d->parentWidget();
             d->edit(0)->setText(QStringLiteral("花子"));
             d->edit(4)->setText(QStringLiteral("妻"));
             d->edit(8)->setText(QStringLiteral("19700315"));
@@ -185,7 +189,8 @@ class CardDialogsTest : public QObject {
             });
         });
         setFixedClock(ClockReading{1998, 6, 1, 12, 0, 1, 0});
-        QCOMPARE(ShowFamily(nullptr, home.env, home.data, index), 1);
+        QCOMPARE(ShowFamily(&owner, home.env, home.data, index), 1);
+        QCOMPARE(dialogParent, &owner);
         const Record after = home.record(index);
         QCOMPARE(sjis::toQString(after.text(278, 20)), QStringLiteral("花子"));
         QCOMPARE(QByteArray(after.data() + 882, 16), QByteArray("1998060112000100"));
