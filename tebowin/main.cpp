@@ -45,8 +45,10 @@ int main(int argc, char** argv) {
 
     tebo::frame::MainWindowOptions options;
     options.home = home;
-    options.soundFlag = tebo::frame::soundFlagFromCommandLine(
-        QApplication::arguments().mid(1).join(' ').toStdString());
+    // Only the words after the options are looked at, so a home directory whose path holds
+    // "/NoWave" does not silence the program.
+    options.soundFlag =
+        tebo::frame::soundFlagFromCommandLine(parser.positionalArguments().join(' ').toStdString());
     tebo::frame::MainWindow window(options);
     instance.setMainWindow(&window);
     if (!window.startUp()) return 1;

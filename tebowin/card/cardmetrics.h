@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Card geometry: layout cells and quarter lines in pixels, from the size of "□" in the card
-// font. Pure numbers, so the card view, the layout editor and the tests place items alike.
+// font. The item views place themselves by these rules; written out here as pure numbers so
+// that code without an item view, and the tests that check the views, compute the same boxes.
 #pragma once
 
 namespace tebo::card {

@@ -35,10 +35,6 @@ std::optional<Placement> parsePlacement(std::string_view text);
 // "TEBO/Win - %s (登録数%4d件)" with the data file's comment (cp932), in cp932.
 std::string titleText(std::string_view commentCp932, int count);
 
-}  // namespace tebo::frame
-
-namespace tebo::frame {
-
 // The memory the system can still give, in kilobytes (nullopt where it cannot be told).
 std::optional<unsigned long> availableMemoryKb();
 

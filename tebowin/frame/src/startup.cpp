@@ -6,9 +6,12 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "frame/commandids.h"
 #include "teboutil/sjis.h"
+#include "teboutil/text.h"
 
 namespace tebo::frame {
 
@@ -80,15 +83,6 @@ std::string titleText(std::string_view commentCp932, int count) {
     return sjis::lit("TEBO/Win - ") + std::string(commentCp932) + sjis::lit(" (登録数") + number +
            sjis::lit("件)");
 }
-
-}  // namespace tebo::frame
-
-#include <fstream>
-#include <sstream>
-
-#include "teboutil/text.h"
-
-namespace tebo::frame {
 
 std::optional<unsigned long> availableMemoryKb() {
     std::ifstream in("/proc/meminfo");

@@ -256,9 +256,8 @@ void MainWindow::registerOwnCommands() {
     m_dispatcher.setWindowCommand(cmd::ToggleControlBar, [this] { return toggleControlBar(); });
     m_dispatcher.setWindowCommand(cmd::Exit, [this] { return exitProgram(); });
     // The store's commands on the current data file.
-    store::setSearchFeatures(m_data, this, m_options.home, [this](char mark) {
-        return card::FormatCategory(m_comments, mark);
-    });
+    store::setSearchFeatures(m_data, this, m_options.home,
+                             [this](char mark) { return card::FormatCategory(m_comments, mark); });
     m_dispatcher.setWindowCommand(cmd::Sort, [this] {
         return store::runSortCommand(this, m_options.home, m_current.path, m_current.page);
     });
@@ -476,11 +475,13 @@ int MainWindow::exitProgram() {
     playSound(SoundEvent::Exit);
     savePlacement();
     if (m_help) m_help->close();
-    std::string error;
-    if (!SaveSettings(home, 0, m_settings, m_current.number, &error))
-        ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");
-    else if (!writeIntSetting(home, setting::kControlBarShown, m_barShown ? 1 : 0, &error))
-        ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");
+    // Both are written even when one fails; the first failure is reported.
+    std::string error, barError;
+    const bool saved = SaveSettings(home, 0, m_settings, m_current.number, &error);
+    const bool barWritten =
+        writeIntSetting(home, setting::kControlBarShown, m_barShown ? 1 : 0, &barError);
+    if (!saved || !barWritten)
+        ui::messages().warn(this, QString::fromStdString(saved ? barError : error), "TEBO/Win");
     m_exiting = true;
     emit exited();
     close();

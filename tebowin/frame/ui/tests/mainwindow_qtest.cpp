@@ -224,6 +224,25 @@ class MainWindowTest : public QObject {
                  u("0010001006000400"));
     }
 
+    void exitKeepsTheControlBarFlagWhenTheRecordCannotBeWritten() {
+        test::ScratchDir home;
+        prepareHome(home.path(), 0);
+        ui::RecordingMessages messages;
+        SilentPlayer player;
+        frame::MainWindow window({home.path(), true, &player});
+        window.setDataErrorChoice([] { return 2; });
+        QVERIFY(window.startUp());
+        window.runCommand(cmd::ToggleControlBar);
+        // The settings record is replaced by a directory, so it cannot be written at exit.
+        const std::string record = home.file("TEBO@CFG.DAT");
+        QVERIFY(QFile::remove(QString::fromStdString(record)));
+        QVERIFY(QDir().mkdir(QString::fromStdString(record)));
+        window.runCommand(cmd::Exit);
+        QCOMPARE(messages.shown.size(), size_t(1));
+        QVERIFY(messages.shown[0].text.contains(u("TEBO@CFG.DAT")));
+        QCOMPARE(frame::readIntSetting(home.path(), frame::setting::kControlBarShown), 0);
+    }
+
     void startupScreenAndSounds() {
         test::ScratchDir home;
         prepareHome(home.path(), 0);
