@@ -18,9 +18,10 @@ namespace helptopic {
 inline constexpr int kContents = 1;
 inline constexpr int kCard = 2;
 inline constexpr int kKeys = 3;
-inline constexpr int kDataError = 10010;
-inline constexpr int kNotices = 10020;
-inline constexpr int kVersion = 10030;
+// The window's own boxes; kept apart from the numbers the feature dialogs use (10001 on).
+inline constexpr int kDataError = 5;
+inline constexpr int kNotices = 6;
+inline constexpr int kVersion = 7;
 }  // namespace helptopic
 
 // "データ表示エラー": the card redraw found no record. exec() answers the button's number:

@@ -6,6 +6,11 @@
 #include "frame/ui/configdialog.h"
 #include "frame/ui/framedialogs.h"
 #include "frame/ui/helpwindow.h"
+#include "store/ui/carrydialogs.h"
+#include "store/ui/datafiledialogs.h"
+#include "store/ui/deletedialogs.h"
+#include "store/ui/searchdialog.h"
+#include "store/ui/sortdialogs.h"
 #include "teboutil/ui/dialog.h"
 
 using namespace tebo;
@@ -19,9 +24,25 @@ class HelpWindowTest : public QObject {
         QCOMPARE(frame::helpTopics().front().context, frame::helptopic::kContents);
         for (const frame::HelpTopic& t : frame::helpTopics())
             QVERIFY2(QFile::exists(t.file), qPrintable(t.file));
-        const int dialogTopics[] = {frame::helptopic::kDataError, frame::helptopic::kNotices,
-                                    frame::helptopic::kVersion};
-        for (int context : dialogTopics) QVERIFY(frame::findHelpTopic(context));
+        // The window's own boxes, then the store's dialogs, then the entry form, the memo and
+        // the category comments.
+        const int dialogTopics[] = {frame::helptopic::kDataError,
+                                    frame::helptopic::kNotices,
+                                    frame::helptopic::kVersion,
+                                    store::kSortHelpTopic,
+                                    store::kSearchHelpTopic,
+                                    store::kDeleteHelpTopic,
+                                    store::kDeletionManagerHelpTopic,
+                                    store::kDataFileListHelpTopic,
+                                    store::kDataFileOrderHelpTopic,
+                                    store::kEntryChangeHelpTopic,
+                                    store::kMoveCopyHelpTopic,
+                                    store::kMergeHelpTopic,
+                                    10025,
+                                    10049,
+                                    10078};
+        for (int context : dialogTopics)
+            QVERIFY2(frame::findHelpTopic(context), qPrintable(QString::number(context)));
         for (const frame::ConfigPageDef& page : frame::kConfigPages)
             QVERIFY2(frame::findHelpTopic(page.helpContext), page.text);
     }
