@@ -13,6 +13,7 @@
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messages.h"
 #include "teboutil/ui/singleinstance.h"
+#include "teboutil/ui/translations.h"
 #include "teboutil/versioninfo.h"
 
 TEBO_VERSION_INFO("TEBO/Win", "1.0.0", "Copyright (C) 2026 TEBO/Win developers");
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("TEBOWIN");
     QApplication::setWindowIcon(tebo::frame::programIcon());
+    tebo::ui::installQtJapanese(app);
 
     QCommandLineParser parser;
     parser.addHelpOption();
