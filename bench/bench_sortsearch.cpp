@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Sorting and searching a full data file (32767 generated records), side by side with the
 // system tools doing the same amount of file work: the sort against cp of the same file, the
-// search against grep -c -a -F of the same bytes. Prints each time and the ratios.
+// search against grep -c -a -F of the same bytes. The runs take turns, so a change in the
+// machine's load meets every contender alike; prints the best and the median time of each and
+// their ratios.
 //
 //   bench_sortsearch [--dir DIR] [--records N] [--runs R]
 //
@@ -55,17 +57,33 @@ int run(const std::vector<std::string>& argv) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The best of runs timings of work, in milliseconds; prepare runs untimed before each.
-double bestOf(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        if (prepare) prepare();
-        const auto start = Clock::now();
-        work();
-        const std::chrono::duration<double, std::milli> took = Clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
+// One timed piece of work; prepare runs untimed before each run.
+struct Task {
+    std::function<void()> prepare;
+    std::function<void()> work;
+};
+
+// The times of one task in milliseconds, sorted.
+struct Times {
+    std::vector<double> ms;
+    double best() const { return ms.front(); }
+    double median() const { return ms[ms.size() / 2]; }
+};
+
+// Runs every task once per round, for runs rounds, so that a change in the machine's load
+// meets all of them alike.
+std::vector<Times> sideBySide(int runs, const std::vector<Task>& tasks) {
+    std::vector<Times> times(tasks.size());
+    for (int i = 0; i < runs; ++i)
+        for (size_t t = 0; t < tasks.size(); ++t) {
+            if (tasks[t].prepare) tasks[t].prepare();
+            const auto start = Clock::now();
+            tasks[t].work();
+            const std::chrono::duration<double, std::milli> took = Clock::now() - start;
+            times[t].ms.push_back(took.count());
+        }
+    for (auto& t : times) std::sort(t.ms.begin(), t.ms.end());
+    return times;
 }
 
 void copyFile(const std::string& from, const std::string& to) {
@@ -81,10 +99,15 @@ std::string selfDirectory() {
     return p.substr(0, p.rfind('/'));
 }
 
-void line(const char* what, double ms) { std::printf("  %-44s %9.2f ms\n", what, ms); }
-void ratio(const char* what, double ours, double theirs, double target) {
-    std::printf("  %-44s %9.2f   (target %.1f: %s)\n", what, ours / theirs, target,
-                ours / theirs <= target ? "met" : "NOT met");
+void columns() { std::printf("  %-44s %9s %9s\n", "", "best", "median"); }
+void line(const char* what, const Times& t) {
+    std::printf("  %-44s %9.2f %9.2f ms\n", what, t.best(), t.median());
+}
+// The target is judged on the best runs, where the machine's other work disturbs least.
+void ratio(const char* what, const Times& ours, const Times& theirs, double target) {
+    const double best = ours.best() / theirs.best();
+    std::printf("  %-44s %9.2f %9.2f    (target %.1f: %s)\n", what, best,
+                ours.median() / theirs.median(), target, best <= target ? "met" : "NOT met");
 }
 
 }  // namespace
@@ -119,34 +142,47 @@ int main(int argc, char** argv) {
     if (!tebo::bench::writeDataFile(original, records, 1, &error)) die(error);
     const std::string tebo = selfDirectory() + "/tebo";
     const bool haveTool = access(tebo.c_str(), X_OK) == 0;
-    std::printf("%d records (%ld bytes) in %s, best of %d runs\n", records,
+    std::printf("%d records (%ld bytes) in %s, best and median of %d runs\n", records,
                 static_cast<long>(std::filesystem::file_size(original)), dir.c_str(), runs);
 
     // Sorting: every run starts from the generated (unsorted) order.
     std::printf("sort by reading (key 0) against cp of the same file:\n");
-    const auto fresh = [&] { copyFile(original, work); };
-    const double sortMs = bestOf(runs, fresh, [&] {
-        if (tebo::store::sortDataFile(work, 0, {}, &error) != tebo::store::SortOutcome::Sorted)
-            die(error);
-    });
-    const double cpMs = bestOf(runs, nullptr, [&] { run({"cp", original, copy}); });
-    const double cpSyncMs = bestOf(runs, nullptr, [&] {
-        run({"cp", original, copy});
-        run({"sync", copy});
-    });
-    line("sortDataFile (in process)", sortMs);
-    double toolSortMs = 0;
-    if (haveTool) {
-        toolSortMs = bestOf(runs, fresh, [&] {
-            run({tebo, "--home", dir, "sort", work, "--key", "0"});
-        });
-        line("tebo sort (process)", toolSortMs);
-    }
-    line("cp (process)", cpMs);
-    line("cp, then sync of the copy (process)", cpSyncMs);
-    ratio("sort / cp", haveTool ? toolSortMs : sortMs, cpMs, 3.0);
-    ratio("sort / cp with sync (both flush to disk)", haveTool ? toolSortMs : sortMs, cpSyncMs,
-          3.0);
+    columns();
+    // Every run starts with nothing left for the disk to write, so no run pays for the
+    // flushing of the run before it.
+    const auto settled = [] { ::sync(); };
+    const auto fresh = [&] {
+        copyFile(original, work);
+        ::sync();
+    };
+    std::vector<Task> sortTasks = {
+        {fresh,
+         [&] {
+             if (tebo::store::sortDataFile(work, 0, {}, &error) != tebo::store::SortOutcome::Sorted)
+                 die(error);
+         }},
+        {settled,
+         [&] {
+             run({"cp", original, copy});
+         }},
+        {settled,
+         [&] {
+             run({"cp", original, copy});
+             run({"sync", copy});
+         }},
+    };
+    if (haveTool)
+        sortTasks.push_back({fresh, [&] {
+                                 run({tebo, "--home", dir, "sort", work, "--key", "0"});
+                             }});
+    const auto sortTimes = sideBySide(runs, sortTasks);
+    const Times& sort = sortTimes[haveTool ? 3 : 0];
+    line("sortDataFile (in process)", sortTimes[0]);
+    if (haveTool) line("tebo sort (process)", sortTimes[3]);
+    line("cp (process)", sortTimes[1]);
+    line("cp, then sync of the copy (process)", sortTimes[2]);
+    ratio("sort / cp", sort, sortTimes[1], 3.0);
+    ratio("sort / cp with sync (both flush to disk)", sort, sortTimes[2], 3.0);
 
     // Searching: a text from one record's telephone number, shortened until a few records
     // hold it.
@@ -167,29 +203,38 @@ int main(int argc, char** argv) {
     }
     std::printf("search for \"%s\" (%zu records hold it) against grep -c -a -F:\n",
                 tebo::sjis::toUtf8Lossy(text).c_str(), found);
-    const double searchMs = bestOf(runs, nullptr, [&] {
-        if (!tebo::store::searchDataFile(original, text, tebo::store::SearchRange::All, 0))
-            die("search failed");
-    });
-    const double grepMs = bestOf(runs, nullptr, [&] {
-        run({"grep", "-c", "-a", "-F", text, original});
-    });
-    line("searchDataFile (in process)", searchMs);
-    double toolSearchMs = 0;
-    if (haveTool) {
-        const std::string utf8 = tebo::sjis::toUtf8Lossy(text);
-        toolSearchMs = bestOf(runs, nullptr, [&] {
-            run({tebo, "--home", dir, "search", original, utf8});
-        });
-        line("tebo search (process)", toolSearchMs);
-    }
-    line("grep -c -a -F (process)", grepMs);
-    // grep holds the whole file as one line (a data file has no line ends), which costs it
-    // memory; reading the file once is the floor any search has.
-    const double catMs = bestOf(runs, nullptr, [&] { run({"cat", original}); });
-    line("cat to /dev/null (process)", catMs);
-    ratio("search / grep", haveTool ? toolSearchMs : searchMs, grepMs, 1.5);
-    std::printf("  %-44s %9.2f\n", "search in process / cat", searchMs / catMs);
+    columns();
+    std::vector<Task> searchTasks = {
+        {nullptr,
+         [&] {
+             if (!tebo::store::searchDataFile(original, text, tebo::store::SearchRange::All, 0))
+                 die("search failed");
+         }},
+        {nullptr,
+         [&] {
+             run({"grep", "-c", "-a", "-F", text, original});
+         }},
+        // grep holds the whole file as one line (a data file has no line ends), which costs it
+        // memory; reading the file once is the floor any search has.
+        {nullptr,
+         [&] {
+             run({"cat", original});
+         }},
+    };
+    const std::string utf8 = tebo::sjis::toUtf8Lossy(text);
+    if (haveTool)
+        searchTasks.push_back({nullptr, [&] {
+                                   run({tebo, "--home", dir, "search", original, utf8});
+                               }});
+    const auto searchTimes = sideBySide(runs, searchTasks);
+    line("searchDataFile (in process)", searchTimes[0]);
+    if (haveTool) line("tebo search (process)", searchTimes[3]);
+    line("grep -c -a -F (process)", searchTimes[1]);
+    line("cat to /dev/null (process)", searchTimes[2]);
+    ratio("search / grep", searchTimes[haveTool ? 3 : 0], searchTimes[1], 1.5);
+    std::printf("  %-44s %9.2f %9.2f\n", "search in process / cat",
+                searchTimes[0].best() / searchTimes[2].best(),
+                searchTimes[0].median() / searchTimes[2].median());
 
     if (ownDir) std::filesystem::remove_all(dir);
     return 0;

@@ -36,7 +36,8 @@ int sort(Context& c) {
     }
     if (key < 0) key = defaultSortKey(c.home);
     std::string error;
-    switch (sortDataFile(c.dataFile(c.args[0]), key, {}, &error)) {
+    // A mistyped name would otherwise be created as an empty file and reported as sorted.
+    switch (sortDataFile(c.existingDataFile(c.args[0]), key, {}, &error)) {
         case SortOutcome::Sorted:
         case SortOutcome::Empty:
             return kOk;

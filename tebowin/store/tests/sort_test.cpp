@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Sorting data files: the byte order of the keys, stability, cancel, the write-back that
 // survives a kill, and finding the current record again.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,49 @@ TEST(SortFile, FileThatMayNotBeWrittenStaysAsItIs) {
     std::string error;
     EXPECT_EQ(sortDataFile(f, 0, {}, &error), SortOutcome::Failed);
     EXPECT_NE(error.find("書き込めませんでした"), std::string::npos) << error;
+    EXPECT_EQ(readBytes(f), original);
+}
+
+namespace {
+// The address space of this process in bytes, from the kernel's own account.
+size_t addressSpace() {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word)
+        if (word == "VmSize:") {
+            size_t kb = 0;
+            status >> kb;
+            return kb * 1024;
+        }
+    return 0;
+}
+}  // namespace
+
+TEST(SortFile, NotEnoughMemoryLeavesTheFileAsItIs) {
+    ScratchDir dir;
+    const std::string f = dir.file("A.DAT");
+    std::vector<Record> records;
+    for (int i = 0; i < 16384; ++i)  // 16 MB
+        records.push_back(record(kReading, std::to_string(16384 - i), std::to_string(i)));
+    const std::string original = fileOf(records);
+    writeBytes(f, original);
+
+    // In a child whose address space has room for a few megabytes more, not for the records.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const size_t limit = addressSpace() + (size_t{8} << 20);
+        const rlimit r{limit, limit};
+        if (limit == (size_t{8} << 20) || setrlimit(RLIMIT_AS, &r) != 0) _exit(2);
+        bool started = false;
+        SortHooks hooks;
+        hooks.onStart = [&](int) { started = true; };
+        _exit(sortDataFile(f, 0, hooks) == SortOutcome::OutOfMemory && !started ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(readBytes(f), original);
 }
 

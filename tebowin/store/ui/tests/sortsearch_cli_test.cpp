@@ -60,6 +60,11 @@ TEST_F(SortSearchCli, SortByTheGivenOrTheDefaultKey) {
         EXPECT_EQ(r.exitCode, 2) << bad;
     }
     EXPECT_EQ(readBytes(file), bytesOf({records[2], records[0], records[1]}));
+
+    // A file that is not there is not made.
+    r = runTebo(home.path(), {"sort", home.file("NONE.DAT")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE(tebo::test::exists(home.file("NONE.DAT")));
 }
 
 TEST_F(SortSearchCli, SearchPrintsTheIndexesInTheOrderOfTheResultList) {
