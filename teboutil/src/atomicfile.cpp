@@ -48,10 +48,7 @@ bool FileSink::write(const void* data, size_t size) {
     if (m_buffer.size() + size > kSinkBuffer) {
         if (!flush()) return false;
         if (size >= kSinkBuffer) {
-            if (sys::writeAll(m_fd, data, size) != size) {
-                m_error = errno ? errno : EIO;
-                return false;
-            }
+            if (!send(data, size)) return false;
             m_written += size;
             return true;
         }
@@ -64,12 +61,21 @@ bool FileSink::write(const void* data, size_t size) {
 bool FileSink::flush() {
     if (m_error) return false;
     if (m_buffer.empty()) return true;
+    if (!send(m_buffer.data(), m_buffer.size())) return false;
+    m_buffer.clear();
+    return true;
+}
+
+bool FileSink::send(const void* data, size_t size) {
     errno = 0;
-    if (sys::writeAll(m_fd, m_buffer.data(), m_buffer.size()) != m_buffer.size()) {
+    if (sys::writeAll(m_fd, data, size) != size) {
         m_error = errno ? errno : EIO;
         return false;
     }
-    m_buffer.clear();
+    // Only a hint: where the system cannot do it, the final flush does all the work.
+    sync_file_range(m_fd, static_cast<off_t>(m_sent), static_cast<off_t>(size),
+                    SYNC_FILE_RANGE_WRITE);
+    m_sent += size;
     return true;
 }
 

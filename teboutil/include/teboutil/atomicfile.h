@@ -22,9 +22,14 @@ public:
     [[nodiscard]] size_t written() const { return m_written; }
 
 private:
+    // Hands bytes to the system and asks it to start writing them to the disk at once, so the
+    // flush at the end of the replacement has little left to wait for.
+    bool send(const void* data, size_t size);
+
     int m_fd;
     int m_error = 0;
     size_t m_written = 0;
+    size_t m_sent = 0;
     std::string m_buffer;
 };
 
