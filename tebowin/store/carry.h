@@ -25,9 +25,10 @@ extern const char* const kCarryIntoItself;
 bool sameFile(const std::string& a, const std::string& b);
 
 // Appends the chosen records of the current data file, in the given order, to the end of the
-// destination. A copy loses its creation and update stamps and its memo flag; a move marks
-// each carried record and compacts the current file once every record was carried. Refused
-// (nothing carried) when the destination is the current file itself or would exceed 32767.
+// destination; an index given more than once counts once. A copy loses its creation and update
+// stamps and its memo flag; a move marks each carried record and compacts the current file once
+// every record was carried. Refused (nothing carried) when the destination is the current file
+// itself or would exceed 32767.
 CarryOutcome carryRecords(const std::string& current, const std::string& destination,
                           const std::vector<int>& indexes, CarryMode mode);
 
@@ -36,7 +37,7 @@ enum class MergeSave { Replace, Append };
 struct MergeOutcome {
     enum Status { Done, Cancelled, Failed } status = Failed;
     enum Step { Join, Save } step = Join;  // where it stopped
-    std::string message;  // UTF-8, for Failed: the old message texts with the path
+    std::string message;                   // UTF-8, for Failed: the old message texts with the path
 };
 
 // Progress: the records handled so far of twice the sum of the sources' records; returns false
@@ -53,9 +54,9 @@ long mergedCount(const std::vector<std::string>& sources);
 // destination as chooseSave says. The destination changes only after the whole join
 // succeeded, and then in one atomic replace, so a cancel, a failure or a kill leaves it as it
 // was or as it is meant to be. The work file is deleted at the end in every case.
-MergeOutcome mergeDataFiles(const std::vector<std::string>& sources,
-                            const std::string& destination, const std::string& workFile,
-                            const MergeSaveChoice& chooseSave, const MergeProgress& progress = {});
+MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::string& destination,
+                            const std::string& workFile, const MergeSaveChoice& chooseSave,
+                            const MergeProgress& progress = {});
 
 // The merge work file "vodo@didavor.avo" in the work directory.
 std::string mergeWorkFile(const std::string& workDirectory);

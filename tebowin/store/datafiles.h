@@ -44,9 +44,10 @@ struct EntryChange {
     std::string password;  // cp932, at most 4 bytes
 };
 
-// Registers or changes entry index. The current data file keeps its path and password: only
-// its comment changes. A missing file is created empty. False with a message (UTF-8) when the
-// path is empty, does not fit the list, or the password is too long.
+// Registers or changes entry index. The current data file keeps its path and password: its
+// comment changes and, when it was unregistered, it becomes registered. A missing file is created
+// empty. False with a message (UTF-8) when the path is empty, does not fit the list, or the
+// password is too long.
 bool changeEntry(const std::string& home, int index, bool isCurrent, const EntryChange& change,
                  std::string* error);
 
@@ -59,8 +60,10 @@ bool unregisterEntry(const std::string& home, int index, bool isCurrent, bool er
                      std::string* error);
 
 // The list in a new order. positions[k] is the 1-based new position of entry k, or 0 for
-// none; entries without a position take the next free positions in list order.
-DataFileList reorderedList(const DataFileList& list, const std::array<int, kListEntries>& positions);
+// none; the entries with a position come first in the order of their positions, the others
+// follow in list order.
+DataFileList reorderedList(const DataFileList& list,
+                           const std::array<int, kListEntries>& positions);
 
 // Rewrites the list file (one atomic replace) with the new order; current is set to the new
 // number of the entry that was current, found by comparing all 73 bytes.

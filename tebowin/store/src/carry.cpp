@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -39,7 +40,8 @@ void clearCopyMarks(Record& r) {
 const char* const kCarryIntoItself = "現在のデータファイルそのものには移動も複写もできません。";
 
 bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {};
+    struct stat sb {};
     if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     return canonical(a) == canonical(b);
@@ -52,13 +54,17 @@ CarryOutcome carryRecords(const std::string& current, const std::string& destina
         out.message = kCarryIntoItself;
         return out;
     }
+    // A record named twice is carried once: a move would otherwise leave two of it behind.
+    std::vector<int> chosen;
+    for (int index : indexes)
+        if (std::find(chosen.begin(), chosen.end(), index) == chosen.end()) chosen.push_back(index);
     const int16_t count = CountRecords(current);
     const int16_t already = CountRecords(destination);
-    if (static_cast<long>(already) + static_cast<long>(indexes.size()) > kMaxRecords) {
+    if (static_cast<long>(already) + static_cast<long>(chosen.size()) > kMaxRecords) {
         out.message = "移動先または複写先のデータが32767件を超えてしまいます。";
         return out;
     }
-    for (int index : indexes) {
+    for (int index : chosen) {
         Record r;
         if (index < 0 || index >= count || !ReadRecord(current, index, r)) {
             out.message = "データ " + std::to_string(index) + " を読めませんでした。";
@@ -117,7 +123,8 @@ MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::
         OFSTRUCT info;
         const HFILE work = MYOPENFILE(workFile.c_str(), &info, OF_READWRITE);
         if (work == HFILE_ERROR) {
-            out.message = workFile + "\nワークファイルに書き込めません。空き容量を\n確認して下さい。";
+            out.message =
+                workFile + "\nワークファイルに書き込めません。空き容量を\n確認して下さい。";
             return finish(MergeOutcome::Failed);
         }
         bool ok = true, cancelled = false;
@@ -138,7 +145,8 @@ MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::
                 out.message = "「" + source + "」を読めません。";
                 ok = false;
             } else if (!ok && out.message.empty()) {
-                out.message = workFile + "\nワークファイルに書き込めません。空き容量を\n確認して下さい。";
+                out.message =
+                    workFile + "\nワークファイルに書き込めません。空き容量を\n確認して下さい。";
             }
         }
         FILECLOSE(work);
@@ -178,7 +186,8 @@ MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::
         &out.message);
     if (cancelled) return finish(MergeOutcome::Cancelled);
     if (!saved) {
-        out.message = destination + "\n保存先のファイルに書き込めません。空き容量を\n確認して下さい。";
+        out.message =
+            destination + "\n保存先のファイルに書き込めません。空き容量を\n確認して下さい。";
         return finish(MergeOutcome::Failed);
     }
     return finish(MergeOutcome::Done);

@@ -118,7 +118,8 @@ bool writeDataFileEntry(const std::string& home, int index, const DataFileEntry&
     if (index >= 0 && index < kListEntries &&
         FRPUT2A(entry.raw.data(), kSize, static_cast<uint16_t>(index), 1, path.c_str()) == 1)
         return true;
-    if (error) *error = "「" + path + "」に書き込めませんでした。" + systemErrorText(errno ? errno : EIO);
+    if (error)
+        *error = "「" + path + "」に書き込めませんでした。" + systemErrorText(errno ? errno : EIO);
     return false;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,8 +31,8 @@ EntryStatus entryStatus(const std::string& home, const DataFileEntry& entry) {
     }
     s.kind = EntryStatus::Present;
     s.count = CountRecords(s.path);
-    GETFILETIME2(s.path.c_str(), &s.changed.year, &s.changed.month, &s.changed.day,
-                 &s.changed.hour, &s.changed.minute, &s.changed.second);
+    GETFILETIME2(s.path.c_str(), &s.changed.year, &s.changed.month, &s.changed.day, &s.changed.hour,
+                 &s.changed.minute, &s.changed.second);
     s.isProtected = entry.isProtected();
     return s;
 }
@@ -44,7 +45,8 @@ std::string listRow(const EntryStatus& s, const DataFileEntry& entry, bool curre
             std::snprintf(row, sizeof row, "  %-40s", sjis::lit("※未登録").c_str());
             break;
         case EntryStatus::Missing:
-            std::snprintf(row, sizeof row, "  %-40s %s", comment.c_str(), sjis::lit("(不明)").c_str());
+            std::snprintf(row, sizeof row, "  %-40s %s", comment.c_str(),
+                          sjis::lit("(不明)").c_str());
             break;
         case EntryStatus::Present:
             std::snprintf(row, sizeof row, "%-2s%-40s%5d%s %4d.%02d.%02d %02d:%02d %-4s",
@@ -99,6 +101,10 @@ bool changeEntry(const std::string& home, int index, bool isCurrent, const Entry
         entry.setStoredPath(*stored);
         entry.setState(change.protect ? kListProtected : kListRegistered);
         entry.setPassword(change.protect ? change.password : std::string());
+    } else {
+        // The current data file keeps its path and password, but it is registered by this:
+        // a new home's data file 1 is current while its entry is still unregistered.
+        entry.setState(entry.isProtected() ? kListProtected : kListRegistered);
     }
     return writeDataFileEntry(home, index, entry, error);
 }
@@ -126,21 +132,27 @@ bool unregisterEntry(const std::string& home, int index, bool isCurrent, bool er
     return true;
 }
 
-DataFileList reorderedList(const DataFileList& list, const std::array<int, kListEntries>& positions) {
-    std::array<int, kListEntries> pos = positions;
-    int next = 0;
-    for (int p : pos) next = std::max(next, p);
-    for (int& p : pos)
-        if (p == 0) p = ++next;
-    DataFileList out = list;
-    for (int k = 0; k < kListEntries; ++k) out[static_cast<size_t>(pos[k] - 1)] = list[static_cast<size_t>(k)];
+DataFileList reorderedList(const DataFileList& list,
+                           const std::array<int, kListEntries>& positions) {
+    // The entries with a position in the order of their positions, then the others in list
+    // order; so positions with gaps still give each entry exactly one place.
+    std::array<int, kListEntries> order{};
+    for (int k = 0; k < kListEntries; ++k) order[static_cast<size_t>(k)] = k;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int pa = positions[static_cast<size_t>(a)], pb = positions[static_cast<size_t>(b)];
+        if ((pa > 0) != (pb > 0)) return pa > 0;
+        return pa > 0 && pa < pb;
+    });
+    DataFileList out;
+    for (int k = 0; k < kListEntries; ++k)
+        out[static_cast<size_t>(k)] = list[static_cast<size_t>(order[static_cast<size_t>(k)])];
     return out;
 }
 
 bool writeReorderedList(const std::string& home, const DataFileList& before,
                         const std::array<int, kListEntries>& positions, int16_t& current,
                         std::string* error) {
-    // Positions must be a permutation of a prefix: 1..m once each.
+    // Each position at most once, within the list.
     std::array<bool, kListEntries + 1> used{};
     for (int p : positions) {
         if (p < 0 || p > kListEntries || (p > 0 && used[static_cast<size_t>(p)])) {

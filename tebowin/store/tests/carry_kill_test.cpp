@@ -106,7 +106,9 @@ TEST(KillSafety, Move) {
             writeFile(d.file("A.DAT"), "a", 5);
             writeFile(d.file("B.DAT"), "b", 2);
         },
-        [](ScratchDir& d) { carryRecords(d.file("A.DAT"), d.file("B.DAT"), {4, 1, 2}, CarryMode::Move); },
+        [](ScratchDir& d) {
+            carryRecords(d.file("A.DAT"), d.file("B.DAT"), {4, 1, 2}, CarryMode::Move);
+        },
         [](ScratchDir& d, const std::string& when) {
             const auto a = live(d.file("A.DAT")), b = live(d.file("B.DAT"));
             for (int i = 0; i < 5; ++i) {

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The data-file list: the rebuild rule and how stored paths name files.
+// The data-file list: the rebuild rule, how stored paths name files, and a new order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "store/datafilelist.h"
+#include "store/datafiles.h"
 #include "teboutil/sjis.h"
 #include "testsupport/testsupport.h"
 
@@ -88,4 +92,50 @@ TEST(DataFileList, PathsAreStoredRelativeToTheHomeAndMustFit) {
     EXPECT_EQ(e.storedPath().size(), 28u);
     EXPECT_TRUE(e.setPassword("ab"));
     EXPECT_EQ(e.password(), std::string("ab\0\0", 4));
+}
+
+TEST(DataFileList, NewOrderPutsTheGivenPositionsFirstAndKeepsTheCurrentFile) {
+    ScratchDir home;
+    DataFileList list;
+    ASSERT_TRUE(prepareDataFileList(home.path(), list));
+    for (int k = 0; k < kListEntries; ++k) list[k].setComment(std::to_string(k));
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> given;  // entry, position
+        std::vector<int> firstEntries;           // the new list begins with these entries
+    };
+    const Case cases[] = {
+        {"two rows", {{5, 1}, {2, 2}}, {5, 2, 0, 1, 3, 4, 6}},
+        {"a gap in the positions", {{3, 3}}, {3, 0, 1, 2, 4}},
+        {"none", {}, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        std::array<int, kListEntries> positions{};
+        for (auto [entry, position] : c.given) positions[entry] = position;
+        const DataFileList after = reorderedList(list, positions);
+        for (size_t i = 0; i < c.firstEntries.size(); ++i)
+            EXPECT_EQ(after[i].comment(), std::to_string(c.firstEntries[i])) << c.what << " " << i;
+        std::vector<std::string> all;
+        for (const auto& e : after) all.emplace_back(e.comment());
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << c.what;
+        EXPECT_EQ(all.size(), 20u);
+    }
+
+    for (int k = 0; k < kListEntries; ++k) ASSERT_TRUE(writeDataFileEntry(home.path(), k, list[k]));
+    std::array<int, kListEntries> positions{};
+    positions[7] = 1;
+    int16_t current = 4;
+    std::string error;
+    ASSERT_TRUE(writeReorderedList(home.path(), list, positions, current, &error)) << error;
+    EXPECT_EQ(current, 5);  // entry 4 moved one place down behind entry 7
+    DataFileList written;
+    ASSERT_TRUE(readDataFileList(home.path(), written));
+    EXPECT_EQ(written[0].comment(), "7");
+    EXPECT_EQ(written[5].comment(), "4");
+
+    positions[8] = 1;  // the same position twice is refused and changes nothing
+    EXPECT_FALSE(writeReorderedList(home.path(), written, positions, current, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(current, 5);
 }

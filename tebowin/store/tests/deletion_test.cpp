@@ -57,8 +57,8 @@ TEST(Deletion, PageFollowsTheRules) {
         writeFile(f, c.before);
         int16_t page = static_cast<int16_t>(c.index);
         int dropped = 0;
-        const auto out = deleteRecord(f, store, c.index, page, static_cast<int16_t>(c.before.size()),
-                                      {[&] { ++dropped; }});
+        const auto out = deleteRecord(f, store, c.index, page,
+                                      static_cast<int16_t>(c.before.size()), {[&] { ++dropped; }});
         EXPECT_EQ(out.status, DeleteStatus::Deleted) << out.message;
         EXPECT_EQ(page, c.pageAfter);
         EXPECT_EQ(names(f), c.after);
@@ -93,7 +93,8 @@ TEST(Deletion, RestoreGoesToTheGivenFileAndPurgeRemoves) {
     writeFile(two, {"x"});
     for (int i = 0; i < 3; ++i) {
         int16_t page = 0;
-        ASSERT_EQ(deleteRecord(one, store, 0, page, CountRecords(one)).status, DeleteStatus::Deleted);
+        ASSERT_EQ(deleteRecord(one, store, 0, page, CountRecords(one)).status,
+                  DeleteStatus::Deleted);
     }
     EXPECT_EQ(names(store), (Names{"a", "b", "c"}));
     // Deleted from file 1, restored while file 2 is current: they end up in file 2.
@@ -131,6 +132,20 @@ TEST(Carry, CopiesLoseStampsAndMovesEmptyTheSource) {
     EXPECT_EQ(moved, person("a"));  // a move keeps the stamps
 }
 
+TEST(Carry, ARecordNamedTwiceIsCarriedOnce) {
+    for (const CarryMode mode : {CarryMode::Move, CarryMode::Copy}) {
+        ScratchDir dir;
+        const std::string from = dir.file("A.DAT"), to = dir.file("B.DAT");
+        writeFile(from, {"a", "b", "c"});
+        writeFile(to, {});
+        const auto out = carryRecords(from, to, {1, 1, 0, 1}, mode);
+        ASSERT_TRUE(out.done) << out.message;
+        EXPECT_EQ(out.carried, 2);
+        EXPECT_EQ(names(to), (Names{"b", "a"}));
+        EXPECT_EQ(names(from), mode == CarryMode::Move ? Names{"c"} : (Names{"a", "b", "c"}));
+    }
+}
+
 TEST(Carry, IntoTheCurrentFileItselfIsRefused) {
     ScratchDir dir;
     const std::string f = dir.file("A.DAT");
@@ -152,11 +167,13 @@ TEST(Merge, ReplaceAppendCancelAndProgress) {
     EXPECT_EQ(mergedCount({a, b}), 7);
 
     long atJoinEnd = -1, total = 0;
-    auto out = mergeDataFiles({a, b}, dest, work, [] { return MergeSave::Append; }, [&](long done, long all) {
-        total = all;
-        if (done == 7) atJoinEnd = done * 100 / all;
-        return true;
-    });
+    auto out = mergeDataFiles(
+        {a, b}, dest, work, [] { return MergeSave::Append; },
+        [&](long done, long all) {
+            total = all;
+            if (done == 7) atJoinEnd = done * 100 / all;
+            return true;
+        });
     ASSERT_EQ(out.status, MergeOutcome::Done) << out.message;
     EXPECT_EQ(total, 14);
     EXPECT_EQ(atJoinEnd, 50);
@@ -168,8 +185,9 @@ TEST(Merge, ReplaceAppendCancelAndProgress) {
     EXPECT_EQ(names(dest), (Names{"b1", "b2", "b3", "b4", "a1", "a2", "a3"}));
 
     const std::string before = readBytes(dest);
-    out = mergeDataFiles({a, b}, dest, work, [] { return MergeSave::Replace; },
-                         [](long done, long) { return done < 5; });
+    out = mergeDataFiles(
+        {a, b}, dest, work, [] { return MergeSave::Replace; },
+        [](long done, long) { return done < 5; });
     EXPECT_EQ(out.status, MergeOutcome::Cancelled);
     EXPECT_EQ(readBytes(dest), before);
     EXPECT_FALSE(tebo::test::exists(work));

@@ -227,6 +227,9 @@ class DataFileListDialog : public ui::SuiteDialog {
     int16_t currentNumber() const { return m_current; }
     int chosen() const { return m_chosen; }
     bool orderChanged() const { return m_orderChanged; }
+    // An entry was changed or unregistered, the order changed or a merge completed: what the
+    // title and the card show may differ now even without a switch.
+    bool listChanged() const { return m_listChanged; }
 
     QListWidget* list() const { return m_rows.list(); }
     QPushButton* switchButton() const { return m_switch; }
@@ -248,6 +251,7 @@ class DataFileListDialog : public ui::SuiteDialog {
     int16_t m_current;
     int m_chosen = -1;
     bool m_orderChanged = false;
+    bool m_listChanged = false;
     DataFileRows m_rows;
     QPushButton *m_switch, *m_change, *m_unregister, *m_order, *m_merge;
 };

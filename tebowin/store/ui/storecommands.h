@@ -34,9 +34,11 @@ bool DeleteRecord(QWidget* parent, const std::string& home, CurrentDataFile& cur
 // many records were restored to the end of the current data file.
 int DeletionManager(QWidget* parent, const std::string& home, CurrentDataFile& current);
 
-// 102 "データファイル切替え(&F)...": makes the list ready and shows "DLG_DFLMGR". The page
-// becomes 0. True when the current number changed (a switch, or a new order that moved it);
-// the caller saves the number in the settings record.
+// 102 "データファイル切替え(&F)...": makes the list ready and shows "DLG_DFLMGR". True, with
+// the page 0, when the current number changed (a switch, or a new order that moved it) or the
+// dialog changed the list or merged (the title's comment and count may differ now); the
+// page is otherwise kept within the records. The caller saves the number in the settings
+// record.
 bool switchDataFileCommand(QWidget* parent, const std::string& home, CurrentDataFile& current);
 
 // 193 "データファイル情報の確認(&I)...": "DLG_DFINFO" on the current data file.

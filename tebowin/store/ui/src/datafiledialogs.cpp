@@ -596,14 +596,14 @@ void DataFileListDialog::change() {
     const int k = DIALOGLB_GETCURSEL(m_rows.box());
     if (k < 0 || !CheckPassword(this, m_home, k)) return;
     EntryChangeDialog dialog(this, m_home, k, k == m_current);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted) m_listChanged = true;
     rebuild();
 }
 
 void DataFileListDialog::unregister() {
     const int k = DIALOGLB_GETCURSEL(m_rows.box());
     if (k < 0 || !CheckPassword(this, m_home, k)) return;
-    unregisterDataFile(this, m_home, k, k == m_current);
+    if (unregisterDataFile(this, m_home, k, k == m_current)) m_listChanged = true;
     rebuild();
 }
 
@@ -612,7 +612,7 @@ void DataFileListDialog::order() {
     dialog.exec();
     if (dialog.orderChanged()) {
         m_current = dialog.currentNumber();
-        m_orderChanged = true;
+        m_orderChanged = m_listChanged = true;
         m_rows.fill(m_current, m_current);
         return;
     }
@@ -622,6 +622,7 @@ void DataFileListDialog::order() {
 void DataFileListDialog::merge() {
     MergeDialog dialog(this, m_home, m_current);
     dialog.exec();
+    if (dialog.completed() > 0) m_listChanged = true;
     rebuild();
 }
 

@@ -65,9 +65,10 @@ bool switchDataFileCommand(QWidget* parent, const std::string& home, CurrentData
     DataFileListDialog dialog(parent, home, current.number);
     const bool switched = dialog.exec() == QDialog::Accepted;
     current.number = switched ? static_cast<int16_t>(dialog.chosen()) : dialog.currentNumber();
-    current.page = 0;
+    const bool changed = current.number != before || dialog.listChanged();
+    if (changed) current.page = 0;
     settle(current, home);
-    return current.number != before;
+    return changed;
 }
 
 void dataFileInfoCommand(QWidget* parent, const std::string& home, const CurrentDataFile& current) {

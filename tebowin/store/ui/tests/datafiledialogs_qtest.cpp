@@ -73,6 +73,33 @@ class DataFileDialogsTest : public QObject {
         QVERIFY(messages.shown.empty());
     }
 
+    void closingTheListRefreshesOnlyAfterAChange() {
+        Home home;
+        home.prepare();
+        home.registerFile(1, {"甲", "乙", "丙"});
+        CurrentDataFile current;
+        current.path = home.data(1);
+        current.page = 2;
+        whenShown("DLG_DFLMGR", [](QDialog* d) { tebo::test::buttonOf(d, 2)->click(); });
+        QVERIFY(!switchDataFileCommand(nullptr, home.path(), current));
+        QCOMPARE(current.page, 2);
+
+        // A new comment of the current data file is what the title shows.
+        whenShown("DLG_DFLMGR", [](QDialog* d) {
+            whenShown("DLG_DFUPD", [](QDialog* u) {
+                u->findChild<QLineEdit*>("1004")->setText("自宅");
+                tebo::test::buttonOf(u, 1)->click();
+            });
+            tebo::test::buttonOf(d, 1458)->click();
+            tebo::test::buttonOf(d, 2)->click();
+        });
+        QVERIFY(switchDataFileCommand(nullptr, home.path(), current));
+        QCOMPARE(current.number, 0);
+        QCOMPARE(current.page, 0);
+        QCOMPARE(current.comment, lit("自宅"));
+        QCOMPARE(current.count, 3);
+    }
+
     void theCurrentFileKeepsPathAndPassword() {
         Home home;
         home.prepare();
@@ -96,6 +123,23 @@ class DataFileDialogsTest : public QObject {
         QCOMPARE(after.storedPath(), before.storedPath());
         QCOMPARE(after.password(), before.password());
         QCOMPARE(after.state(), kListProtected);
+    }
+
+    void theCurrentFileOfANewHomeCanBeRegistered() {
+        // Data file 1 is current from the first start on, though its entry is unregistered.
+        Home home;
+        home.prepare();
+        const DataFileEntry before = home.entry(0);
+        EntryChangeDialog d(nullptr, home.path(), 0, true);
+        QCOMPARE(d.pathEdit()->text(), QString("TEBO01.DAT"));
+        d.commentEdit()->setText("自宅");
+        d.okButton()->click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        const DataFileEntry after = home.entry(0);
+        QCOMPARE(after.state(), kListRegistered);
+        QCOMPARE(after.comment(), lit("自宅"));
+        QCOMPARE(after.storedPath(), before.storedPath());
+        QCOMPARE(after.password(), before.password());
     }
 
     void aShorterPasswordPasses() {
