@@ -30,6 +30,9 @@ constexpr CommandDef kCommands[] = {
     {cmd::Register, "登録(&E)...\tE", "新しいデータを登録します。", Title, false},
     {cmd::Edit, "修正(&U)...\tU", "現在表示しているデータを修正します。", Redraw, false},
     {cmd::Delete, "削除(&D)...\tD", "現在表示しているデータを削除します。", Title, false},
+    // Until the control bar's buttons carry it, the deletion manager has its place here.
+    {cmd::DeletionManager, "削除データの抹消と復活(&R)...", "削除データを抹消 ／復活します。",
+     Title, false},
     {cmd::Sort, "ソート(&S)...\tS", "データファイルのデータを並べ替えます。", Title, false},
     {cmd::MoveCopy, "移動と複写(&M)...",
      "データを他のデータファイルに移動または複写します。", Title, false},
@@ -93,7 +96,7 @@ constexpr CommandDef kCommands[] = {
     {cmd::VersionBox, "バージョン情報(&A)...", "TEBO/Winのバージョン情報を表示します。",
      Nothing, false},
     // Commands that reach the window from the control bar, the mouse menu, dialogs and items.
-    {cmd::DeletionManager, nullptr, "削除したデータの抹消と復活を行います。", Title, false},
+
     {cmd::MergeDataFiles, nullptr, "データファイルを結合します。", PageZeroTitle, false},
     {cmd::DataFileOrder, nullptr, "データファイル一覧の順番を変更します。", PageZeroTitle, true},
     {cmd::RunProgram, nullptr, "ファイル名を指定してプログラムを実行します。", Nothing, false},
@@ -117,6 +120,7 @@ constexpr MenuEntry kFileMenu[] = {
 constexpr MenuEntry kDataMenu[] = {
     {cmd::Search, nullptr, {}},   {cmd::Register, nullptr, {}},
     {cmd::Edit, nullptr, {}},     {cmd::Delete, nullptr, {}},
+    {cmd::DeletionManager, nullptr, {}},
     {cmd::Sort, nullptr, {}},     {cmd::MoveCopy, nullptr, {}},
     {cmd::CopyToClipboard, nullptr, {}}, {cmd::ClearClipboard, nullptr, {}},
     {cmd::ItemCommandSettings, nullptr, {}},
