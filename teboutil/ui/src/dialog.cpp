@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "teboutil/ui/dialog.h"
 
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include <QShortcut>
 
 #include "teboutil/ui/fonts.h"
@@ -34,6 +36,26 @@ SuiteDialog::SuiteDialog(QWidget* parent, const QString& resourceName,
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     f1->setContext(Qt::WindowShortcut);
     connect(f1, &QShortcut::activated, this, &SuiteDialog::help);
+}
+
+void SuiteDialog::keyPressEvent(QKeyEvent* event) {
+    // As in the old dialogs, a button's underlined letter works without Alt; keys reach here
+    // only when the control with the focus does not take them (edits and lists do).
+    const QString key = event->text().toUpper();
+    if ((event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier && key.size() == 1 &&
+        key.at(0).isLetterOrNumber()) {
+        for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+            if (!button->isVisible() || !button->isEnabled()) continue;
+            const QString text = button->text();
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            if (amp >= 0 && amp + 1 < text.size() && text.at(amp + 1).toUpper() == key.at(0)) {
+                button->setFocus(Qt::ShortcutFocusReason);
+                button->click();
+                return;
+            }
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void SuiteDialog::help() {

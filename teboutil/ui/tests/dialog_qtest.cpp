@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -99,6 +100,27 @@ class DialogTest : public QObject {
         QCOMPARE(shown, (QList<int>{120, 121}));
         tebo::ui::setHelpHandler(nullptr);
         QVERIFY(!tebo::ui::showHelp(1));
+    }
+
+    void buttonLettersWorkWithoutAlt() {
+        tebo::test::ScratchDir dir;
+        tebo::ui::SuiteDialog dialog(nullptr, "DLG_SAKUJO", dir.file("TEBOWIN.INI"), 0);
+        auto* yes = new QPushButton("はい(&Y)", &dialog);
+        auto* no = new QPushButton("いいえ(&N)", &dialog);
+        auto* edit = new QLineEdit(&dialog);
+        QSignalSpy yesClicked(yes, &QPushButton::clicked);
+        QSignalSpy noClicked(no, &QPushButton::clicked);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_N);  // typed into the edit, not a button press
+        QCOMPARE(edit->text(), QStringLiteral("n"));
+        QCOMPARE(noClicked.count(), 0);
+        yes->setFocus();
+        QTest::keyClick(yes, Qt::Key_N);
+        QCOMPARE(noClicked.count(), 1);
+        QTest::keyClick(no, Qt::Key_Y);
+        QCOMPARE(yesClicked.count(), 1);
     }
 
     void dialogUnits() {

@@ -38,6 +38,9 @@ class SuiteDialog : public QDialog {
   signals:
     void helpRequested(int context);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
     std::string m_settingsFile;
     int m_helpContext;
