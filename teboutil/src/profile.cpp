@@ -2,10 +2,14 @@
 #include "teboutil/profile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "sysio.h"
@@ -132,6 +136,34 @@ private:
     }
 };
 
+// The parsed file of the last read, kept while the file is unchanged: a program reads many
+// keys of one settings file at start, and each would otherwise read and parse it anew.
+// Every rewrite here puts a new file in place, so its identity changes with it.
+struct FileIdentity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const FileIdentity& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+std::shared_ptr<const Document> readDocument(const std::string& file) {
+    static std::mutex mutex;
+    static std::map<std::string, std::pair<FileIdentity, std::shared_ptr<const Document>>> cache;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return std::make_shared<const Document>(file);
+    const FileIdentity id{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    std::lock_guard lock(mutex);
+    auto it = cache.find(file);
+    if (it != cache.end() && it->second.first == id) return it->second.second;
+    auto doc = std::make_shared<const Document>(file);
+    cache[file] = {id, doc};
+    return doc;
+}
+
 bool hasLineBreak(std::string_view s) {
     return s.find('\n') != std::string_view::npos || s.find('\r') != std::string_view::npos;
 }
@@ -149,18 +181,18 @@ bool refuse(std::string* error, const char* why) {
 
 std::string readString(const std::string& file, std::string_view section, std::string_view key,
                        std::string_view fallback) {
-    Document doc(file);
-    auto index = doc.findKey(section, key);
+    const auto doc = readDocument(file);
+    auto index = doc->findKey(section, key);
     if (!index) return std::string(fallback);
-    return std::string(doc.lines[*index].value);
+    return std::string(doc->lines[*index].value);
 }
 
 int readInt(const std::string& file, std::string_view section, std::string_view key,
             int fallback) {
-    Document doc(file);
-    auto index = doc.findKey(section, key);
+    const auto doc = readDocument(file);
+    auto index = doc->findKey(section, key);
     if (!index) return fallback;
-    std::string_view v = doc.lines[*index].value;
+    std::string_view v = doc->lines[*index].value;
     bool negative = false;
     if (!v.empty() && v.front() == '-') {
         negative = true;
@@ -176,7 +208,7 @@ int readInt(const std::string& file, std::string_view section, std::string_view 
 }
 
 bool hasKey(const std::string& file, std::string_view section, std::string_view key) {
-    return Document(file).findKey(section, key).has_value();
+    return readDocument(file)->findKey(section, key).has_value();
 }
 
 bool writeString(const std::string& file, std::string_view section, std::string_view key,
@@ -242,7 +274,7 @@ bool deleteSection(const std::string& file, std::string_view section, std::strin
 }
 
 std::vector<std::string> keys(const std::string& file, std::string_view section) {
-    Document doc(file);
+    const Document& doc = *readDocument(file);
     std::vector<std::string> result;
     auto header = doc.findSection(section);
     if (!header) return result;
@@ -256,7 +288,7 @@ std::vector<std::string> keys(const std::string& file, std::string_view section)
 }
 
 std::vector<std::string> sections(const std::string& file) {
-    Document doc(file);
+    const Document& doc = *readDocument(file);
     std::vector<std::string> result;
     for (const auto& line : doc.lines) {
         if (line.kind != Line::Section) continue;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "teboutil/faults.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
@@ -181,4 +184,17 @@ TEST(Profile, DialogFontHelpers) {
     EXPECT_EQ(face, gothic);
     EXPECT_EQ(readBytes(f), "[DialogEnv]\r\nDlgFonName=" + gothic +
                                 "\r\nDlgFonSize=12\r\nFixFonName=IPAGothic\r\n");
+}
+
+TEST(Profile, AFileChangedByAnotherProgramIsReadAnew) {
+    ScratchDir dir;
+    const std::string f = dir.file("TEST.INI");
+    writeBytes(f, "[A]\r\nk=1\r\n");
+    EXPECT_EQ(profile::readInt(f, "A", "k", 0), 1);
+    // Rewritten in place, with the same length: another program's editor, a moment later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    writeBytes(f, "[A]\r\nk=2\r\n");
+    EXPECT_EQ(profile::readInt(f, "A", "k", 0), 2);
+    ASSERT_TRUE(profile::writeString(f, "A", "k", "3"));
+    EXPECT_EQ(profile::readInt(f, "A", "k", 0), 3);
 }
