@@ -56,11 +56,27 @@ FieldPut putTextAt(Record& record, int offset, int width, const QString& text, Q
     return FieldPut::Written;
 }
 
+namespace {
+// The birth-date parts are stored as "%4u", "%02u" and "%02u", so the 8-byte date that the
+// card's age line reads is whole; a shorter number typed by the user takes that form.
+QString storedBirthForm(int itemNumber, const QString& text) {
+    const QString digits = text.trimmed();
+    bool number = !digits.isEmpty();
+    for (QChar c : digits) number = number && c >= u'0' && c <= u'9';
+    if (!number) return text;
+    if (itemNumber == item::kBirthYear && digits.size() < 4) return digits.rightJustified(4, u' ');
+    if ((itemNumber == item::kBirthMonth || itemNumber == item::kBirthDay) && digits.size() < 2)
+        return digits.rightJustified(2, u'0');
+    return text;
+}
+}  // namespace
+
 FieldPut putFieldText(Record& record, const LayoutItem& item, const QString& text,
                       QString* badChar) {
     size_t offset = 0, width = 0;
     if (!fieldSpan(item, offset, width)) return FieldPut::Kept;
-    return putTextAt(record, static_cast<int>(offset), static_cast<int>(width), text, badChar);
+    return putTextAt(record, static_cast<int>(offset), static_cast<int>(width),
+                     storedBirthForm(item.itemNumber(), text), badChar);
 }
 
 bool fieldChangesPage(const Record& page, const LayoutItem& item, const QString& text) {

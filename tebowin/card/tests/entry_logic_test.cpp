@@ -119,6 +119,20 @@ TEST(EntryFields, UnchangedTextKeepsItsBytesAndChangedTextIsConverted) {
     EXPECT_TRUE(unusableFieldMessage(name, bad).contains(QStringLiteral("「名前」")));
 }
 
+TEST(EntryFields, ShortBirthNumbersTakeTheirStoredForm) {
+    test::ScratchDir home;
+    const LayoutMemory layout = builtInLayout(home.path());
+    Record page;
+    EXPECT_EQ(putFieldText(page, *layout.find(10003), QStringLiteral("970")), FieldPut::Written);
+    EXPECT_EQ(putFieldText(page, *layout.find(10004), QStringLiteral("5")), FieldPut::Written);
+    EXPECT_EQ(putFieldText(page, *layout.find(10005), QStringLiteral("9")), FieldPut::Written);
+    EXPECT_EQ(page.text(52, 8), " 9700509");  // the whole date the age line reads
+    // Typed again as shown, nothing changes; a text that is not a number stays as typed.
+    EXPECT_FALSE(fieldChangesPage(page, *layout.find(10004), QStringLiteral("5")));
+    EXPECT_EQ(putFieldText(page, *layout.find(10005), QStringLiteral("x")), FieldPut::Written);
+    EXPECT_EQ(page.text(58, 2), "x");
+}
+
 TEST(EntryFields, ChangeAndChangeBackLeavesThePageEqual) {
     test::ScratchDir home;
     const LayoutMemory layout = builtInLayout(home.path());
