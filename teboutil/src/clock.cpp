@@ -30,14 +30,18 @@ ClockReading now() {
     std::tm local {};
     time_t t = tv.tv_sec;
     localtime_r(&t, &local);
+    return readingOf(local, static_cast<uint16_t>(tv.tv_usec / 10000));
+}
+
+ClockReading readingOf(const std::tm& t, uint16_t hundredths) {
     ClockReading r;
-    r.year = static_cast<uint16_t>(local.tm_year + 1900);
-    r.month = static_cast<uint16_t>(local.tm_mon + 1);
-    r.day = static_cast<uint16_t>(local.tm_mday);
-    r.hour = static_cast<uint16_t>(local.tm_hour);
-    r.minute = static_cast<uint16_t>(local.tm_min);
-    r.second = static_cast<uint16_t>(local.tm_sec);
-    r.hundredths = static_cast<uint16_t>(tv.tv_usec / 10000);
+    r.year = static_cast<uint16_t>(t.tm_year + 1900);
+    r.month = static_cast<uint16_t>(t.tm_mon + 1);
+    r.day = static_cast<uint16_t>(t.tm_mday);
+    r.hour = static_cast<uint16_t>(t.tm_hour);
+    r.minute = static_cast<uint16_t>(t.tm_min);
+    r.second = static_cast<uint16_t>(t.tm_sec);
+    r.hundredths = hundredths;
     return r;
 }
 

@@ -673,15 +673,7 @@ void RecordMaker::stamps() {
     auto stamp = [&](time_t when, int hundredths) {
         std::tm t{};
         gmtime_r(&when, &t);
-        ClockReading reading;
-        reading.year = static_cast<uint16_t>(t.tm_year + 1900);
-        reading.month = static_cast<uint16_t>(t.tm_mon + 1);
-        reading.day = static_cast<uint16_t>(t.tm_mday);
-        reading.hour = static_cast<uint16_t>(t.tm_hour);
-        reading.minute = static_cast<uint16_t>(t.tm_min);
-        reading.second = static_cast<uint16_t>(t.tm_sec);
-        reading.hundredths = static_cast<uint16_t>(hundredths);
-        return timeStamp(reading);
+        return timeStamp(readingOf(t, static_cast<uint16_t>(hundredths)));
     };
     std::memcpy(m_record.data() + store::offset::kSignature, store::kSignature.data(),
                 store::kSignatureWidth);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,9 @@ struct ClockReading {
     uint16_t year = 0, month = 0, day = 0;
     uint16_t hour = 0, minute = 0, second = 0, hundredths = 0;
 };
+
+// The reading of a broken-down time (as localtime_r or gmtime_r give it).
+ClockReading readingOf(const std::tm& time, uint16_t hundredths);
 
 // The local time now, or the fixed reading set for a test.
 ClockReading now();
