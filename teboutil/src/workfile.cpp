@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "teboutil/workfile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+#include "sysio.h"
+#include "teboutil/atomicfile.h"
+#include "teboutil/home.h"
+
+namespace tebo {
+namespace {
+
+std::atomic<unsigned> g_serial{0};
+
+// The process id in a left-over name ".NAME.new-PID-N" or ".NAME.work-PID-N"; 0 when the name
+// has neither form.
+pid_t ownerOf(const std::string& name) {
+    if (name.size() < 2 || name[0] != '.') return 0;
+    for (const char* tag : {".new-", ".work-"}) {
+        const auto at = name.rfind(tag);
+        if (at == std::string::npos || at == 0) continue;
+        const std::string rest = name.substr(at + std::char_traits<char>::length(tag));
+        const auto dash = rest.find('-');
+        if (dash == std::string::npos || dash == 0 || dash + 1 == rest.size()) continue;
+        if (rest.find_first_not_of("0123456789-") != std::string::npos ||
+            rest.find('-', dash + 1) != std::string::npos)
+            continue;
+        return static_cast<pid_t>(std::strtol(rest.substr(0, dash).c_str(), nullptr, 10));
+    }
+    return 0;
+}
+
+bool running(pid_t pid) { return pid == getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+
+}  // namespace
+
+std::optional<WorkFile> WorkFile::create(const std::string& directory, const std::string& name,
+                                         std::string* error) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string path =
+            joinPath(directory, "." + name + ".work-" + std::to_string(getpid()) + "-" +
+                                    std::to_string(g_serial++));
+        const int fd = sys::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+        if (fd >= 0) return WorkFile(path, fd);
+        if (errno == EEXIST) continue;
+        if (error) *error = "ワークファイル「" + path + "」を作れません。" + systemErrorText(errno);
+        return std::nullopt;
+    }
+    if (error) *error = "ワークファイルを作れません。" + systemErrorText(EEXIST);
+    return std::nullopt;
+}
+
+WorkFile::~WorkFile() { release(); }
+
+WorkFile::WorkFile(WorkFile&& other) noexcept : m_path(std::move(other.m_path)), m_fd(other.m_fd) {
+    other.m_fd = -1;
+    other.m_path.clear();
+}
+
+WorkFile& WorkFile::operator=(WorkFile&& other) noexcept {
+    if (this != &other) {
+        release();
+        m_path = std::move(other.m_path);
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+        other.m_path.clear();
+    }
+    return *this;
+}
+
+void WorkFile::release() {
+    if (m_fd >= 0) sys::close(m_fd);
+    if (!m_path.empty()) sys::unlink(m_path.c_str());
+    m_fd = -1;
+    m_path.clear();
+}
+
+int removeStaleFiles(const std::string& directory) {
+    DIR* dir = opendir(directory.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    while (const dirent* entry = readdir(dir)) {
+        const pid_t owner = ownerOf(entry->d_name);
+        if (owner <= 0 || running(owner)) continue;
+        if (sys::unlink(joinPath(directory, entry->d_name).c_str()) == 0) ++removed;
+    }
+    closedir(dir);
+    return removed;
+}
+
+}  // namespace tebo
