@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "sysio.h"
+#include "teboutil/atomicfile.h"
 
 namespace {
 
@@ -26,10 +28,14 @@ off_t recordOffset(uint16_t size, uint16_t record) {
     return static_cast<off_t>(static_cast<uint32_t>(record) * size);
 }
 
-size_t readAtPosition(int fd, void* buffer, size_t bytes) {
+// Reads at the current position until bytes are in, the file ends or the system fails;
+// error receives the system's error number (0 at the end of the file).
+size_t readAtPosition(int fd, void* buffer, size_t bytes, int* error = nullptr) {
     size_t done = 0;
+    if (error) *error = 0;
     while (done < bytes) {
         ssize_t n = tebo::sys::read(fd, static_cast<char*>(buffer) + done, bytes - done);
+        if (n < 0 && error) *error = errno ? errno : EIO;
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
@@ -48,69 +54,253 @@ int openFlags(uint16_t mode) {
     }
 }
 
-// Opens a regular file without the open-or-create rule; -1 when it cannot be opened.
-HFILE openExisting(const char* name, int flags) {
-    int fd = tebo::sys::open(name, flags);
-    if (fd < 0) return HFILE_ERROR;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        tebo::sys::close(fd);
-        errno = EISDIR;
-        return HFILE_ERROR;
-    }
-    return fd;
+int lastError() { return errno ? errno : EIO; }
+
+tebo::Transfer transferDone(size_t bytes, uint16_t size, uint16_t count, int error) {
+    tebo::Transfer t;
+    t.records = static_cast<uint16_t>(bytes / size);
+    // A short transfer that the system did not explain is the end of the file for a read
+    // and a failure for a write; the callers of writes set error themselves.
+    t.error = t.records == count ? 0 : error;
+    return t;
 }
 
 }  // namespace
 
-uint16_t FRGET1A(void* buffer, uint16_t size, uint16_t record, uint16_t count, HFILE file) {
+namespace tebo {
+
+OpenedFile openExistingFile(const std::string& path, int flags) {
+    OpenedFile result;
+    int fd = sys::open(path.c_str(), flags);
+    if (fd < 0) {
+        result.error = lastError();
+        return result;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        sys::close(fd);
+        result.error = EISDIR;
+        return result;
+    }
+    result.file = fd;
+    return result;
+}
+
+OpenedFile openFile(const std::string& path, uint16_t mode) {
+    const int flags = openFlags(mode);
+    OpenedFile result = openExistingFile(path, flags);
+    if (result.ok() || result.error != ENOENT) return result;
+    // The file does not exist: create it empty, then open it as asked.
+    int created = sys::open(path.c_str(), O_WRONLY | O_CREAT, 0666);
+    if (created < 0) {
+        result.error = lastError();
+        return result;
+    }
+    sys::close(created);
+    result = openExistingFile(path, flags);
+    result.created = true;
+    return result;
+}
+
+Transfer readRecords(HFILE file, void* buffer, uint16_t size, uint16_t record, uint16_t count) {
     size = effectiveSize(size);
-    if (lseek(file, recordOffset(size, record), SEEK_SET) < 0) return 0;
-    return static_cast<uint16_t>(readAtPosition(file, buffer, transferBytes(size, count)) / size);
+    if (lseek(file, recordOffset(size, record), SEEK_SET) < 0) return Transfer{0, lastError()};
+    int error = 0;
+    const size_t got = readAtPosition(file, buffer, transferBytes(size, count), &error);
+    return transferDone(got, size, count, error);
+}
+
+Transfer writeRecords(HFILE file, const void* buffer, uint16_t size, uint16_t record,
+                      uint16_t count) {
+    size = effectiveSize(size);
+    if (lseek(file, recordOffset(size, record), SEEK_SET) < 0) return Transfer{0, lastError()};
+    const size_t bytes = transferBytes(size, count);
+    errno = 0;
+    const size_t put = sys::writeAll(file, buffer, bytes);
+    return transferDone(put, size, count, put == bytes ? 0 : lastError());
+}
+
+Transfer readRecords(const std::string& path, void* buffer, uint16_t size, uint16_t record,
+                     uint16_t count) {
+    const OpenedFile opened = openExistingFile(path, O_RDONLY);
+    if (!opened.ok()) return Transfer{0, opened.error};
+    const Transfer t = readRecords(opened.file, buffer, size, record, count);
+    sys::close(opened.file);
+    return t;
+}
+
+Transfer writeRecords(const std::string& path, const void* buffer, uint16_t size, uint16_t record,
+                      uint16_t count) {
+    const OpenedFile opened = openFile(path, OF_READWRITE);
+    if (!opened.ok()) return Transfer{0, opened.error};
+    const Transfer t = writeRecords(opened.file, buffer, size, record, count);
+    sys::close(opened.file);
+    return t;
+}
+
+Transfer appendRecords(const std::string& path, const void* buffer, uint16_t size, uint16_t count) {
+    const OpenedFile opened = openFile(path, OF_READWRITE);
+    if (!opened.ok()) return Transfer{0, opened.error};
+    Transfer t{0, 0};
+    const off_t end = lseek(opened.file, 0, SEEK_END);
+    if (end < 0) {
+        t.error = lastError();
+    } else {
+        const size_t bytes = transferBytes(effectiveSize(size), count);
+        errno = 0;
+        const size_t put = sys::writeAll(opened.file, buffer, bytes);
+        t = transferDone(put, effectiveSize(size), count, put == bytes ? 0 : lastError());
+    }
+    sys::close(opened.file);
+    return t;
+}
+
+Transfer writeNewFile(const std::string& path, const void* buffer, uint16_t size, uint16_t count) {
+    const OpenedFile opened = openFile(path, OF_CREATE | OF_WRITE);
+    if (!opened.ok()) return Transfer{0, opened.error};
+    const size_t bytes = transferBytes(effectiveSize(size), count);
+    errno = 0;
+    const size_t put = sys::writeAll(opened.file, buffer, bytes);
+    const Transfer t =
+        transferDone(put, effectiveSize(size), count, put == bytes ? 0 : lastError());
+    sys::close(opened.file);
+    return t;
+}
+
+FileSize fileSize(HFILE file) {
+    FileSize result;
+    struct stat st {};
+    if (fstat(file, &st) != 0) {
+        result.status = ReadStatus::Unreadable;
+        result.error = lastError();
+        return result;
+    }
+    result.status = ReadStatus::Ok;
+    result.bytes = static_cast<uint64_t>(st.st_size);
+    return result;
+}
+
+FileSize fileSize(const std::string& path) {
+    const OpenedFile opened = openExistingFile(path, O_RDONLY);
+    if (!opened.ok()) {
+        FileSize result;
+        result.status = opened.error == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable;
+        result.error = opened.error;
+        return result;
+    }
+    const FileSize result = fileSize(opened.file);
+    sys::close(opened.file);
+    return result;
+}
+
+FileRead readRange(const std::string& path, uint64_t offset, size_t size) {
+    FileRead result;
+    const OpenedFile opened = openExistingFile(path, O_RDONLY);
+    if (!opened.ok()) {
+        result.status = opened.error == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable;
+        result.error = opened.error;
+        return result;
+    }
+    result.bytes.resize(size);
+    int error = 0;
+    size_t got = 0;
+    if (lseek(opened.file, static_cast<off_t>(offset), SEEK_SET) < 0)
+        error = lastError();
+    else
+        got = readAtPosition(opened.file, result.bytes.data(), size, &error);
+    sys::close(opened.file);
+    result.bytes.resize(got);
+    if (error) {
+        result.status = ReadStatus::Unreadable;
+        result.error = error;
+    } else {
+        result.status = got == size ? ReadStatus::Ok : ReadStatus::Short;
+    }
+    return result;
+}
+
+FileRead readFile(const std::string& path, size_t limit) {
+    const FileSize size = fileSize(path);
+    if (!size.ok()) {
+        FileRead result;
+        result.status = size.status;
+        result.error = size.error;
+        return result;
+    }
+    FileRead result =
+        readRange(path, 0, static_cast<size_t>(std::min<uint64_t>(size.bytes, limit)));
+    // A file that changed length between the two looks is read again by the caller's next
+    // attempt; here it is only what it is: a short read.
+    return result;
+}
+
+std::string readFailureText(const std::string& path, const FileRead& read) {
+    switch (read.status) {
+        case ReadStatus::Ok:
+            return {};
+        case ReadStatus::Missing:
+            return "「" + path + "」が見つかりません。";
+        case ReadStatus::Short:
+            return "「" + path + "」が途中で終わっています。";
+        case ReadStatus::Unreadable:
+            break;
+    }
+    return "「" + path + "」を読めませんでした。" + systemErrorText(read.error ? read.error : EIO);
+}
+
+IoStatus createEmptyFile(const std::string& path) {
+    int fd = sys::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) return IoStatus{lastError()};
+    return IoStatus{sys::close(fd) == 0 ? 0 : lastError()};
+}
+
+IoStatus deleteFile(const std::string& path) {
+    return IoStatus{sys::unlink(path.c_str()) == 0 ? 0 : lastError()};
+}
+
+IoStatus setFileLength(HFILE file, uint16_t size, uint16_t count, uint32_t* oldBytes) {
+    const uint32_t wanted = static_cast<uint32_t>(size) * count;
+    struct stat st {};
+    if (fstat(file, &st) != 0) return IoStatus{lastError()};
+    if (oldBytes) *oldBytes = static_cast<uint32_t>(st.st_size);
+    if (static_cast<uint32_t>(st.st_size) != wanted &&
+        sys::ftruncate(file, static_cast<off_t>(wanted)) != 0)
+        return IoStatus{lastError()};
+    return IoStatus{};
+}
+
+}  // namespace tebo
+
+// The old exports, over the functions above.
+
+uint16_t FRGET1A(void* buffer, uint16_t size, uint16_t record, uint16_t count, HFILE file) {
+    return tebo::readRecords(file, buffer, size, record, count).records;
 }
 
 uint16_t FRPUT1A(const void* buffer, uint16_t size, uint16_t record, uint16_t count, HFILE file) {
-    size = effectiveSize(size);
-    if (lseek(file, recordOffset(size, record), SEEK_SET) < 0) return 0;
-    return static_cast<uint16_t>(tebo::sys::writeAll(file, buffer, transferBytes(size, count)) / size);
+    return tebo::writeRecords(file, buffer, size, record, count).records;
 }
 
 uint16_t FRGET2A(void* buffer, uint16_t size, uint16_t record, uint16_t count, const char* name) {
-    OFSTRUCT info;
-    HFILE file = MYOPENFILE(name, &info, OF_READWRITE);
-    if (file == HFILE_ERROR) return 0;
-    uint16_t n = FRGET1A(buffer, size, record, count, file);
-    FILECLOSE(file);
+    // The old open-or-create rule: reading by name makes a missing file empty.
+    const tebo::OpenedFile opened = tebo::openFile(name, OF_READWRITE);
+    if (!opened.ok()) return 0;
+    const uint16_t n = tebo::readRecords(opened.file, buffer, size, record, count).records;
+    FILECLOSE(opened.file);
     return n;
 }
 
 uint16_t FRPUT2A(const void* buffer, uint16_t size, uint16_t record, uint16_t count,
                  const char* name) {
-    OFSTRUCT info;
-    HFILE file = MYOPENFILE(name, &info, OF_READWRITE);
-    if (file == HFILE_ERROR) return 0;
-    uint16_t n = FRPUT1A(buffer, size, record, count, file);
-    FILECLOSE(file);
-    return n;
+    return tebo::writeRecords(name, buffer, size, record, count).records;
 }
 
 uint16_t FAPUT2A(const void* buffer, uint16_t size, uint16_t count, const char* name) {
-    OFSTRUCT info;
-    HFILE file = MYOPENFILE(name, &info, OF_READWRITE);
-    if (file == HFILE_ERROR) return 0;
-    uint16_t n = 0;
-    if (lseek(file, 0, SEEK_END) >= 0) n = FILEWRITE(buffer, size, count, file);
-    FILECLOSE(file);
-    return n;
+    return tebo::appendRecords(name, buffer, size, count).records;
 }
 
 uint16_t FWPUT2A(const void* buffer, uint16_t size, uint16_t count, const char* name) {
-    OFSTRUCT info;
-    HFILE file = MYOPENFILE(name, &info, OF_CREATE | OF_WRITE);
-    if (file == HFILE_ERROR) return 0;
-    uint16_t n = FILEWRITE(buffer, size, count, file);
-    FILECLOSE(file);
-    return n;
+    return tebo::writeNewFile(name, buffer, size, count).records;
 }
 
 uint16_t FILEREAD(void* buffer, uint16_t size, uint16_t count, HFILE file) {
@@ -120,44 +310,30 @@ uint16_t FILEREAD(void* buffer, uint16_t size, uint16_t count, HFILE file) {
 
 uint16_t FILEWRITE(const void* buffer, uint16_t size, uint16_t count, HFILE file) {
     size = effectiveSize(size);
-    return static_cast<uint16_t>(tebo::sys::writeAll(file, buffer, transferBytes(size, count)) / size);
+    return static_cast<uint16_t>(tebo::sys::writeAll(file, buffer, transferBytes(size, count)) /
+                                 size);
 }
 
 HFILE MYOPENFILE(const char* name, OFSTRUCT* info, uint16_t mode) {
-    if (info) info->nErrCode = 0;
-    const int flags = openFlags(mode);
-    HFILE file = openExisting(name, flags);
-    if (file != HFILE_ERROR) return file;
-    if (errno != ENOENT) {
-        if (info) info->nErrCode = errno;
-        return HFILE_ERROR;
-    }
-    if (info) info->nErrCode = 2;
-    // The file does not exist: create it empty, then open it as asked.
-    int created = tebo::sys::open(name, O_WRONLY | O_CREAT, 0666);
-    if (created < 0) return HFILE_ERROR;
-    tebo::sys::close(created);
-    return openExisting(name, flags);
+    const tebo::OpenedFile opened = tebo::openFile(name, mode);
+    if (info) info->nErrCode = opened.created ? 2 : opened.error;
+    return opened.file;
 }
 
 void FILECLOSE(HFILE file) {
     if (file != HFILE_ERROR) tebo::sys::close(file);
 }
 
-int FILECREATE(const char* name) {
-    int fd = tebo::sys::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0) return 0;
-    return tebo::sys::close(fd) == 0 ? 1 : 0;
-}
+int FILECREATE(const char* name) { return tebo::createEmptyFile(name).ok() ? 1 : 0; }
 
 int CHECKFILEEXIST(const char* name) {
-    HFILE file = openExisting(name, O_RDONLY);
-    if (file == HFILE_ERROR) return 0;
-    FILECLOSE(file);
+    const tebo::OpenedFile opened = tebo::openExistingFile(name, O_RDONLY);
+    if (!opened.ok()) return 0;
+    FILECLOSE(opened.file);
     return 1;
 }
 
-int FILEDELETE(const char* name) { return tebo::sys::unlink(name) == 0 ? 1 : 0; }
+int FILEDELETE(const char* name) { return tebo::deleteFile(name).ok() ? 1 : 0; }
 
 uint32_t GETFILESIZE1(HFILE file) {
     if (lseek(file, 0, SEEK_SET) < 0) return 0;
@@ -179,20 +355,16 @@ uint32_t GETKENSU(const char* name, uint16_t size) {
 }
 
 uint32_t SETFILESIZE1(HFILE file, uint16_t size, uint16_t count) {
-    const uint32_t wanted = static_cast<uint32_t>(size) * count;
-    struct stat st {};
-    if (fstat(file, &st) != 0) return 0;
-    const auto old = static_cast<uint32_t>(st.st_size);
-    if (old != wanted) tebo::sys::ftruncate(file, static_cast<off_t>(wanted));
+    uint32_t old = 0;
+    (void)tebo::setFileLength(file, size, count, &old);
     return old;
 }
 
 uint32_t SETFILESIZE2(const char* name, uint16_t size, uint16_t count) {
-    OFSTRUCT info;
-    HFILE file = MYOPENFILE(name, &info, OF_READWRITE);
-    if (file == HFILE_ERROR) return 0;
-    uint32_t old = SETFILESIZE1(file, size, count);
-    FILECLOSE(file);
+    const tebo::OpenedFile opened = tebo::openFile(name, OF_READWRITE);
+    if (!opened.ok()) return 0;
+    const uint32_t old = SETFILESIZE1(opened.file, size, count);
+    FILECLOSE(opened.file);
     return old;
 }
 
@@ -221,10 +393,12 @@ uint16_t FILEGETS(char* buffer, uint16_t bufferSize, HFILE file) {
 
 namespace tebo {
 
-size_t readLarge(HFILE file, void* buffer, size_t size) { return readAtPosition(file, buffer, size); }
+size_t readLarge(HFILE file, void* buffer, size_t size) {
+    return readAtPosition(file, buffer, size);
+}
 
-PackedTime packFatTime(uint16_t year, uint16_t month, uint16_t day, uint16_t hour,
-                       uint16_t minute, uint16_t second) {
+PackedTime packFatTime(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute,
+                       uint16_t second) {
     const uint16_t years = year >= 1980 ? static_cast<uint16_t>(year - 1980) : year;
     PackedTime p;
     p.date = static_cast<uint16_t>(((years & 0x7F) << 9) | ((month & 0x0F) << 5) | (day & 0x1F));
@@ -250,23 +424,21 @@ void GETFILETIME1(HFILE file, uint16_t* year, uint16_t* month, uint16_t* day, ui
     *year = *month = *day = *hour = *minute = *second = 0;
     struct stat st {};
     if (fstat(file, &st) != 0) return;
-    std::tm local {};
+    std::tm local{};
     time_t t = st.st_mtime;
     if (!localtime_r(&t, &local)) return;
     // The stamp goes through its packed form, so what is read is what a FAT disk would hold.
     const int y = local.tm_year + 1900;
-    const auto packed = tebo::packFatTime(static_cast<uint16_t>(y < 1980 ? 1980 : y),
-                                          static_cast<uint16_t>(local.tm_mon + 1),
-                                          static_cast<uint16_t>(local.tm_mday),
-                                          static_cast<uint16_t>(local.tm_hour),
-                                          static_cast<uint16_t>(local.tm_min),
-                                          static_cast<uint16_t>(local.tm_sec));
+    const auto packed = tebo::packFatTime(
+        static_cast<uint16_t>(y < 1980 ? 1980 : y), static_cast<uint16_t>(local.tm_mon + 1),
+        static_cast<uint16_t>(local.tm_mday), static_cast<uint16_t>(local.tm_hour),
+        static_cast<uint16_t>(local.tm_min), static_cast<uint16_t>(local.tm_sec));
     tebo::unpackFatTime(packed, year, month, day, hour, minute, second);
 }
 
-void GETFILETIME2(const char* name, uint16_t* year, uint16_t* month, uint16_t* day,
-                  uint16_t* hour, uint16_t* minute, uint16_t* second) {
-    HFILE file = openExisting(name, O_RDONLY);
+void GETFILETIME2(const char* name, uint16_t* year, uint16_t* month, uint16_t* day, uint16_t* hour,
+                  uint16_t* minute, uint16_t* second) {
+    const HFILE file = tebo::openExistingFile(name, O_RDONLY).file;
     if (file == HFILE_ERROR) return;
     GETFILETIME1(file, year, month, day, hour, minute, second);
     FILECLOSE(file);
@@ -275,9 +447,9 @@ void GETFILETIME2(const char* name, uint16_t* year, uint16_t* month, uint16_t* d
 void SETFILETIME1(HFILE file, uint16_t year, uint16_t month, uint16_t day, uint16_t hour,
                   uint16_t minute, uint16_t second) {
     uint16_t y, mo, d, h, mi, s;
-    tebo::unpackFatTime(tebo::packFatTime(year, month, day, hour, minute, second), &y, &mo, &d,
-                        &h, &mi, &s);
-    std::tm local {};
+    tebo::unpackFatTime(tebo::packFatTime(year, month, day, hour, minute, second), &y, &mo, &d, &h,
+                        &mi, &s);
+    std::tm local{};
     local.tm_year = y - 1900;
     local.tm_mon = mo - 1;
     local.tm_mday = d;
@@ -297,7 +469,7 @@ void SETFILETIME1(HFILE file, uint16_t year, uint16_t month, uint16_t day, uint1
 
 void SETFILETIME2(const char* name, uint16_t year, uint16_t month, uint16_t day, uint16_t hour,
                   uint16_t minute, uint16_t second) {
-    HFILE file = openExisting(name, O_RDWR);
+    const HFILE file = tebo::openExistingFile(name, O_RDWR).file;
     if (file == HFILE_ERROR) return;
     SETFILETIME1(file, year, month, day, hour, minute, second);
     FILECLOSE(file);

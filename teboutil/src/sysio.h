@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Thin wrappers over the POSIX calls the library makes; each asks the fault hook first.
+// Calls on a handle tell the hook the path the handle was opened by; a rename names its target.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -18,6 +20,7 @@ int ftruncate(int fd, off_t length);
 int fsync(int fd);
 int rename(const char* from, const char* to);
 int unlink(const char* path);
+int stat(const char* path, struct stat* st);
 
 // Reads or writes the whole range unless the system reports an error or the end of the file;
 // returns the bytes moved (a short count on error or end of file).

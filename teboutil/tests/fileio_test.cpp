@@ -8,6 +8,7 @@
 #include <string>
 
 #include "teboutil/clock.h"
+#include "teboutil/faults.h"
 #include "teboutil/fileio.h"
 #include "testsupport/testsupport.h"
 
@@ -82,7 +83,8 @@ TEST(RecordTransfer, SetFileSizeCutsAndExtendsWithZeros) {
 TEST(TextLines, FileGetsReadsLinesAndStopsAtTheEndMark) {
     ScratchDir dir;
     const std::string f = dir.file("T.TXT");
-    writeBytes(f, std::string("A\r\nB\x1A" "C"));
+    writeBytes(f, std::string("A\r\nB\x1A"
+                              "C"));
     HFILE h = MYOPENFILE(f.c_str(), nullptr, OF_READ);
     char line[16];
     EXPECT_EQ(FILEGETS(line, sizeof line, h), 3);
@@ -138,12 +140,14 @@ TEST(FileTimes, PackedRoundTripRoundsSecondsDown) {
     SETFILETIME2(f.c_str(), 1997, 3, 1, 13, 45, 31);
     uint16_t y = 1, mo = 1, d = 1, h = 1, mi = 1, s = 1;
     GETFILETIME2(f.c_str(), &y, &mo, &d, &h, &mi, &s);
-    EXPECT_EQ((std::array<int, 6>{y, mo, d, h, mi, s}), (std::array<int, 6>{1997, 3, 1, 13, 45, 30}));
+    EXPECT_EQ((std::array<int, 6>{y, mo, d, h, mi, s}),
+              (std::array<int, 6>{1997, 3, 1, 13, 45, 30}));
     // Setting what was read leaves the stamp as it is.
     SETFILETIME2(f.c_str(), y, mo, d, h, mi, s);
     uint16_t y2, mo2, d2, h2, mi2, s2;
     GETFILETIME2(f.c_str(), &y2, &mo2, &d2, &h2, &mi2, &s2);
-    EXPECT_EQ((std::array<int, 6>{y2, mo2, d2, h2, mi2, s2}), (std::array<int, 6>{y, mo, d, h, mi, s}));
+    EXPECT_EQ((std::array<int, 6>{y2, mo2, d2, h2, mi2, s2}),
+              (std::array<int, 6>{y, mo, d, h, mi, s}));
     // A missing file leaves the outputs as they were.
     GETFILETIME2(dir.file("none").c_str(), &y, &mo, &d, &h, &mi, &s);
     EXPECT_EQ(y, 1997);
@@ -185,4 +189,52 @@ TEST(Directories, CurrentDirectoryTexts) {
     EXPECT_STREQ(dir, "tmp");  // without the leading separator
     EXPECT_EQ(GETCURRENTDRIVE(), 2);
     ASSERT_EQ(chdir(saved), 0);
+}
+
+// The well-named reads tell a missing file, one that cannot be opened or read, and one that
+// ends too early apart, where the old exports give 0 for all of them.
+TEST(FileReads, TellMissingUnreadableAndShortApart) {
+    using tebo::ReadStatus;
+    using tebo::faults::Op;
+    ScratchDir dir;
+    const std::string f = dir.file("A.DAT");
+    writeBytes(f, std::string(100, 'x'));
+    const std::string missing = dir.file("NONE.DAT");
+    EXPECT_EQ(tebo::readFile(missing).status, ReadStatus::Missing);
+    EXPECT_EQ(tebo::fileSize(missing).status, ReadStatus::Missing);
+    EXPECT_FALSE(tebo::test::exists(missing));  // reading never creates
+
+    const auto whole = tebo::readFile(f);
+    EXPECT_TRUE(whole.ok());
+    EXPECT_EQ(whole.bytes.size(), 100u);
+    EXPECT_EQ(tebo::readFile(f, 10).bytes, std::string(10, 'x'));
+    const auto tail = tebo::readRange(f, 90, 20);
+    EXPECT_EQ(tail.status, ReadStatus::Short);
+    EXPECT_EQ(tail.bytes.size(), 10u);
+    char buffer[64];
+    const auto records = tebo::readRecords(f, buffer, 32, 0, 2);
+    EXPECT_TRUE(records.complete(2));
+    const auto beyond = tebo::readRecords(f, buffer, 32, 3, 1);
+    EXPECT_EQ(beyond.records, 0);
+    EXPECT_EQ(beyond.error, 0);  // the end of the file, not a failure
+    {
+        tebo::test::FailCalls eio(Op::Read, "A.DAT");
+        const auto read = tebo::readFile(f);
+        EXPECT_EQ(read.status, ReadStatus::Unreadable);
+        EXPECT_EQ(read.error, EIO);
+        EXPECT_NE(tebo::readFailureText(f, read).find("入出力エラー"), std::string::npos);
+        EXPECT_EQ(tebo::readRecords(f, buffer, 32, 0, 1).error, EIO);
+        // A fault names its file: other files read as ever.
+        writeBytes(dir.file("B.DAT"), "b");
+        EXPECT_TRUE(tebo::readFile(dir.file("B.DAT")).ok());
+        EXPECT_EQ(eio.failed(), 2);
+    }
+    {
+        tebo::test::FailCalls eacces(Op::Open, "A.DAT");
+        const auto size = tebo::fileSize(f);
+        EXPECT_EQ(size.status, ReadStatus::Unreadable);
+        EXPECT_EQ(size.error, EACCES);
+        EXPECT_EQ(GETFILESIZE2(f.c_str()), 0u);  // the old form cannot say
+    }
+    EXPECT_EQ(tebo::readFile(f).bytes, std::string(100, 'x'));
 }

@@ -7,6 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <grp.h>
+#include <pwd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,8 +79,10 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     const std::string outPath = capture.file("out"), errPath = capture.file("err");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     std::vector<char*> argv{const_cast<char*>(path.c_str())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -101,6 +107,156 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     result.out = readBytes(outPath);
     result.err = readBytes(errPath);
     return result;
+}
+
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        files[std::filesystem::relative(it->path(), dir).string()] = readBytes(it->path().string());
+    }
+    return files;
+}
+
+namespace {
+// What the hooks below count and fail. One hook is in place at a time.
+struct FaultPlan {
+    faults::Op op = faults::Op::Open;
+    std::string pathPart;
+    int error = 0;
+    int skip = 0;
+    int failed = 0;
+    // For the loop: calls seen and the one to fail (-1: none).
+    int seen = 0;
+    int failAt = -1;
+    faults::Call failedCall{faults::Op::Open, {}};
+    std::string failedPath;
+};
+FaultPlan g_plan;
+
+int failMatching(const faults::Call& call) {
+    if (call.op != g_plan.op || call.path.find(g_plan.pathPart) == std::string_view::npos) return 0;
+    if (g_plan.skip > 0) {
+        --g_plan.skip;
+        return 0;
+    }
+    ++g_plan.failed;
+    return g_plan.error ? g_plan.error : faults::typicalError(call.op);
+}
+
+int failNth(const faults::Call& call) {
+    if (g_plan.seen++ != g_plan.failAt) return 0;
+    g_plan.failedCall = call;
+    g_plan.failedPath = std::string(call.path);
+    return faults::typicalError(call.op);
+}
+
+const char* opName(faults::Op op) {
+    switch (op) {
+        case faults::Op::Open:
+            return "open";
+        case faults::Op::Read:
+            return "read";
+        case faults::Op::Write:
+            return "write";
+        case faults::Op::Truncate:
+            return "truncate";
+        case faults::Op::Sync:
+            return "sync";
+        case faults::Op::Rename:
+            return "rename";
+        case faults::Op::Unlink:
+            return "unlink";
+        case faults::Op::Stat:
+            return "stat";
+    }
+    return "?";
+}
+}  // namespace
+
+FailCalls::FailCalls(faults::Op op, std::string pathPart, int error, int skip) {
+    g_plan = FaultPlan{};
+    g_plan.op = op;
+    g_plan.pathPart = std::move(pathPart);
+    g_plan.error = error;
+    g_plan.skip = skip;
+    faults::setHook(failMatching);
+}
+
+FailCalls::~FailCalls() { faults::setHook(nullptr); }
+
+int FailCalls::failed() const { return g_plan.failed; }
+
+FaultLoop failAtEveryOperation(const std::function<void(const std::string& dir)>& setup,
+                               const std::function<bool(const std::string& dir)>& operation) {
+    FaultLoop loop;
+    std::map<std::string, std::string> expected;
+    {
+        ScratchDir dir;
+        setup(dir.path());
+        g_plan = FaultPlan{};
+        faults::setHook(failNth);
+        const bool ok = operation(dir.path());
+        faults::setHook(nullptr);
+        loop.operations = g_plan.seen;
+        if (!ok) {
+            loop.problems.push_back("the operation fails without any fault");
+            return loop;
+        }
+        expected = snapshot(dir.path());
+    }
+    for (int n = 0; n < loop.operations; ++n) {
+        ScratchDir dir;
+        setup(dir.path());
+        const auto before = snapshot(dir.path());
+        g_plan = FaultPlan{};
+        g_plan.failAt = n;
+        faults::setHook(failNth);
+        const bool ok = operation(dir.path());
+        faults::setHook(nullptr);
+        const auto after = snapshot(dir.path());
+        std::string what = "call " + std::to_string(n) + " (" + opName(g_plan.failedCall.op) + " " +
+                           g_plan.failedPath + ")";
+        if (ok) {
+            if (after != expected)
+                loop.problems.push_back(what + ": reported success, files differ");
+            continue;
+        }
+        ++loop.reportedFailures;
+        if (after == before)
+            ++loop.unchanged;
+        else
+            loop.problems.push_back(what + ": reported failure, files changed");
+    }
+    return loop;
+}
+
+std::string describe(const std::string& name, const FaultLoop& loop) {
+    return name + ": " + std::to_string(loop.operations) + " operations failed one at a time, " +
+           std::to_string(loop.reportedFailures) + " failures reported, " +
+           std::to_string(loop.unchanged) + " of them with every file byte-identical";
+}
+
+int asOrdinaryUser(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (geteuid() == 0) {
+            const passwd* user = getpwnam("nobody");
+            const gid_t gid = user ? user->pw_gid : 65534;
+            const uid_t uid = user ? user->pw_uid : 65534;
+            if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(125);
+        }
+        const int code = body();
+        std::fflush(nullptr);
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 RunResult runTebo(const std::string& home, const std::vector<std::string>& args) {

@@ -4,7 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
+// The exports below keep the old forms, where 0 stands both for "nothing there" and for
+// "failed". Each is a thin layer over a function of namespace tebo further down that says
+// which it was; new code calls those.
+//
 // Rules kept by every function here:
 //  1. A file is a plain array of records of one size; record n starts at byte n * size.
 //  2. A record size of 0 is taken as 1.
@@ -60,14 +65,94 @@ void FILECLOSE(HFILE file);
 // File time stamps, kept in the packed FAT form (two-second resolution).
 void GETFILETIME1(HFILE file, uint16_t* year, uint16_t* month, uint16_t* day, uint16_t* hour,
                   uint16_t* minute, uint16_t* second);
-void GETFILETIME2(const char* name, uint16_t* year, uint16_t* month, uint16_t* day,
-                  uint16_t* hour, uint16_t* minute, uint16_t* second);
+void GETFILETIME2(const char* name, uint16_t* year, uint16_t* month, uint16_t* day, uint16_t* hour,
+                  uint16_t* minute, uint16_t* second);
 void SETFILETIME1(HFILE file, uint16_t year, uint16_t month, uint16_t day, uint16_t hour,
                   uint16_t minute, uint16_t second);
 void SETFILETIME2(const char* name, uint16_t year, uint16_t month, uint16_t day, uint16_t hour,
                   uint16_t minute, uint16_t second);
 
 namespace tebo {
+
+// How a read ended. A caller that rewrites a file from what it read goes on only from Ok (or
+// from Missing where it creates the file); anything else is reported, never taken as empty.
+enum class ReadStatus {
+    Ok,          // all that was asked for was read
+    Missing,     // the file does not exist
+    Unreadable,  // it exists but could not be opened or read; error holds the reason
+    Short,       // it ended before what was asked for
+};
+
+// The bytes of a read and how it ended.
+struct [[nodiscard]] FileRead {
+    ReadStatus status = ReadStatus::Missing;
+    int error = 0;      // the system's error number when Unreadable
+    std::string bytes;  // what was read; for Short the bytes that were there
+    bool ok() const { return status == ReadStatus::Ok; }
+    bool missing() const { return status == ReadStatus::Missing; }
+};
+
+// The whole of a regular file, or its first limit bytes when it is longer (still Ok).
+FileRead readFile(const std::string& path, size_t limit = SIZE_MAX);
+// Exactly size bytes from offset; Short when the file ends first.
+FileRead readRange(const std::string& path, uint64_t offset, size_t size);
+// What went wrong, in the program's own words and naming the file ("" for Ok).
+std::string readFailureText(const std::string& path, const FileRead& read);
+
+// A file's length, or why it is not known. Never creates the file.
+struct [[nodiscard]] FileSize {
+    ReadStatus status = ReadStatus::Missing;  // Ok, Missing or Unreadable
+    int error = 0;
+    uint64_t bytes = 0;
+    bool ok() const { return status == ReadStatus::Ok; }
+};
+// The length of a file that can be opened for reading (so a file the user may not read is
+// Unreadable, not empty).
+FileSize fileSize(const std::string& path);
+FileSize fileSize(HFILE file);
+
+// The outcome of an operation with nothing else to report: 0 or the system's error number.
+struct [[nodiscard]] IoStatus {
+    int error = 0;
+    bool ok() const { return error == 0; }
+};
+
+// A handle, or why there is none.
+struct [[nodiscard]] OpenedFile {
+    HFILE file = HFILE_ERROR;
+    int error = 0;
+    bool created = false;  // the file did not exist and was created empty
+    bool ok() const { return file != HFILE_ERROR; }
+};
+// Opens with the old open-or-create rule of MYOPENFILE (OF_* modes).
+OpenedFile openFile(const std::string& path, uint16_t mode);
+// Opens an existing regular file with open(2) flags; never creates it.
+OpenedFile openExistingFile(const std::string& path, int flags);
+
+// Whole records moved by one transfer. Fewer than asked with error 0 means the file ended.
+struct [[nodiscard]] Transfer {
+    uint16_t records = 0;
+    int error = 0;
+    bool complete(uint16_t count) const { return error == 0 && records == count; }
+};
+Transfer readRecords(HFILE file, void* buffer, uint16_t size, uint16_t record, uint16_t count);
+Transfer writeRecords(HFILE file, const void* buffer, uint16_t size, uint16_t record,
+                      uint16_t count);
+// By name. Reading never creates the file (a missing one gives error ENOENT); writing and
+// appending create a missing file empty first, as the old exports did.
+Transfer readRecords(const std::string& path, void* buffer, uint16_t size, uint16_t record,
+                     uint16_t count);
+Transfer writeRecords(const std::string& path, const void* buffer, uint16_t size, uint16_t record,
+                      uint16_t count);
+Transfer appendRecords(const std::string& path, const void* buffer, uint16_t size, uint16_t count);
+// Makes path a new file holding exactly these records (created or truncated).
+Transfer writeNewFile(const std::string& path, const void* buffer, uint16_t size, uint16_t count);
+
+IoStatus createEmptyFile(const std::string& path);  // created or truncated to 0 bytes
+IoStatus deleteFile(const std::string& path);
+// Sets the length to size * count bytes; oldBytes receives the length before.
+IoStatus setFileLength(HFILE file, uint16_t size, uint16_t count, uint32_t* oldBytes = nullptr);
+
 // Reads up to size bytes at the current position, beyond the 16-bit limit of one FILEREAD
 // (whole files in few calls); fewer at the end of the file or on an error (errno set).
 size_t readLarge(HFILE file, void* buffer, size_t size);
@@ -77,8 +162,8 @@ struct PackedTime {
     uint16_t date = 0;
     uint16_t time = 0;
 };
-PackedTime packFatTime(uint16_t year, uint16_t month, uint16_t day, uint16_t hour,
-                       uint16_t minute, uint16_t second);
+PackedTime packFatTime(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute,
+                       uint16_t second);
 void unpackFatTime(PackedTime packed, uint16_t* year, uint16_t* month, uint16_t* day,
                    uint16_t* hour, uint16_t* minute, uint16_t* second);
 }  // namespace tebo

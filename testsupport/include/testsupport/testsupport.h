@@ -2,14 +2,18 @@
 // What the tests share: a scratch directory per test, file bytes, and running the tool.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "teboutil/faults.h"
 
 namespace tebo::test {
 
 // A fresh directory, removed with everything in it when the object goes.
 class ScratchDir {
-public:
+  public:
     ScratchDir();
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
@@ -17,7 +21,7 @@ public:
     const std::string& path() const { return m_path; }
     std::string file(const std::string& name) const { return m_path + "/" + name; }
 
-private:
+  private:
     std::string m_path;
 };
 
@@ -40,5 +44,40 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
                      const std::vector<std::string>& extraEnv = {});
 // "tebo --home HOME args..."
 RunResult runTebo(const std::string& home, const std::vector<std::string>& args);
+
+// Every regular file below dir (paths relative to it) with its bytes.
+std::map<std::string, std::string> snapshot(const std::string& dir);
+
+// Makes calls of one kind on files whose path contains pathPart fail with error (the kind's
+// typical error when 0), after letting the first skip of them through; while the object lives.
+class FailCalls {
+  public:
+    FailCalls(faults::Op op, std::string pathPart, int error = 0, int skip = 0);
+    ~FailCalls();
+    FailCalls(const FailCalls&) = delete;
+    FailCalls& operator=(const FailCalls&) = delete;
+    int failed() const;  // calls made to fail so far
+};
+
+// The error-at-the-Nth-operation loop. The operation runs once without faults to count its
+// file-system calls and see what it leaves; then, for every n, on a fresh directory made by
+// setup, its n-th call fails with the call's typical error (ENOSPC, EIO, EACCES). A run that
+// reports failure must leave every file byte-identical to what setup made; a run that reports
+// success must leave what the fault-free run left.
+struct FaultLoop {
+    int operations = 0;        // calls of the fault-free run, each failed once
+    int reportedFailures = 0;  // runs that reported their failure
+    int unchanged = 0;         // of those, runs that left every file byte-identical
+    std::vector<std::string> problems;
+};
+FaultLoop failAtEveryOperation(const std::function<void(const std::string& dir)>& setup,
+                               const std::function<bool(const std::string& dir)>& operation);
+// One line of figures for the test log: "NAME: N operations failed one at a time, ...".
+std::string describe(const std::string& name, const FaultLoop& loop);
+
+// Runs body in a child process as an ordinary user (nobody) when this process runs as root,
+// else as this user; returns the child's exit code. The body makes its own scratch
+// directories, so they belong to that user.
+int asOrdinaryUser(const std::function<int()>& body);
 
 }  // namespace tebo::test
