@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "base/commandids.h"
+#include "base/settings.h"
+#include "card/ui/cardview.h"
 #include "datagen.h"
-#include "frame/commandids.h"
 #include "frame/notices.h"
-#include "frame/settings.h"
-#include "frame/ui/cardview.h"
 #include "frame/ui/mainwindow.h"
 #include "store/datafilelist.h"
 #include "teboutil/controls/itemview.h"
@@ -88,9 +88,9 @@ void prepareHome(const std::string& home, int count) {
     std::string error;
     if (!store::prepareDataFileList(home, list, &error)) die(error);
     if (!bench::writeDataFile(home + "/TEBO01.DAT", count, kSeed, &error)) die(error);
-    if (!frame::writeSetting(home, frame::setting::kNoticesShown,
-                             frame::noticeKey(frame::notices().front()), &error) ||
-        !frame::writeIntSetting(home, frame::setting::kConfirmExit, 0, &error))
+    if (!base::writeSetting(home, base::setting::kNoticesShown,
+                            frame::noticeKey(frame::notices().front()), &error) ||
+        !base::writeIntSetting(home, base::setting::kConfirmExit, 0, &error))
         die(error);
 }
 

@@ -3,10 +3,40 @@
 #   src/*.cpp        the folder's library (with the folder's headers, for moc)
 #   tests/*_test.cpp GoogleTest cases, one test program per folder
 #   tests/*_qtest.cpp Qt Test cases (widgets, headless), one test program per file
+#   include/         the folder's include root, holding its headers under the folder's own
+#                    path ("base/settings.h", "store/ui/sortdialogs.h")
 
-# tebo_library(NAME [SHARED] LINKS ...): the folder's library from src/*.cpp.
+# The layers of TEBOWIN, lowest first. A library may link only libraries of lower layers, so
+# no include climbs back up; folders are added in this order, so a library named before it is
+# built is one of a higher layer.
+set(TEBO_LAYERS teboutil base store card frame store_ui card_ui frame_ui)
+
+# tebo_library(NAME [SHARED] [LAYER L] LINKS ...): the folder's library from src/*.cpp, with
+# include/ as its public include root. With a LAYER from TEBO_LAYERS, linking a library of the
+# same or a higher layer stops the configuration.
 function(tebo_library name)
-  cmake_parse_arguments(ARG "SHARED" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "LAYER" "LINKS" ${ARGN})
+  if(ARG_LAYER)
+    list(FIND TEBO_LAYERS ${ARG_LAYER} level)
+    if(level LESS 0)
+      message(FATAL_ERROR "${name}: unknown layer ${ARG_LAYER}")
+    endif()
+    math(EXPR level "${level} + 1")  # from 1, so a level is never false
+    foreach(link ${ARG_LINKS})
+      if(link MATCHES "::")
+        continue()
+      endif()
+      if(NOT TARGET ${link})
+        message(FATAL_ERROR "${name} (layer ${ARG_LAYER}) links ${link}, which is not built yet: "
+                            "the layers go ${TEBO_LAYERS}")
+      endif()
+      get_target_property(link_level ${link} TEBO_LAYER_LEVEL)
+      if(link_level AND NOT link_level LESS level)
+        message(FATAL_ERROR "${name} (layer ${ARG_LAYER}) links ${link} of the same or a higher "
+                            "layer: the layers go ${TEBO_LAYERS}")
+      endif()
+    endforeach()
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   # The headers too, so moc sees the QObject classes they declare.
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/include/*.h)
@@ -19,6 +49,12 @@ function(tebo_library name)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   endif()
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  endif()
+  if(ARG_LAYER)
+    set_target_properties(${name} PROPERTIES TEBO_LAYER_LEVEL ${level})
+  endif()
 endfunction()
 
 # tebo_tests(PREFIX LINKS ...): the folder's tests from tests/*_test.cpp and tests/*_qtest.cpp.

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/categories.h"
 #include "card/cardtext.h"
-#include "card/categories.h"
 #include "card/layout.h"
 #include "cli.h"
 #include "store/datafile.h"
@@ -64,7 +64,7 @@ int card(Context& c) {
     LayoutMemory memory;
     LoadLayout(c.home, memory);
     const CardTexts texts = composeCardForPage(memory, path, index, store::CountRecords(path),
-                                               readCategoryComments(c.home), today);
+                                               base::readCategoryComments(c.home), today);
     for (const CardItemText& item : texts.items)
         std::printf("%d\t%s\n", item.itemNumber, out(item.text()).c_str());
     std::printf("PAGE\t%s\n", out(texts.page).c_str());

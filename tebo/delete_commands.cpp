@@ -2,8 +2,8 @@
 // Deleting, restoring and purging records, and carrying them between data files.
 #include <cstdio>
 
+#include "base/settings.h"
 #include "cli.h"
-#include "frame/settings.h"
 #include "store/carry.h"
 #include "store/datafile.h"
 #include "store/deletion.h"
@@ -99,8 +99,8 @@ int merge(Context& c) {
     if (files.size() < 2) usage("DEST と SRC が要ります");
     const std::string dest = files.front();
     files.erase(files.begin());
-    const MergeOutcome out = mergeDataFiles(
-        files, dest, mergeWorkFile(frame::workDirectory(c.home)), [save] { return save; });
+    const MergeOutcome out = mergeDataFiles(files, dest, mergeWorkFile(base::workDirectory(c.home)),
+                                            [save] { return save; });
     if (out.status != MergeOutcome::Done) fail(out.message);
     return kOk;
 }

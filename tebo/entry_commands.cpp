@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "card/categories.h"
+#include "base/categories.h"
 #include "card/family.h"
 #include "card/memo.h"
 #include "cli.h"
@@ -78,9 +78,9 @@ int memo(Context& c) {
 
 int categories(Context& c) {
     if (!c.args.empty()) usage("引数が多すぎます: " + c.args[0]);
-    const CategoryComments comments = readCategoryComments(c.home);
+    const base::CategoryComments comments = base::readCategoryComments(c.home);
     for (char mark = 'A'; mark <= 'J'; ++mark)
-        std::printf("%s\n", out(FormatCategory(comments, mark)).c_str());
+        std::printf("%s\n", out(base::FormatCategory(comments, mark)).c_str());
     return kOk;
 }
 

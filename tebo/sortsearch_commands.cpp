@@ -2,8 +2,8 @@
 // Sorting and searching from the command line, with the answers the dialogs give.
 #include <cstdio>
 
+#include "base/settings.h"
 #include "cli.h"
-#include "frame/settings.h"
 #include "store/search.h"
 #include "store/sort.h"
 #include "teboutil/sjis.h"
@@ -20,7 +20,7 @@ int keyNumber(const std::string& arg) {
 
 // The default key of the settings; a value outside the five keys counts as the first.
 int defaultSortKey(const std::string& home) {
-    const int key = frame::readIntSetting(home, frame::setting::kSortKey);
+    const int key = base::readIntSetting(home, base::setting::kSortKey);
     return sortKeyDef(key) ? key : 0;
 }
 

@@ -138,7 +138,7 @@ CardItemText itemPlace(const LayoutItem& entry) {
 }
 
 CardTexts composeCard(const LayoutMemory& layout, const store::Record* record, int page, int count,
-                      const CategoryComments& comments, const ClockReading& today) {
+                      const base::CategoryComments& comments, const ClockReading& today) {
     CardTexts card;
     card.recordShown = record != nullptr;
     if (!record) {
@@ -158,7 +158,7 @@ CardTexts composeCard(const LayoutMemory& layout, const store::Record* record, i
         switch (t.itemNumber) {
             case item::kCategoryMark: {
                 const char mark = t.shown.empty() ? '\0' : t.shown[0];
-                t.added = " " + std::string(CategoryComment(comments, mark));
+                t.added = " " + std::string(base::CategoryComment(comments, mark));
                 break;
             }
             case item::kBirthYear: {
@@ -197,7 +197,7 @@ CardTexts composeCard(const LayoutMemory& layout, const store::Record* record, i
 }
 
 CardTexts composeCardForPage(const LayoutMemory& layout, const std::string& path, int page,
-                             int count, const CategoryComments& comments,
+                             int count, const base::CategoryComments& comments,
                              const ClockReading& today) {
     store::Record record;
     const bool read = ReadRecord(path, page, record);

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "frame/settings.h"
+#include "base/settings.h"
 #include "store/datafile.h"
 #include "store/sort.h"
 #include "teboutil/profile.h"
@@ -171,7 +171,7 @@ EntrySession::EntrySession(Mode mode, std::string home, std::string dataPath, in
       m_dataPath(std::move(dataPath)),
       m_index(index),
       m_pages(1) {
-    m_sortAfter = frame::readIntSetting(m_home, frame::setting::kSortAfterRegistering) != 0;
+    m_sortAfter = base::readIntSetting(m_home, base::setting::kSortAfterRegistering) != 0;
 }
 
 EntrySession EntrySession::forRegistration(const std::string& home, const std::string& dataPath) {

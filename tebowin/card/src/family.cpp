@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
+#include "base/filebytes.h"
 #include "card/cardtext.h"
-#include "filebytes.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/home.h"
 #include "teboutil/sjis.h"
@@ -117,8 +117,8 @@ void putLe16(std::string& bytes, uint16_t v) {
 FamilyInputRows readFamilyInputRows(const std::string& home) {
     FamilyInputRows rows = builtInFamilyInputRows();
     // The dialog writes 128 bytes; a longer file is searched through its first 64 rows.
-    const detail::FileStart file =
-        detail::readFileStart(familyInputFilePath(home), 64 * kFamilyInputRowSize);
+    const base::detail::FileStart file =
+        base::detail::readFileStart(familyInputFilePath(home), 64 * kFamilyInputRowSize);
     if (!file.bytes) return rows;
     const std::string& bytes = *file.bytes;
     const size_t count = bytes.size() / kFamilyInputRowSize;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "filebytes.h"
+#include "base/filebytes.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/home.h"
 #include "teboutil/sjis.h"
@@ -152,8 +152,8 @@ std::string layoutFilePath(const std::string& home) { return joinPath(home, kLay
 int LoadLayout(const std::string& home, LayoutMemory& memory) {
     memory = LayoutMemory{};
     const std::string path = layoutFilePath(home);
-    const detail::FileStart file =
-        detail::readFileStart(path, memory.entries.size() * kLayoutItemSize);
+    const base::detail::FileStart file =
+        base::detail::readFileStart(path, memory.entries.size() * kLayoutItemSize);
     if (file.bytes) {
         // Whole items only; a partial last item is not read.
         const size_t items = file.bytes->size() / kLayoutItemSize;

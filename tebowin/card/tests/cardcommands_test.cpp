@@ -2,7 +2,7 @@
 // `tebo layout` and `tebo card` on small homes made with the tool itself.
 #include <gtest/gtest.h>
 
-#include "card/categories.h"
+#include "base/categories.h"
 #include "card/layout.h"
 #include "teboutil/sjis.h"
 #include "testsupport/testsupport.h"
@@ -55,9 +55,9 @@ TEST_F(TeboCard, ShowsTheItemsAndTheControlBarTexts) {
     add({"名前=山田太郎", "分類=B", "生年月日の年=1994", "生年月日の月=3", "生年月日の日=25",
          "現住所の郵便番号=123456"});
     add({"名前=佐藤花子"});
-    std::string marks(kCategories * kCategoryRecordSize, '\0');
-    marks.replace(kCategoryRecordSize + 2, 4, sjis::lit("友人"));
-    test::writeBytes(categoryFilePath(home.path()), marks);
+    std::string marks(base::kCategories * base::kCategoryRecordSize, '\0');
+    marks.replace(base::kCategoryRecordSize + 2, 4, sjis::lit("友人"));
+    test::writeBytes(base::categoryFilePath(home.path()), marks);
 
     const auto r = runTebo(home.path(), {"card", file(), "0", "--today", "2024-03-25"});
     ASSERT_EQ(r.exitCode, 0) << r.err;

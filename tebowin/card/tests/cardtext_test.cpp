@@ -166,7 +166,7 @@ TEST(ComposeCard, BirthDateItems) {
 }
 
 TEST(ComposeCard, CategoryMarkWithItsComment) {
-    CategoryComments comments;
+    base::CategoryComments comments;
     comments.comments[1] = sjis::lit("友人");
     struct Case {
         const char* mark;

@@ -3,10 +3,10 @@
 // category rules, the field input modes, and what one opening of the form writes.
 #include <gtest/gtest.h>
 
+#include "base/settings.h"
 #include "card/entry.h"
 #include "card/era.h"
 #include "card/layout.h"
-#include "frame/settings.h"
 #include "store/datafile.h"
 #include "store/sort.h"
 #include "teboutil/clock.h"
@@ -172,7 +172,7 @@ TEST(EntryFields, GuidanceCategoryAndHelpers) {
 
 TEST(EntryFields, InputModesPersistPerEnteredItem) {
     test::ScratchDir home;
-    const std::string ini = frame::settingsFile(home.path());
+    const std::string ini = base::settingsFile(home.path());
     LayoutMemory layout = builtInLayout(home.path());
     layout.find(10000)->setU16(layoutoffset::kInputMode, 9);
     layout.find(10001)->setU16(layoutoffset::kInputMode, 3);
@@ -287,7 +287,7 @@ TEST_F(EntrySessionTest, WithoutSortTheRecordsGoAtTheEnd) {
 
 TEST_F(EntrySessionTest, SettingTurnsSortOffAndAnEmptyFirstPageWritesNothing) {
     DataFile f;
-    ASSERT_TRUE(frame::writeIntSetting(f.home.path(), frame::setting::kSortAfterRegistering, 0));
+    ASSERT_TRUE(base::writeIntSetting(f.home.path(), base::setting::kSortAfterRegistering, 0));
     EntrySession s = EntrySession::forRegistration(f.home.path(), f.path);
     EXPECT_FALSE(s.sortAfterRegistration());
     EXPECT_EQ(s.store(), EntrySession::StoreStep::Close);

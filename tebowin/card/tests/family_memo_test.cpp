@@ -3,7 +3,7 @@
 // comment file, and the tool's forms of them.
 #include <gtest/gtest.h>
 
-#include "card/categories.h"
+#include "base/categories.h"
 #include "card/family.h"
 #include "card/memo.h"
 #include "store/datafile.h"
@@ -207,9 +207,9 @@ TEST(MemoText, EditFormKeepsUnchangedBytes) {
 
 TEST(CategoryFile, PreparedAtStartWrittenAndFormatted) {
     test::ScratchDir home;
-    const std::string path = categoryFilePath(home.path());
-    CategoryComments c;
-    ASSERT_TRUE(prepareCategoryFile(home.path(), c));
+    const std::string path = base::categoryFilePath(home.path());
+    base::CategoryComments c;
+    ASSERT_TRUE(base::prepareCategoryFile(home.path(), c));
     std::string bytes = test::readBytes(path);
     ASSERT_EQ(bytes.size(), 800u);
     for (int i = 0; i < 10; ++i) {
@@ -222,30 +222,30 @@ TEST(CategoryFile, PreparedAtStartWrittenAndFormatted) {
     damaged.replace(2, 4, lit("友人"));
     damaged[0] = 'Z';
     test::writeBytes(path, damaged);
-    ASSERT_TRUE(prepareCategoryFile(home.path(), c));
+    ASSERT_TRUE(base::prepareCategoryFile(home.path(), c));
     bytes = test::readBytes(path);
     ASSERT_EQ(bytes.size(), 800u);
     EXPECT_EQ(bytes[0], 'A');
-    EXPECT_EQ(CategoryComment(c, 'A'), lit("友人"));
+    EXPECT_EQ(base::CategoryComment(c, 'A'), lit("友人"));
 
     // A longer file loses its tail.
     test::writeBytes(path, bytes + "tail");
-    ASSERT_TRUE(prepareCategoryFile(home.path(), c));
+    ASSERT_TRUE(base::prepareCategoryFile(home.path(), c));
     EXPECT_EQ(test::readBytes(path), bytes);
 
     c.comments[1] = "0123456789";         // exactly 10 bytes: shown in full
     c.comments[2] = lit("あいうえおか");  // 12 bytes: cut to 10
-    ASSERT_TRUE(writeCategoryComments(home.path(), c));
-    const CategoryComments read = readCategoryComments(home.path());
-    EXPECT_EQ(CategoryComment(read, 'B'), "0123456789");
-    EXPECT_EQ(CategoryComment(read, 'C'), lit("あいうえお"));
+    ASSERT_TRUE(base::writeCategoryComments(home.path(), c));
+    const base::CategoryComments read = base::readCategoryComments(home.path());
+    EXPECT_EQ(base::CategoryComment(read, 'B'), "0123456789");
+    EXPECT_EQ(base::CategoryComment(read, 'C'), lit("あいうえお"));
     EXPECT_EQ(test::readBytes(path)[80 + 12], '\0');
 
-    EXPECT_EQ(FormatCategory(read, 'A'), lit("A.友人      "));
-    EXPECT_EQ(FormatCategory(read, 'B'), "B.0123456789");
-    EXPECT_EQ(FormatCategory(read, 'D'), "D.          ");
-    EXPECT_EQ(FormatCategory(read, 'K'), "");
-    const std::vector<std::string> entries = categoryListEntries(read);
+    EXPECT_EQ(base::FormatCategory(read, 'A'), lit("A.友人      "));
+    EXPECT_EQ(base::FormatCategory(read, 'B'), "B.0123456789");
+    EXPECT_EQ(base::FormatCategory(read, 'D'), "D.          ");
+    EXPECT_EQ(base::FormatCategory(read, 'K'), "");
+    const std::vector<std::string> entries = base::categoryListEntries(read);
     ASSERT_EQ(entries.size(), 11u);
     EXPECT_EQ(entries[0], lit("(なし)"));
     EXPECT_EQ(entries[2], "B.0123456789");
@@ -287,9 +287,9 @@ TEST(EntryCommands, FamilyMemoAndCategories) {
     EXPECT_EQ(test::fileSize(memoFilePath(home.path())), 0);
     EXPECT_EQ(test::runTebo(home.path(), {"memo", data, "0", "--erase"}).exitCode, 1);
 
-    CategoryComments c;
+    base::CategoryComments c;
     c.comments[0] = lit("友人");
-    ASSERT_TRUE(writeCategoryComments(home.path(), c));
+    ASSERT_TRUE(base::writeCategoryComments(home.path(), c));
     test::RunResult cats = test::runTebo(home.path(), {"categories"});
     EXPECT_EQ(cats.exitCode, 0);
     EXPECT_EQ(cats.out.substr(0, cats.out.find('\n')), "A.友人      ");

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "frame/commandids.h"
+#include "base/commandids.h"
 
 namespace tebo::frame {
 

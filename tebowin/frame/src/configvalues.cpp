@@ -11,18 +11,20 @@ namespace {
 
 int inRange(int value, int count) { return value >= 0 && value < count ? value : 0; }
 
-std::array<int, 3> components(Rgb c) { return {redOf(c), greenOf(c), blueOf(c)}; }
+std::array<int, 3> components(base::Rgb c) {
+    return {base::redOf(c), base::greenOf(c), base::blueOf(c)};
+}
 
-Rgb colourOf(const std::array<int, 3>& c) { return makeRgb(c[0], c[1], c[2]); }
+base::Rgb colourOf(const std::array<int, 3>& c) { return base::makeRgb(c[0], c[1], c[2]); }
 
 // A native path in cp932 for the settings file; empty (which reads back as the home
 // directory) when it has no cp932 form.
 std::string storedPath(const std::string& path) { return sjis::fromUtf8(path).value_or(""); }
 
 // The text a directory edit shows: the stored value, or the default path when there is none.
-std::string directoryText(const std::string& home, const SettingDef& def,
+std::string directoryText(const std::string& home, const base::SettingDef& def,
                           const std::string& fallbackPath) {
-    const std::string stored = readSetting(home, def);
+    const std::string stored = base::readSetting(home, def);
     return stored.empty() ? storedPath(fallbackPath) : stored;
 }
 
@@ -55,16 +57,16 @@ class FirstFailure {
 
 }  // namespace
 
-ConfigValues loadConfigValues(const std::string& home, const Settings& settings) {
-    using namespace setting;
+ConfigValues loadConfigValues(const std::string& home, const base::Settings& settings) {
+    using namespace base::setting;
     ConfigValues v;
-    v.startupScreen = inRange(readIntSetting(home, kStartupScreen), 8);
+    v.startupScreen = inRange(base::readIntSetting(home, kStartupScreen), 8);
     v.imeAutoSwitch = settings.imeAutoSwitchOff == 0;
-    v.sortAfterRegistering = readIntSetting(home, kSortAfterRegistering) != 0;
-    v.sortKey = inRange(readIntSetting(home, kSortKey), 5);
-    v.turtleScreen = readIntSetting(home, kTurtleScreen) != 0;
+    v.sortAfterRegistering = base::readIntSetting(home, kSortAfterRegistering) != 0;
+    v.sortKey = inRange(base::readIntSetting(home, kSortKey), 5);
+    v.turtleScreen = base::readIntSetting(home, kTurtleScreen) != 0;
     v.confirmDelete = settings.deleteConfirmOff == 0;
-    v.confirmExit = readIntSetting(home, kConfirmExit) != 0;
+    v.confirmExit = base::readIntSetting(home, kConfirmExit) != 0;
     v.dialPort = inRange(settings.dialPort, 4);
     v.dialLineType = inRange(settings.dialLineType, 4);
     v.speakerVolume = inRange(settings.speakerVolume, 5);
@@ -81,11 +83,11 @@ ConfigValues loadConfigValues(const std::string& home, const Settings& settings)
     v.workDirectory = directoryText(home, kWorkDirectory, settings.workDirectory);
 
     for (size_t i = 0; i < kCommandSettings.size(); ++i)
-        v.commands[i] = readSetting(home, *kCommandSettings[i]);
+        v.commands[i] = base::readSetting(home, *kCommandSettings[i]);
     for (size_t i = 0; i < kSoundEvents.size(); ++i)
-        v.sounds[i] = readSetting(home, soundSetting(kSoundEvents[i]));
+        v.sounds[i] = base::readSetting(home, soundSetting(kSoundEvents[i]));
 
-    const std::string file = settingsFile(home);
+    const std::string file = base::settingsFile(home);
     char face[65] = {};
     v.dialogFontSize = GETPROFILEDLGFONT(face, sizeof face, file.c_str());
     v.dialogFontFace = face;
@@ -94,18 +96,18 @@ ConfigValues loadConfigValues(const std::string& home, const Settings& settings)
     return v;
 }
 
-bool storeConfigValues(const std::string& home, const ConfigValues& v, Settings& settings,
+bool storeConfigValues(const std::string& home, const ConfigValues& v, base::Settings& settings,
                        int16_t currentNumber, std::string* error) {
-    using namespace setting;
-    const std::string file = settingsFile(home);
+    using namespace base::setting;
+    const std::string file = base::settingsFile(home);
     FirstFailure failure("「" + file + "」に書き込めませんでした。");
-    const auto text = [&](const SettingDef& def, const std::string& value) {
+    const auto text = [&](const base::SettingDef& def, const std::string& value) {
         std::string reason;
-        failure.take(writeSetting(home, def, value, &reason), reason);
+        failure.take(base::writeSetting(home, def, value, &reason), reason);
     };
-    const auto number = [&](const SettingDef& def, int value) {
+    const auto number = [&](const base::SettingDef& def, int value) {
         std::string reason;
-        failure.take(writeIntSetting(home, def, value, &reason), reason);
+        failure.take(base::writeIntSetting(home, def, value, &reason), reason);
     };
 
     number(kStartupScreen, v.startupScreen);
@@ -123,14 +125,15 @@ bool storeConfigValues(const std::string& home, const ConfigValues& v, Settings&
     settings.display.label = colourOf(v.label);
     settings.display.data = colourOf(v.data);
     settings.display.fontFace = v.cardFontFace;
-    settings.display.fontSize = evenFontSize(v.cardFontSize);
+    settings.display.fontSize = base::evenFontSize(v.cardFontSize);
     settings.display.underlineOff = v.underline ? 0 : 1;
 
     text(kDictionaryDirectory, directoryToStore(v.dictionaryDirectory, home));
     text(kMailDocumentDirectory, directoryToStore(v.mailDocumentDirectory, home));
     text(kWorkDirectory, directoryToStore(v.workDirectory, settings.workDirectory));
-    settings.dictionaryPath = dictionaryPathIn(directorySetting(home, kDictionaryDirectory));
-    settings.workDirectory = workDirectory(home);
+    settings.dictionaryPath =
+        base::dictionaryPathIn(base::directorySetting(home, kDictionaryDirectory));
+    settings.workDirectory = base::workDirectory(home);
 
     for (size_t i = 0; i < kCommandSettings.size(); ++i) text(*kCommandSettings[i], v.commands[i]);
     for (size_t i = 0; i < kSoundEvents.size(); ++i)
@@ -141,7 +144,7 @@ bool storeConfigValues(const std::string& home, const ConfigValues& v, Settings&
     failure.take(PUTPROFILEVARFONNAME(v.variableFontFace.c_str(), file.c_str()) == 1);
 
     std::string reason;
-    failure.take(SaveSettings(home, 1, settings, currentNumber, &reason), reason);
+    failure.take(base::SaveSettings(home, 1, settings, currentNumber, &reason), reason);
     if (!failure.none() && error) *error = failure.reason();
     return failure.none();
 }

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "frame/commandids.h"
+#include "base/commandids.h"
 #include "frame/commands.h"
 
 namespace tebo::frame {

@@ -14,22 +14,22 @@ const SoundEvents* g_events = nullptr;
 
 }  // namespace
 
-const SettingDef& soundSetting(SoundEvent event) {
+const base::SettingDef& soundSetting(SoundEvent event) {
     switch (event) {
         case SoundEvent::Startup:
-            return setting::kSoundStartup;
+            return base::setting::kSoundStartup;
         case SoundEvent::ExitQuestion:
-            return setting::kSoundExitQuestion;
+            return base::setting::kSoundExitQuestion;
         case SoundEvent::Exit:
-            return setting::kSoundExit;
+            return base::setting::kSoundExit;
         case SoundEvent::DeleteQuestion:
-            return setting::kSoundDeleteQuestion;
+            return base::setting::kSoundDeleteQuestion;
         case SoundEvent::Deleted:
-            return setting::kSoundDeleted;
+            return base::setting::kSoundDeleted;
         case SoundEvent::PageChanged:
             break;
     }
-    return setting::kSoundPageChanged;
+    return base::setting::kSoundPageChanged;
 }
 
 std::string wavePath(const std::string& home, const std::string& stored) {
@@ -40,7 +40,7 @@ std::string wavePath(const std::string& home, const std::string& stored) {
 
 std::string SoundEvents::fileFor(SoundEvent event) const {
     if (!m_soundFlag) return {};
-    return wavePath(m_home, readSetting(m_home, soundSetting(event)));
+    return wavePath(m_home, base::readSetting(m_home, soundSetting(event)));
 }
 
 void SoundEvents::play(SoundEvent event) const {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "frame/commandids.h"
+#include "base/commandids.h"
 #include "teboutil/sjis.h"
 #include "teboutil/text.h"
 

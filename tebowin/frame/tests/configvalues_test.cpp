@@ -19,16 +19,16 @@ std::string ini(const ScratchDir& home, const char* section, const char* key) {
                                                  sjis::lit(key), "<missing>"));
 }
 
-Settings loaded(const ScratchDir& home) {
-    Settings s;
+base::Settings loaded(const ScratchDir& home) {
+    base::Settings s;
     int16_t current = 0;
-    EXPECT_TRUE(LoadSettings(home.path(), s, current));
+    EXPECT_TRUE(base::LoadSettings(home.path(), s, current));
     return s;
 }
 
 TEST(ConfigValues, OpenOnANewHome) {
     ScratchDir home;
-    const Settings s = loaded(home);
+    const base::Settings s = loaded(home);
     const ConfigValues v = loadConfigValues(home.path(), s);
 
     EXPECT_EQ(v.startupScreen, 0);
@@ -74,7 +74,7 @@ TEST(ConfigValues, IndexesOutsideTheirListsOpenAsTheFirstChoice) {
 
 TEST(ConfigValues, OkStoresEveryPage) {
     ScratchDir home;
-    Settings s = loaded(home);
+    base::Settings s = loaded(home);
     s.workDirectory = "/var/work";  // the work directory in use
     ConfigValues v = loadConfigValues(home.path(), s);
 
@@ -138,7 +138,7 @@ TEST(ConfigValues, OkStoresEveryPage) {
     EXPECT_EQ(s.dictionaryPath, "/opt/dict/TEBO@ZDD.DAT");
     EXPECT_EQ(s.workDirectory, "/var/work");
     EXPECT_EQ(s.display.fontSize, 10);
-    EXPECT_EQ(s.display.background, makeRgb(255, 250, 240));
+    EXPECT_EQ(s.display.background, base::makeRgb(255, 250, 240));
     EXPECT_EQ(s.display.underlineOff, 1);
 
     const std::string record = readBytes(home.file("TEBO@CFG.DAT"));
@@ -163,7 +163,7 @@ TEST(ConfigValues, OkStoresEveryPage) {
 
 TEST(ConfigValues, AFailedWriteIsReportedAndTheRestStillStored) {
     ScratchDir home;
-    Settings s = loaded(home);
+    base::Settings s = loaded(home);
     ConfigValues v = loadConfigValues(home.path(), s);
     v.commands[0] = "editor\r\nbad=line";  // would break the file
     v.sounds[5] = "last.wav";

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/commandids.h"
+#include "base/commandids.h"
 #include "frame/commands.h"
 
 namespace tebo::frame {
@@ -171,8 +171,8 @@ TEST(MenuState, EmptyFileGraysTheDataCommandsOnly) {
     std::vector<int> enabledData;
     for (const MenuEntry& e : mainMenu()[1].entries)
         if (commandEnabled(e.command, empty)) enabledData.push_back(e.command);
-    EXPECT_EQ(enabledData, (std::vector<int>{cmd::Register, cmd::DeletionManager,
-                                             cmd::ItemCommandSettings}));
+    EXPECT_EQ(enabledData,
+              (std::vector<int>{cmd::Register, cmd::DeletionManager, cmd::ItemCommandSettings}));
     EXPECT_FALSE(commandEnabled(cmd::Search, MenuState{-1, false, true}));
 }
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/commandids.h"
+#include "base/commandids.h"
 #include "frame/notices.h"
 #include "teboutil/sjis.h"
 

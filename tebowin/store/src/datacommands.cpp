@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/datacommands.h"
 
-#include "frame/commandids.h"
+#include "base/commandids.h"
 
 namespace tebo::store {
 

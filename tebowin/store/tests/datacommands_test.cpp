@@ -2,7 +2,7 @@
 // Page movement and the follow-ups of the data-command handler.
 #include <gtest/gtest.h>
 
-#include "frame/commandids.h"
+#include "base/commandids.h"
 #include "store/datacommands.h"
 
 using namespace tebo::store;
@@ -13,8 +13,8 @@ TEST(DataCommands, PageMovement) {
         int command;
         int16_t count, before, after;
     } cases[] = {
-        {cmd::NextPage, 3, 1, 2},  {cmd::NextPage, 3, 2, 2},   {cmd::PrevPage, 3, 1, 0},
-        {cmd::PrevPage, 3, 0, 0},  {cmd::FirstPage, 3, 2, 0},  {cmd::LastPage, 3, 0, 2},
+        {cmd::NextPage, 3, 1, 2}, {cmd::NextPage, 3, 2, 2},  {cmd::PrevPage, 3, 1, 0},
+        {cmd::PrevPage, 3, 0, 0}, {cmd::FirstPage, 3, 2, 0}, {cmd::LastPage, 3, 0, 2},
         {cmd::NextPage, 0, 0, 0},
     };
     DataCommandHandler handler;

@@ -6,7 +6,8 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 
-#include "card/categories.h"
+#include "base/categories.h"
+#include "base/settings.h"
 #include "card/layout.h"
 #include "card/memo.h"
 #include "card/ui/categorydialog.h"
@@ -14,7 +15,6 @@
 #include "card/ui/eradialog.h"
 #include "card/ui/familydialogs.h"
 #include "card/ui/memodialog.h"
-#include "frame/settings.h"
 #include "store/datafile.h"
 #include "teboutil/sjis.h"
 
@@ -56,10 +56,10 @@ int main(int argc, char** argv) {
     store::StampNewRecord(r);
     (void)store::AppendRecord(data, r);
 
-    CategoryComments comments;
+    base::CategoryComments comments;
     comments.comments[0] = sjis::lit("友人");
     comments.comments[1] = sjis::lit("仕事関係の人");
-    (void)writeCategoryComments(h, comments);
+    (void)base::writeCategoryComments(h, comments);
     LayoutMemory layout;
     LoadLayout(h, layout);
     CardEnvironment env{h, &comments, true};
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         save(&form, out, QStringLiteral("entry_register"));
     }
     {
-        EraDateDialog d(nullptr, frame::settingsFile(h), FieldDate{1968, 5, 12});
+        EraDateDialog d(nullptr, base::settingsFile(h), FieldDate{1968, 5, 12});
         save(&d, out, QStringLiteral("wadate"));
     }
     {

@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "base/settings.h"
 #include "formparts.h"
-#include "frame/settings.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/dialogitems.h"
 #include "teboutil/ui/messages.h"
@@ -15,9 +15,9 @@ namespace tebo::card {
 
 using detail::place;
 
-void FillCategoryList(QComboBox* list, const CategoryComments& comments) {
+void FillCategoryList(QComboBox* list, const base::CategoryComments& comments) {
     list->clear();
-    for (const std::string& entry : categoryListEntries(comments))
+    for (const std::string& entry : base::categoryListEntries(comments))
         list->addItem(sjis::toQString(entry));
 }
 
@@ -26,20 +26,20 @@ constexpr int kHelpContext = 10078;
 }
 
 CategoryCommentsDialog::CategoryCommentsDialog(QWidget* parent, const std::string& home,
-                                               const CategoryComments& comments)
-    : ui::SuiteDialog(parent, QStringLiteral("DLG_BMEDIT"), frame::settingsFile(home),
-                      kHelpContext),
+                                               const base::CategoryComments& comments)
+    : ui::SuiteDialog(parent, QStringLiteral("DLG_BMEDIT"), base::settingsFile(home), kHelpContext),
       m_home(home),
       m_comments(comments) {
     setWindowTitle(QStringLiteral("分類コメント登録"));
-    for (int i = 0; i < kCategories; ++i) {
+    for (int i = 0; i < base::kCategories; ++i) {
         const int y = 8 + 16 * i;
         auto* label = new QLabel(QStringLiteral("&%1.").arg(QChar('A' + i)), this);
         place(this, label, 10, y + 2, 14, 10);
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::number(1090 + i));
-        edit->setValidator(new detail::ByteLimit(kCategoryCommentWidth, false, edit));
-        edit->setText(sjis::toQString(CategoryComment(m_comments, static_cast<char>('A' + i))));
+        edit->setValidator(new detail::ByteLimit(base::kCategoryCommentWidth, false, edit));
+        edit->setText(
+            sjis::toQString(base::CategoryComment(m_comments, static_cast<char>('A' + i))));
         label->setBuddy(edit);
         place(this, edit, 26, y, 60, 12);
         m_edits[static_cast<size_t>(i)] = edit;
@@ -54,12 +54,12 @@ CategoryCommentsDialog::CategoryCommentsDialog(QWidget* parent, const std::strin
     connect(ok, &QPushButton::clicked, this, &CategoryCommentsDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &CategoryCommentsDialog::reject);
     connect(help, &QPushButton::clicked, this, &CategoryCommentsDialog::help);
-    setFixedSize(detail::dialogSize(this, 156, 8 + 16 * kCategories + 2));
+    setFixedSize(detail::dialogSize(this, 156, 8 + 16 * base::kCategories + 2));
 }
 
-bool CategoryCommentsDialog::collect(CategoryComments& comments) const {
+bool CategoryCommentsDialog::collect(base::CategoryComments& comments) const {
     comments = m_comments;
-    for (int i = 0; i < kCategories; ++i) {
+    for (int i = 0; i < base::kCategories; ++i) {
         const QLineEdit* edit = m_edits[static_cast<size_t>(i)];
         std::string& comment = comments.comments[static_cast<size_t>(i)];
         if (edit->text() == sjis::toQString(comment)) continue;  // unchanged: same bytes
@@ -73,16 +73,16 @@ bool CategoryCommentsDialog::collect(CategoryComments& comments) const {
             m_edits[static_cast<size_t>(i)]->setFocus();
             return false;
         }
-        comment = bytes->substr(0, sjis::cutLength(*bytes, kCategoryCommentWidth));
+        comment = bytes->substr(0, sjis::cutLength(*bytes, base::kCategoryCommentWidth));
     }
     return true;
 }
 
 void CategoryCommentsDialog::accept() {
-    CategoryComments edited;
+    base::CategoryComments edited;
     if (!collect(edited)) return;
     std::string error;
-    if (!writeCategoryComments(m_home, edited, &error)) {
+    if (!base::writeCategoryComments(m_home, edited, &error)) {
         ui::messages().warn(this, QString::fromStdString(error), windowTitle());
         return;
     }
@@ -91,10 +91,11 @@ void CategoryCommentsDialog::accept() {
 }
 
 int EditCategoryComments(QWidget* owner, const CardEnvironment& env) {
-    const CategoryComments start = env.comments ? *env.comments : readCategoryComments(env.home);
+    const base::CategoryComments start =
+        env.comments ? *env.comments : base::readCategoryComments(env.home);
     CategoryCommentsDialog dialog(owner, env.home, start);
     if (dialog.exec() != QDialog::Accepted) return 0;
-    if (env.comments) *env.comments = readCategoryComments(env.home);
+    if (env.comments) *env.comments = base::readCategoryComments(env.home);
     return 1;
 }
 

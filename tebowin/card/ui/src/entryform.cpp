@@ -8,12 +8,12 @@
 
 #include <cstring>
 
+#include "base/settings.h"
 #include "card/era.h"
 #include "card/ui/categorydialog.h"
 #include "card/ui/eradialog.h"
 #include "card/ui/familydialogs.h"
 #include "formparts.h"
-#include "frame/settings.h"
 #include "store/ui/sortdialogs.h"
 #include "teboutil/controls/choosers.h"
 #include "teboutil/sjis.h"
@@ -78,7 +78,7 @@ QString imageFilter() {
 
 EntryForm::EntryForm(QWidget* parent, const CardEnvironment& env, LayoutMemory& layout,
                      EntrySession& session)
-    : ui::SuiteDialog(parent, QStringLiteral("DLG_DENTRY"), frame::settingsFile(env.home),
+    : ui::SuiteDialog(parent, QStringLiteral("DLG_DENTRY"), base::settingsFile(env.home),
                       kHelpContext),
       m_env(env),
       m_layout(layout),
@@ -234,7 +234,7 @@ void EntryForm::fill() {
     const bool registering = m_session.mode() == EntrySession::Mode::Register;
     setWindowTitle(QStringLiteral("データの%1")
                        .arg(registering ? QStringLiteral("登録") : QStringLiteral("修正")));
-    FillCategoryList(m_category, m_env.comments ? *m_env.comments : CategoryComments{});
+    FillCategoryList(m_category, m_env.comments ? *m_env.comments : base::CategoryComments{});
     for (auto& entry : m_fields) {
         Field& f = entry.second;
         const bool entered = isEnteredItem(*f.item);

@@ -3,11 +3,11 @@
 
 #include <QEvent>
 
+#include "base/settings.h"
 #include "card/entry.h"
 #include "card/era.h"
 #include "card/ui/eradialog.h"
 #include "formparts.h"
-#include "frame/settings.h"
 #include "store/datafile.h"
 #include "teboutil/clock.h"
 #include "teboutil/sjis.h"
@@ -33,7 +33,7 @@ QString familyCaption(const Record& record) {
 }  // namespace
 
 FamilyDialog::FamilyDialog(QWidget* parent, const CardEnvironment& env, Record& record)
-    : ui::SuiteDialog(parent, QStringLiteral("DLG_DENFAM"), frame::settingsFile(env.home), 0),
+    : ui::SuiteDialog(parent, QStringLiteral("DLG_DENFAM"), base::settingsFile(env.home), 0),
       m_env(env),
       m_record(record),
       m_rows(readFamilyInputRows(env.home)) {
@@ -160,7 +160,7 @@ int EditFamily(QWidget* owner, const CardEnvironment& env, Record& record) {
 }
 
 FamilyBox::FamilyBox(QWidget* parent, const CardEnvironment& env, Record& record)
-    : ui::SuiteDialog(parent, QStringLiteral("DLG_KAZOKU"), frame::settingsFile(env.home), 0),
+    : ui::SuiteDialog(parent, QStringLiteral("DLG_KAZOKU"), base::settingsFile(env.home), 0),
       m_env(env),
       m_record(record) {
     setWindowTitle(familyCaption(record));

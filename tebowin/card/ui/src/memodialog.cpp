@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QMimeData>
 
+#include "base/settings.h"
 #include "formparts.h"
-#include "frame/settings.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/dialogitems.h"
 #include "teboutil/ui/messages.h"
@@ -24,7 +24,7 @@ const QString kEditTitle = QStringLiteral("メモ編集");
 }  // namespace
 
 MemoDialog::MemoDialog(QWidget* parent, const CardEnvironment& env, MemoEdit& memo)
-    : ui::SuiteDialog(parent, QStringLiteral("DLG_VIMEMO"), frame::settingsFile(env.home),
+    : ui::SuiteDialog(parent, QStringLiteral("DLG_VIMEMO"), base::settingsFile(env.home),
                       kHelpContext),
       m_memo(memo) {
     setWindowTitle(QStringLiteral("メモ - %1さん").arg(sjis::toQString(memo.memo().name())));

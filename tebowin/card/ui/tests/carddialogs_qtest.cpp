@@ -5,14 +5,14 @@
 #include <QMimeData>
 #include <QtTest>
 
-#include "card/categories.h"
+#include "base/categories.h"
+#include "base/settings.h"
 #include "card/family.h"
 #include "card/memo.h"
 #include "card/ui/categorydialog.h"
 #include "card/ui/eradialog.h"
 #include "card/ui/familydialogs.h"
 #include "card/ui/memodialog.h"
-#include "frame/settings.h"
 #include "modal.h"
 #include "store/datafile.h"
 #include "teboutil/clock.h"
@@ -30,7 +30,7 @@ namespace {
 struct Home {
     tebo::test::ScratchDir dir;
     std::string data = dir.file("TEBO01.DAT");
-    CategoryComments comments;
+    base::CategoryComments comments;
     CardEnvironment env{dir.path(), &comments, true};
 
     int add(const char* name, bool stamped = true) {
@@ -45,7 +45,7 @@ struct Home {
         store::ReadRecord(data, index, r);
         return r;
     }
-    std::string settings() const { return frame::settingsFile(dir.path()); }
+    std::string settings() const { return base::settingsFile(dir.path()); }
 };
 
 }  // namespace
@@ -309,7 +309,7 @@ class CardDialogsTest : public QObject {
     void categoryCommentsAreEditedAndWritten() {
         Home home;
         home.comments.comments[0] = lit("友人");
-        QVERIFY(writeCategoryComments(home.dir.path(), home.comments));
+        QVERIFY(base::writeCategoryComments(home.dir.path(), home.comments));
         ui::RecordingMessages messages;
         modal::whenShown<CategoryCommentsDialog>([](CategoryCommentsDialog* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("分類コメント登録"));
@@ -322,19 +322,19 @@ class CardDialogsTest : public QObject {
             d->accept();
         });
         QCOMPARE(EditCategoryComments(nullptr, home.env), 1);
-        QCOMPARE(CategoryComment(home.comments, 'B'), std::string_view("0123456789"));
-        const CategoryComments read = readCategoryComments(home.dir.path());
-        QCOMPARE(CategoryComment(read, 'A'), std::string_view(lit("友人")));
-        QCOMPARE(FormatCategory(read, 'B'), std::string("B.0123456789"));
+        QCOMPARE(base::CategoryComment(home.comments, 'B'), std::string_view("0123456789"));
+        const base::CategoryComments read = base::readCategoryComments(home.dir.path());
+        QCOMPARE(base::CategoryComment(read, 'A'), std::string_view(lit("友人")));
+        QCOMPARE(base::FormatCategory(read, 'B'), std::string("B.0123456789"));
 
         // Cancel keeps the file.
-        const std::string before = tebo::test::readBytes(categoryFilePath(home.dir.path()));
+        const std::string before = tebo::test::readBytes(base::categoryFilePath(home.dir.path()));
         modal::whenShown<CategoryCommentsDialog>([](CategoryCommentsDialog* d) {
             d->commentEdit(2)->setText(QStringLiteral("x"));
             d->reject();
         });
         QCOMPARE(EditCategoryComments(nullptr, home.env), 0);
-        QCOMPARE(tebo::test::readBytes(categoryFilePath(home.dir.path())), before);
+        QCOMPARE(tebo::test::readBytes(base::categoryFilePath(home.dir.path())), before);
     }
 };
 

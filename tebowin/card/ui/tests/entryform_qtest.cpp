@@ -7,11 +7,11 @@
 #include <QMimeData>
 #include <QtTest>
 
-#include "card/categories.h"
+#include "base/categories.h"
+#include "base/settings.h"
 #include "card/layout.h"
 #include "card/ui/entryform.h"
 #include "card/ui/eradialog.h"
-#include "frame/settings.h"
 #include "modal.h"
 #include "store/datafile.h"
 #include "teboutil/clock.h"
@@ -35,7 +35,7 @@ struct Home {
     tebo::test::ScratchDir dir;
     std::string data = dir.file("TEBO01.DAT");
     LayoutMemory layout;
-    CategoryComments comments;
+    base::CategoryComments comments;
     CardEnvironment env;
 
     Home() {
@@ -372,7 +372,7 @@ class EntryFormTest : public QObject {
     void inputModesFollowTheFieldsAndPersist() {
         Home home;
         ui::RecordingMessages messages;
-        const std::string ini = frame::settingsFile(home.dir.path());
+        const std::string ini = base::settingsFile(home.dir.path());
         const std::string section = lit("データ登録／修正");
         home.layout.find(10000)->setU16(layoutoffset::kInputMode, ui::IME_MODE_HIRAGANA);
         {

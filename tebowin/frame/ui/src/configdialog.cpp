@@ -18,9 +18,9 @@
 
 #include <memory>
 
+#include "card/ui/cardfont.h"
 #include "frame/sound.h"
 #include "frame/startup.h"
-#include "frame/ui/cardfont.h"
 #include "store/sort.h"
 #include "teboutil/controls/choosers.h"
 #include "teboutil/controls/spinbutton.h"
@@ -189,7 +189,7 @@ class FontItemDelegate : public tebo::ui::OwnerDrawDelegate {
 class CardSample : public QWidget {
   public:
     CardSample() { setMinimumSize(260, 56); }
-    void show(const DisplaySettings& d) {
+    void show(const base::DisplaySettings& d) {
         m_display = d;
         update();
     }
@@ -198,30 +198,31 @@ class CardSample : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setPen(palette().color(QPalette::WindowText));
-        p.setBrush(toQColor(m_display.background));
+        p.setBrush(card::toQColor(m_display.background));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
         p.setClipRect(rect().adjusted(1, 1, -1, -1));
 
-        const QFont font = cardFont(m_display.fontFace, evenFontSize(m_display.fontSize));
+        const QFont font =
+            card::cardFont(m_display.fontFace, base::evenFontSize(m_display.fontSize));
         p.setFont(font);
         const QFontMetrics m(font);
         const QString label = u("名前: ");
         const int x = 6;
         const int y = 6 + m.ascent();
-        p.setPen(toQColor(m_display.label));
+        p.setPen(card::toQColor(m_display.label));
         p.drawText(x, y, label);
         const int dataX = x + m.horizontalAdvance(label);
-        p.setPen(toQColor(m_display.data));
+        p.setPen(card::toQColor(m_display.data));
         p.drawText(dataX, y, u("手帳 花子"));
         if (m_display.underlineOff == 0) {
-            p.setPen(toQColor(m_display.label));
+            p.setPen(card::toQColor(m_display.label));
             const int lineY = 6 + m.height() - 1;
             p.drawLine(dataX, lineY, dataX + m.horizontalAdvance(u("12345678901234567890")), lineY);
         }
     }
 
   private:
-    DisplaySettings m_display;
+    base::DisplaySettings m_display;
 };
 
 struct ConfigDialog::BasicPage {
@@ -265,9 +266,9 @@ struct ConfigDialog::DialogFontPage {
     QComboBox* variable = nullptr;
 };
 
-ConfigDialog::ConfigDialog(QWidget* owner, const std::string& home, Settings& settings,
+ConfigDialog::ConfigDialog(QWidget* owner, const std::string& home, base::Settings& settings,
                            int16_t currentNumber, WavePlayer& player)
-    : SuiteDialog(owner, QStringLiteral("DLG_CONFIG"), frame::settingsFile(home),
+    : SuiteDialog(owner, QStringLiteral("DLG_CONFIG"), base::settingsFile(home),
                   kConfigPages[0].helpContext),
       m_home(home),
       m_settings(settings),
@@ -561,7 +562,7 @@ namespace {
 void fillFontCombo(QComboBox* combo, const QStringList& families, const std::string& stored) {
     int selected = -1;
     combo->clear();
-    combo->addItems(fontChoices(families, fromBytes(stored), &selected));
+    combo->addItems(card::fontChoices(families, fromBytes(stored), &selected));
     combo->setCurrentIndex(selected);
 }
 
@@ -585,11 +586,11 @@ void ConfigDialog::fillPages(const ConfigValues& v) {
     for (size_t g = 0; g < 3; ++g)
         for (size_t c = 0; c < 3; ++c) d.colours[g * 3 + c].set((*colours[g])[c]);
     int selected = -1;
-    const QStringList fonts =
-        fontChoices(japaneseFamilies(Pitch::Fixed), fromBytes(v.cardFontFace), &selected);
+    const QStringList fonts = card::fontChoices(japaneseFamilies(card::Pitch::Fixed),
+                                                fromBytes(v.cardFontFace), &selected);
     for (const QString& family : fonts) {
         auto* item = new QListWidgetItem(family, d.fonts);
-        item->setData(Qt::UserRole, isOutlineFamily(family) ? 1 : 0);
+        item->setData(Qt::UserRole, card::isOutlineFamily(family) ? 1 : 0);
     }
     d.fonts->setCurrentRow(selected);
     d.size.set(v.cardFontSize);
@@ -604,10 +605,10 @@ void ConfigDialog::fillPages(const ConfigValues& v) {
         m_sounds->edits[i]->setText(fromBytes(v.sounds[i]));
 
     DialogFontPage& f = *m_dialogFonts;
-    fillFontCombo(f.face, japaneseFamilies(Pitch::Any), v.dialogFontFace);
+    fillFontCombo(f.face, card::japaneseFamilies(card::Pitch::Any), v.dialogFontFace);
     f.size.set(v.dialogFontSize);
-    fillFontCombo(f.fixed, japaneseFamilies(Pitch::Fixed), v.fixedFontFace);
-    fillFontCombo(f.variable, japaneseFamilies(Pitch::Variable), v.variableFontFace);
+    fillFontCombo(f.fixed, card::japaneseFamilies(card::Pitch::Fixed), v.fixedFontFace);
+    fillFontCombo(f.variable, card::japaneseFamilies(card::Pitch::Variable), v.variableFontFace);
     updateSample();
 }
 
@@ -629,7 +630,7 @@ bool ConfigDialog::readControls(ConfigValues& v, QString* problem) const {
     std::array<std::array<int, 3>*, 3> colours = {&v.background, &v.label, &v.data};
     for (size_t g = 0; g < 3; ++g)
         for (size_t c = 0; c < 3; ++c) (*colours[g])[c] = d.colours[g * 3 + c].value();
-    v.cardFontSize = evenFontSize(d.size.value());
+    v.cardFontSize = base::evenFontSize(d.size.value());
     v.underline = d.underline->isChecked();
 
     QString bad;
@@ -685,14 +686,15 @@ void ConfigDialog::accept() {
 void ConfigDialog::updateSample() {
     const DisplayPage& d = *m_display;
     if (!d.sample || !d.underline) return;
-    DisplaySettings shown;
-    shown.background = makeRgb(d.colours[0].value(), d.colours[1].value(), d.colours[2].value());
-    shown.label = makeRgb(d.colours[3].value(), d.colours[4].value(), d.colours[5].value());
-    shown.data = makeRgb(d.colours[6].value(), d.colours[7].value(), d.colours[8].value());
+    base::DisplaySettings shown;
+    shown.background =
+        base::makeRgb(d.colours[0].value(), d.colours[1].value(), d.colours[2].value());
+    shown.label = base::makeRgb(d.colours[3].value(), d.colours[4].value(), d.colours[5].value());
+    shown.data = base::makeRgb(d.colours[6].value(), d.colours[7].value(), d.colours[8].value());
     const QListWidgetItem* item = d.fonts->currentItem();
     shown.fontFace =
         item ? sjis::fromQString(item->text()).value_or(std::string()) : m_opened.cardFontFace;
-    shown.fontSize = evenFontSize(d.size.value());
+    shown.fontSize = base::evenFontSize(d.size.value());
     shown.underlineOff = d.underline->isChecked() ? 0 : 1;
     d.sample->show(shown);
 }
@@ -740,7 +742,7 @@ void ConfigDialog::playSound(int row) {
     m_player.play(wavePath(m_home, *stored), true);
 }
 
-int SettingsDialog(QWidget* owner, const std::string& home, Settings& settings,
+int SettingsDialog(QWidget* owner, const std::string& home, base::Settings& settings,
                    int16_t currentNumber, WavePlayer& player) {
     ConfigDialog dialog(owner, home, settings, currentNumber, player);
     return dialog.exec() == 1 ? 1 : 2;

@@ -16,16 +16,16 @@
 #include <QShortcut>
 #include <QStyle>
 
+#include "base/commandids.h"
+#include "base/settings.h"
+#include "card/ui/cardfont.h"
+#include "card/ui/cardview.h"
 #include "card/ui/categorydialog.h"
 #include "card/ui/entryform.h"
 #include "card/ui/familydialogs.h"
 #include "card/ui/memodialog.h"
-#include "frame/commandids.h"
 #include "frame/commands.h"
 #include "frame/notices.h"
-#include "frame/settings.h"
-#include "frame/ui/cardfont.h"
-#include "frame/ui/cardview.h"
 #include "frame/ui/configdialog.h"
 #include "frame/ui/controlbar.h"
 #include "frame/ui/framedialogs.h"
@@ -111,7 +111,8 @@ class ClientArea : public QWidget {
             bar->setGeometry(0, height() - h, width(), h);
             cardHeight -= h;
         }
-        if (CardView* card = m_window->cardView()) card->setGeometry(0, 0, width(), cardHeight);
+        if (card::CardView* card = m_window->cardView())
+            card->setGeometry(0, 0, width(), cardHeight);
     }
     void setNoDataFont(const QFont& font) {
         m_font = font;
@@ -139,11 +140,12 @@ class ClientArea : public QWidget {
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() == Qt::RightButton)
-            m_window->mouseAction(static_cast<int>(CardView::Mouse::RightPress), e->modifiers());
+            m_window->mouseAction(static_cast<int>(card::CardView::Mouse::RightPress),
+                                  e->modifiers());
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton)
-            m_window->mouseAction(static_cast<int>(CardView::Mouse::LeftDoubleClick),
+            m_window->mouseAction(static_cast<int>(card::CardView::Mouse::LeftDoubleClick),
                                   e->modifiers());
     }
 
@@ -182,7 +184,7 @@ MainWindow::~MainWindow() {
 
 bool MainWindow::startUp() {
     const std::string& home = m_options.home;
-    const std::string ini = settingsFile(home);
+    const std::string ini = base::settingsFile(home);
     std::string error;
     // The string table: the help line of every command and the window's own texts.
     for (const CommandDef& d : commandTable())
@@ -199,31 +201,37 @@ bool MainWindow::startUp() {
         return false;
     }
     // 3. The settings record, the directories and the display settings.
-    if (!LoadSettings(home, m_settings, m_current.number, &error))
+    if (!base::LoadSettings(home, m_settings, m_current.number, &error))
         ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");
     // 4. The category comments, their file made ready.
-    if (!card::prepareCategoryFile(home, m_comments, &error))
+    if (!base::prepareCategoryFile(home, m_comments, &error))
         ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");
     // 5. The title.
     refreshTitle();
     // 6-7. The control bar.
-    m_barShown = readIntSetting(home, setting::kControlBarShown) == 1;
+    m_barShown = base::readIntSetting(home, base::setting::kControlBarShown) == 1;
     m_bar = new ControlBar(ui::dialogFont(ini), m_client);
     m_bar->setVisible(m_barShown);
     // 8. The card font, the layout and the card view with its item commands.
     card::LoadLayout(home, m_layout);
-    m_card = new CardView(m_layout, cardLook(m_settings.display), m_client);
-    connect(m_card, &CardView::mouse, this,
-            [this](CardView::Mouse action, Qt::KeyboardModifiers modifiers) {
+    m_card = new card::CardView(m_layout, card::cardLook(m_settings.display), m_client);
+    connect(m_card, &card::CardView::mouse, this,
+            [this](card::CardView::Mouse action, Qt::KeyboardModifiers modifiers) {
                 mouseAction(static_cast<int>(action), modifiers);
             });
-    connect(m_card, &CardView::command, this, [this](int number) { postCommand(number); });
+    connect(m_card, &card::CardView::command, this, [this](int number) { postCommand(number); });
+    connect(m_card, &card::CardView::statusTexts, m_bar,
+            [bar = m_bar](const QString& page, const QString& memo, const QString& message) {
+                bar->setMessage(message);
+                bar->setPageText(page);
+                bar->setMemoText(memo);
+            });
     for (int i = 0; i < card::LayoutItemCount(); ++i) {
         const int item = card::kFirstItem + i;
-        m_card->SetItemCommand(item, itemCommandSetting(home, item));
+        m_card->SetItemCommand(item, card::itemCommandSetting(home, item));
     }
     m_card->setVisible(m_current.count > 0);
-    m_client->setNoDataFont(cardFont(m_settings.display));
+    m_client->setNoDataFont(card::cardFont(m_settings.display));
     m_client->place();
     // 9. The window placement.
     restorePlacement();
@@ -237,7 +245,8 @@ bool MainWindow::startUp() {
         this,
         [this] {
             showNoticesAtStart();
-            postCommand(startupCommand(readIntSetting(m_options.home, setting::kStartupScreen)));
+            postCommand(startupCommand(
+                base::readIntSetting(m_options.home, base::setting::kStartupScreen)));
         },
         Qt::QueuedConnection);
     return true;
@@ -248,8 +257,8 @@ void MainWindow::registerOwnCommands() {
     m_dispatcher.setPageChanged([this] { playSound(SoundEvent::PageChanged); });
     m_dispatcher.setApplyDisplay([this] {
         m_card->update();
-        m_card->ApplyDisplaySettings(cardLook(m_settings.display));
-        m_client->setNoDataFont(cardFont(m_settings.display));
+        m_card->ApplyDisplaySettings(card::cardLook(m_settings.display));
+        m_client->setNoDataFont(card::cardFont(m_settings.display));
     });
     m_dispatcher.setWindowCommand(cmd::RefreshTitle, [this] { return refreshTitle(); });
     m_dispatcher.setWindowCommand(cmd::Redraw, [this] { return redraw(); });
@@ -257,7 +266,7 @@ void MainWindow::registerOwnCommands() {
     m_dispatcher.setWindowCommand(cmd::Exit, [this] { return exitProgram(); });
     // The store's commands on the current data file.
     store::setSearchFeatures(m_data, this, m_options.home,
-                             [this](char mark) { return card::FormatCategory(m_comments, mark); });
+                             [this](char mark) { return base::FormatCategory(m_comments, mark); });
     m_dispatcher.setWindowCommand(cmd::Sort, [this] {
         return store::runSortCommand(this, m_options.home, m_current.path, m_current.page);
     });
@@ -319,11 +328,11 @@ void MainWindow::registerOwnCommands() {
         return 1;
     });
     m_dispatcher.setWindowCommand(cmd::NoticesViewer, [this] {
-        NoticesViewer viewer(this, settingsFile(m_options.home));
+        NoticesViewer viewer(this, base::settingsFile(m_options.home));
         return viewer.exec();
     });
     m_dispatcher.setWindowCommand(cmd::VersionBox, [this] {
-        VersionBox box(this, settingsFile(m_options.home));
+        VersionBox box(this, base::settingsFile(m_options.home));
         return box.exec();
     });
 }
@@ -416,8 +425,7 @@ int MainWindow::refreshTitle() {
 
 int MainWindow::redraw() {
     if (!m_card) return 0;
-    if (m_card->showRecord(m_current.path, m_current.page, m_current.count, m_comments, m_bar))
-        return 1;
+    if (m_card->showRecord(m_current.path, m_current.page, m_current.count, m_comments)) return 1;
     switch (showDataError()) {
         case cmd::Register:
             postCommand(cmd::Register);
@@ -438,7 +446,7 @@ int MainWindow::redraw() {
 int MainWindow::showDataError() {
     if (m_dataErrorChoice) return m_dataErrorChoice();
     ui::messages().beep(ui::Icon::Warning);
-    DataErrorDialog dialog(this, settingsFile(m_options.home));
+    DataErrorDialog dialog(this, base::settingsFile(m_options.home));
     return dialog.exec();
 }
 
@@ -451,11 +459,11 @@ int MainWindow::toggleControlBar() {
 }
 
 void MainWindow::mouseAction(int action, Qt::KeyboardModifiers modifiers) {
-    switch (static_cast<CardView::Mouse>(action)) {
-        case CardView::Mouse::LeftDoubleClick:
+    switch (static_cast<card::CardView::Mouse>(action)) {
+        case card::CardView::Mouse::LeftDoubleClick:
             postCommand(cmd::ListView);
             break;
-        case CardView::Mouse::RightPress:
+        case card::CardView::Mouse::RightPress:
             postCommand(modifiers & Qt::ControlModifier ? cmd::MouseMenuSettings
                                                         : cmd::ShowMouseMenu);
             break;
@@ -466,7 +474,7 @@ void MainWindow::mouseAction(int action, Qt::KeyboardModifiers modifiers) {
 
 int MainWindow::exitProgram() {
     const std::string& home = m_options.home;
-    if (readIntSetting(home, setting::kConfirmExit) == 1) {
+    if (base::readIntSetting(home, base::setting::kConfirmExit) == 1) {
         playSound(SoundEvent::ExitQuestion);
         if (ui::messages().ask(this, u("終了してもいいですか？"), "TEBO/Win", ui::Buttons::YesNo,
                                ui::Icon::Question) != ui::kYes)
@@ -477,9 +485,9 @@ int MainWindow::exitProgram() {
     if (m_help) m_help->close();
     // Both are written even when one fails; the first failure is reported.
     std::string error, barError;
-    const bool saved = SaveSettings(home, 0, m_settings, m_current.number, &error);
+    const bool saved = base::SaveSettings(home, 0, m_settings, m_current.number, &error);
     const bool barWritten =
-        writeIntSetting(home, setting::kControlBarShown, m_barShown ? 1 : 0, &barError);
+        base::writeIntSetting(home, base::setting::kControlBarShown, m_barShown ? 1 : 0, &barError);
     if (!saved || !barWritten)
         ui::messages().warn(this, QString::fromStdString(saved ? barError : error), "TEBO/Win");
     m_exiting = true;
@@ -500,7 +508,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::restorePlacement() {
     const Placement current{x(), y(), width(), height()};
-    const std::string stored = readSetting(m_options.home, setting::kWindowPlacement);
+    const std::string stored = base::readSetting(m_options.home, base::setting::kWindowPlacement);
     const Placement p = parsePlacement(stored).value_or(current);
     move(p.left, p.top);
     resize(p.width, p.height);
@@ -509,8 +517,8 @@ void MainWindow::restorePlacement() {
 void MainWindow::savePlacement() {
     if (isMinimized() || isMaximized()) return;
     std::string error;
-    if (!writeSetting(m_options.home, setting::kWindowPlacement,
-                      formatPlacement({x(), y(), width(), height()}), &error))
+    if (!base::writeSetting(m_options.home, base::setting::kWindowPlacement,
+                            formatPlacement({x(), y(), width(), height()}), &error))
         ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");
 }
 
@@ -518,14 +526,15 @@ void MainWindow::showNoticesAtStart() {
     if (notices().empty()) return;
     const std::string& home = m_options.home;
     const std::string key = noticeKey(notices().front());
-    if (!newestNoticeIsNew(readSetting(home, setting::kNoticesShown))) return;
+    if (!newestNoticeIsNew(base::readSetting(home, base::setting::kNoticesShown))) return;
     std::string error;
-    if (!writeSetting(home, setting::kNoticesShown, key, &error)) return;
-    NoticeBox box(this, settingsFile(home));
+    if (!base::writeSetting(home, base::setting::kNoticesShown, key, &error)) return;
+    NoticeBox box(this, base::settingsFile(home));
     box.exec();
     if (box.readLater())
-        (void)profile::deleteKey(settingsFile(home), sjis::lit(setting::kNoticesShown.section),
-                                 sjis::lit(setting::kNoticesShown.key));
+        (void)profile::deleteKey(base::settingsFile(home),
+                                 sjis::lit(base::setting::kNoticesShown.section),
+                                 sjis::lit(base::setting::kNoticesShown.key));
 }
 
 HelpWindow* MainWindow::helpWindow() {

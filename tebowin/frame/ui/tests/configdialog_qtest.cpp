@@ -40,7 +40,7 @@ std::string ini(const test::ScratchDir& home, const char* section, const char* k
 // A home with settings already in it, loaded as the program loads them.
 struct Fixture {
     test::ScratchDir home;
-    Settings settings;
+    base::Settings settings;
     int16_t current = 0;
     RecordingPlayer player;
 
@@ -48,7 +48,7 @@ struct Fixture {
         test::writeBytes(home.file("TEBOWIN.INI"),
                          sjis::lit("[TEBOWIN]\r\nポイント数=12\r\n終了確認=1\r\n"
                                    "[サウンド]\r\n起動した時=start.wav\r\n"));
-        (void)LoadSettings(home.path(), settings, current);
+        (void)base::LoadSettings(home.path(), settings, current);
         current = 3;
     }
     std::string iniBytes() const { return test::readBytes(home.file("TEBOWIN.INI")); }
@@ -100,7 +100,7 @@ class ConfigDialogTest : public QObject {
         Fixture f;
         const std::string iniBefore = f.iniBytes();
         const std::string cfgBefore = f.cfgBytes();
-        const Settings before = f.settings;
+        const base::Settings before = f.settings;
         ConfigDialog dialog(nullptr, f.home.path(), f.settings, f.current, f.player);
         dialog.show();
         child<QCheckBox>(dialog, "confirmExit")->setChecked(false);
@@ -162,7 +162,7 @@ class ConfigDialogTest : public QObject {
         QCOMPARE(int(cfg[4]), 3);    // current number
         QCOMPARE(int(cfg[9]), 1);    // input mode left alone
         QCOMPARE(int(cfg[279]), 1);  // no underline
-        QCOMPARE(f.settings.display.background, makeRgb(255, 192, 192));
+        QCOMPARE(f.settings.display.background, base::makeRgb(255, 192, 192));
         QCOMPARE(f.settings.display.fontSize, 10);
         QCOMPARE(f.settings.dictionaryPath, std::string("/opt/zip/TEBO@ZDD.DAT"));
     }

@@ -8,11 +8,11 @@
 
 #include <string>
 
+#include "base/commandids.h"
+#include "base/settings.h"
 #include "card/layout.h"
-#include "frame/commandids.h"
+#include "card/ui/cardview.h"
 #include "frame/notices.h"
-#include "frame/settings.h"
-#include "frame/ui/cardview.h"
 #include "frame/ui/controlbar.h"
 #include "frame/ui/mainwindow.h"
 #include "store/datafile.h"
@@ -45,17 +45,17 @@ store::Record person(const char* name, const char* birth, bool memo) {
     return r;
 }
 
-void writeInt(const std::string& home, const frame::SettingDef& def, int value) {
-    QVERIFY(frame::writeIntSetting(home, def, value));
+void writeInt(const std::string& home, const base::SettingDef& def, int value) {
+    QVERIFY(base::writeIntSetting(home, def, value));
 }
 
 // A home with the newest notice already shown and the exit question as given.
 void prepareHome(const std::string& home, int confirmExit) {
     store::DataFileList list;
     QVERIFY(store::prepareDataFileList(home, list));
-    QVERIFY(frame::writeSetting(home, frame::setting::kNoticesShown,
-                                frame::noticeKey(frame::notices().front())));
-    writeInt(home, frame::setting::kConfirmExit, confirmExit);
+    QVERIFY(base::writeSetting(home, base::setting::kNoticesShown,
+                               frame::noticeKey(frame::notices().front())));
+    writeInt(home, base::setting::kConfirmExit, confirmExit);
 }
 
 QString u(const char* s) { return QString::fromUtf8(s); }
@@ -151,11 +151,11 @@ class MainWindowTest : public QObject {
         window.runCommand(cmd::Exit);
         QCOMPARE(exited.count(), 1);
         QVERIFY(!window.isVisible());
-        QCOMPARE(QString::fromStdString(
-                     frame::readSetting(home.path(), frame::setting::kWindowPlacement)),
-                 u("%1%2").arg(QString::asprintf("%04d%04d", window.x(), window.y()),
-                               QString("07000500")));
-        QCOMPARE(frame::readIntSetting(home.path(), frame::setting::kControlBarShown), 1);
+        QCOMPARE(
+            QString::fromStdString(base::readSetting(home.path(), base::setting::kWindowPlacement)),
+            u("%1%2").arg(QString::asprintf("%04d%04d", window.x(), window.y()),
+                          QString("07000500")));
+        QCOMPARE(base::readIntSetting(home.path(), base::setting::kControlBarShown), 1);
     }
 
     void startsOnANewHomeWithTheEmptyState() {
@@ -209,7 +209,7 @@ class MainWindowTest : public QObject {
         test::ScratchDir home;
         prepareHome(home.path(), 0);
         QVERIFY(
-            frame::writeSetting(home.path(), frame::setting::kWindowPlacement, "0010001006000400"));
+            base::writeSetting(home.path(), base::setting::kWindowPlacement, "0010001006000400"));
         ui::RecordingMessages messages;
         SilentPlayer player;
         frame::MainWindow window({home.path(), true, &player});
@@ -219,9 +219,9 @@ class MainWindowTest : public QObject {
         window.showMaximized();
         QCoreApplication::processEvents();
         window.runCommand(cmd::Exit);
-        QCOMPARE(QString::fromStdString(
-                     frame::readSetting(home.path(), frame::setting::kWindowPlacement)),
-                 u("0010001006000400"));
+        QCOMPARE(
+            QString::fromStdString(base::readSetting(home.path(), base::setting::kWindowPlacement)),
+            u("0010001006000400"));
     }
 
     void exitKeepsTheControlBarFlagWhenTheRecordCannotBeWritten() {
@@ -240,16 +240,16 @@ class MainWindowTest : public QObject {
         window.runCommand(cmd::Exit);
         QCOMPARE(messages.shown.size(), size_t(1));
         QVERIFY(messages.shown[0].text.contains(u("TEBO@CFG.DAT")));
-        QCOMPARE(frame::readIntSetting(home.path(), frame::setting::kControlBarShown), 0);
+        QCOMPARE(base::readIntSetting(home.path(), base::setting::kControlBarShown), 0);
     }
 
     void startupScreenAndSounds() {
         test::ScratchDir home;
         prepareHome(home.path(), 0);
         QVERIFY(store::AppendRecord(home.file("TEBO01.DAT"), person("山田太郎", "", false)));
-        writeInt(home.path(), frame::setting::kStartupScreen, 4);
-        QVERIFY(frame::writeSetting(home.path(), frame::setting::kSoundStartup, "start.wav"));
-        QVERIFY(frame::writeSetting(home.path(), frame::setting::kSoundPageChanged, "page.wav"));
+        writeInt(home.path(), base::setting::kStartupScreen, 4);
+        QVERIFY(base::writeSetting(home.path(), base::setting::kSoundStartup, "start.wav"));
+        QVERIFY(base::writeSetting(home.path(), base::setting::kSoundPageChanged, "page.wav"));
         ui::RecordingMessages messages;
         for (bool soundFlag : {true, false}) {
             SilentPlayer player;

@@ -15,8 +15,8 @@
 
 #include <cstdio>
 
+#include "base/settings.h"
 #include "dialogparts.h"
-#include "frame/settings.h"
 #include "store/datafile.h"
 #include "store/datafiles.h"
 #include "store/ui/datafiledialogs.h"
@@ -62,7 +62,7 @@ MoveCopyDialog::MoveCopyDialog(QWidget* parent, const std::string& home,
       m_home(home),
       m_path(current.path),
       m_number(current.number),
-      m_comments(card::readCategoryComments(home)) {
+      m_comments(base::readCategoryComments(home)) {
     setWindowTitle("データの移動と複写");
     auto* heading = parts::text(this, recordRowsHeading(), 1081);
     m_model = new RecordRowsModel(this);
@@ -395,7 +395,7 @@ void MergeDialog::run() {
                                               "保存", ui::Buttons::YesNo, ui::Icon::Question);
         return answer == ui::kYes ? MergeSave::Replace : MergeSave::Append;
     };
-    m_outcome = mergeDataFiles(sources, target.path, mergeWorkFile(frame::workDirectory(m_home)),
+    m_outcome = mergeDataFiles(sources, target.path, mergeWorkFile(base::workDirectory(m_home)),
                                chooseSave, [&](long done, long total) {
                                    box.setProgress(done, total);
                                    // Lets the cancel button be pressed between records.

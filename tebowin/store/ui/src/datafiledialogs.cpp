@@ -15,8 +15,8 @@
 
 #include <cstdio>
 
+#include "base/settings.h"
 #include "dialogparts.h"
-#include "frame/settings.h"
 #include "store/datafiles.h"
 #include "store/ui/carrydialogs.h"
 #include "store/ui/recordrows.h"
@@ -123,7 +123,7 @@ int CheckPassword(QWidget* owner, const std::string& home, int k) {
     if (!readList(owner, home, list)) return 0;
     const DataFileEntry& entry = list[static_cast<size_t>(k)];
     if (!entry.isProtected()) return 1;
-    PasswordDialog dialog(owner, frame::settingsFile(home), entry);
+    PasswordDialog dialog(owner, base::settingsFile(home), entry);
     if (dialog.exec() != QDialog::Accepted) return 0;
     const auto typed = sjis::fromQString(dialog.passwordEdit()->text());
     if (typed && passwordMatches(entry, *typed)) return 1;
@@ -348,7 +348,7 @@ DataFileInfoDialog::DataFileInfoDialog(QWidget* parent, const std::string& home,
     m_dataSpace =
         parts::text(this, QString::fromStdString(freeSpaceLine("データ", dataPath)), 1541);
     m_workSpace = parts::text(
-        this, QString::fromStdString(freeSpaceLine("ワーク", frame::workDirectory(home) + "/")),
+        this, QString::fromStdString(freeSpaceLine("ワーク", base::workDirectory(home) + "/")),
         1542);
     auto* ok = parts::button(this, "OK", 1);
     ok->setDefault(true);
@@ -450,7 +450,7 @@ void OrderDialog::run() {
 
 DataFileRows::DataFileRows(QWidget* dialog, const std::string& home) : m_home(home) {
     m_heading = new QLabel(sjis::toQString(listHeading()), dialog);
-    m_list = fixedList(dialog, frame::settingsFile(home), m_heading, kListRowCells, 101);
+    m_list = fixedList(dialog, base::settingsFile(home), m_heading, kListRowCells, 101);
     m_heading->setIndent(m_list->frameWidth() + 4);
     m_box = new ui::ListBox(m_list);
 }

@@ -116,7 +116,7 @@ DeletionManagerDialog::DeletionManagerDialog(QWidget* parent, const std::string&
       m_home(home),
       m_dataPath(dataPath),
       m_store(deletedStorePath(home)),
-      m_comments(card::readCategoryComments(home)) {
+      m_comments(base::readCategoryComments(home)) {
     setWindowTitle("削除データの抹消と復活");
     auto* heading = parts::text(this, recordRowsHeading(), 1081);
     m_count = parts::text(this, {}, 1463);

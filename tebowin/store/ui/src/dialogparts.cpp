@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "frame/settings.h"
+#include "base/settings.h"
 
 namespace tebo::store::parts {
 
@@ -45,7 +45,7 @@ int cellsWidth(const QWidget* widget, int cells) {
     return widget->fontMetrics().horizontalAdvance(QString((cells + 1) / 2, QChar(0x3000)));
 }
 
-std::string settingsOf(const std::string& home) { return frame::settingsFile(home); }
+std::string settingsOf(const std::string& home) { return base::settingsFile(home); }
 
 QString dateTimeText(int year, int month, int day, int hour, int minute, int second) {
     return QString::asprintf("%4d.%02d.%02d %02d:%02d:%02d", year, month, day, hour, minute,

@@ -15,19 +15,19 @@
 
 namespace tebo::store {
 
-std::string recordRow(const Record& record, const card::CategoryComments& comments) {
+std::string recordRow(const Record& record, const base::CategoryComments& comments) {
     static const FieldDef& name = *fieldByName("名前");
     static const FieldDef& mark = *fieldByName("分類");
     return searchResultRow(
         record.text(name.offset, name.width),
-        card::FormatCategory(comments, static_cast<char>(record.byte(mark.offset))));
+        base::FormatCategory(comments, static_cast<char>(record.byte(mark.offset))));
 }
 
 QString recordRowsHeading() { return "名前                 分類"; }
 
 RecordRowsModel::RecordRowsModel(QObject* parent) : QAbstractListModel(parent) {}
 
-bool RecordRowsModel::load(const std::string& path, const card::CategoryComments& comments) {
+bool RecordRowsModel::load(const std::string& path, const base::CategoryComments& comments) {
     std::vector<std::string> rows;
     const bool opened = forEachRecord(path, [&](int, const Record& r) {
         rows.push_back(recordRow(r, comments));

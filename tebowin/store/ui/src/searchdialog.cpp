@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
-#include "frame/commandids.h"
+#include "base/commandids.h"
 #include "store/ui/searchhistory.h"
 #include "teboutil/home.h"
 #include "teboutil/sjis.h"

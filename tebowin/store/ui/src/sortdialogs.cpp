@@ -10,7 +10,7 @@
 
 #include <optional>
 
-#include "frame/settings.h"
+#include "base/settings.h"
 #include "store/datafile.h"
 #include "teboutil/home.h"
 #include "teboutil/ui/messages.h"
@@ -24,7 +24,7 @@ const char* const kCaption = "ソート";
 }  // namespace
 
 int defaultSortKey(const std::string& home) {
-    const int key = frame::readIntSetting(home, frame::setting::kSortKey);
+    const int key = base::readIntSetting(home, base::setting::kSortKey);
     return sortKeyDef(key) ? key : 0;
 }
 

@@ -7,8 +7,8 @@
 #include <QListView>
 #include <QRadioButton>
 
+#include "base/settings.h"
 #include "dialogfixture.h"
-#include "frame/settings.h"
 #include "store/carry.h"
 #include "store/ui/carrydialogs.h"
 #include "store/ui/storecommands.h"
@@ -204,7 +204,7 @@ class CarryDialogsTest : public QObject {
         home.registerFile(2, {"丁", "戊", "己", "庚"});
         home.registerFile(3, {"壬"});
         const std::string before = tebo::test::readBytes(home.data(3));
-        const std::string work = mergeWorkFile(tebo::frame::workDirectory(home.path()));
+        const std::string work = mergeWorkFile(tebo::base::workDirectory(home.path()));
         RecordingMessages messages;
         messages.answers = {tebo::ui::kYes};
         MergeDialog d(nullptr, home.path(), 0);

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "base/categories.h"
+
+#include <optional>
+
+#include "base/filebytes.h"
+#include "teboutil/atomicfile.h"
+#include "teboutil/home.h"
+#include "teboutil/sjis.h"
+
+namespace tebo::base {
+namespace {
+
+constexpr size_t kCategoryFileSize = static_cast<size_t>(kCategories) * kCategoryRecordSize;
+
+// The comments in the bytes of the file; records the bytes do not hold whole stay empty.
+CategoryComments commentsIn(const std::string& bytes) {
+    CategoryComments result;
+    for (int i = 0; i < kCategories; ++i) {
+        const size_t at = static_cast<size_t>(i) * kCategoryRecordSize;
+        if (at + kCategoryRecordSize > bytes.size()) break;
+        const std::string_view comment =
+            sjis::fieldText(bytes.data() + at + kCategoryCommentOffset, kCategoryCommentWidth);
+        // A comment written elsewhere may end in the first half of a double-byte character;
+        // that half is not shown.
+        result.comments[static_cast<size_t>(i)] =
+            std::string(comment.substr(0, sjis::cutLength(comment, comment.size())));
+    }
+    return result;
+}
+
+// The file's bytes made 800 long with the marks in place; nullopt when it cannot be read.
+std::optional<std::string> preparedBytes(const std::string& path, std::string* error) {
+    const detail::FileStart file = detail::readFileStart(path, kCategoryFileSize);
+    if (!file.bytes && !file.missing) {
+        if (error) *error = "「" + path + "」を読み込めませんでした。";
+        return std::nullopt;
+    }
+    std::string bytes = file.bytes ? *file.bytes : std::string();
+    bytes.resize(kCategoryFileSize, '\0');
+    for (int i = 0; i < kCategories; ++i)
+        bytes[static_cast<size_t>(i) * kCategoryRecordSize] = static_cast<char>('A' + i);
+    return bytes;
+}
+
+}  // namespace
+
+std::string categoryFilePath(const std::string& home) { return joinPath(home, kCategoryFileName); }
+
+CategoryComments readCategoryComments(const std::string& home) {
+    CategoryComments result;
+    const detail::FileStart file =
+        detail::readFileStart(categoryFilePath(home), kCategories * kCategoryRecordSize);
+    if (!file.bytes) return result;
+    return commentsIn(*file.bytes);
+}
+
+std::string_view CategoryComment(const CategoryComments& comments, char mark) {
+    if (mark < 'A' || mark > 'J') return {};
+    return comments.comments[static_cast<size_t>(mark - 'A')];
+}
+
+}  // namespace tebo::base
+
+namespace tebo::base {
+
+bool prepareCategoryFile(const std::string& home, CategoryComments& comments, std::string* error) {
+    const std::string path = categoryFilePath(home);
+    const detail::FileStart before = detail::readFileStart(path, kCategoryFileSize + 1);
+    const std::optional<std::string> bytes = preparedBytes(path, error);
+    if (!bytes) {
+        comments = CategoryComments{};
+        return false;
+    }
+    comments = commentsIn(*bytes);
+    if (before.bytes && *before.bytes == *bytes) return true;
+    return replaceFileAtomically(path, *bytes, error);
+}
+
+bool writeCategoryComments(const std::string& home, const CategoryComments& comments,
+                           std::string* error) {
+    const std::string path = categoryFilePath(home);
+    std::optional<std::string> bytes = preparedBytes(path, error);
+    if (!bytes) return false;
+    for (int i = 0; i < kCategories; ++i)
+        sjis::setFieldText(
+            bytes->data() + static_cast<size_t>(i) * kCategoryRecordSize + kCategoryCommentOffset,
+            kCategoryCommentWidth, comments.comments[static_cast<size_t>(i)]);
+    return replaceFileAtomically(path, *bytes, error);
+}
+
+std::string FormatCategory(const CategoryComments& comments, char mark) {
+    if (mark < 'A' || mark > 'J') return {};
+    std::string comment(CategoryComment(comments, mark));
+    comment.resize(sjis::cutLength(comment, kCategoryCommentWidth));
+    comment.resize(kCategoryCommentWidth, ' ');
+    return std::string(1, mark) + "." + comment;
+}
+
+std::vector<std::string> categoryListEntries(const CategoryComments& comments) {
+    std::vector<std::string> entries{sjis::lit("(なし)")};
+    for (char mark = 'A'; mark <= 'J'; ++mark) entries.push_back(FormatCategory(comments, mark));
+    return entries;
+}
+
+}  // namespace tebo::base

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "base/settings.h"
+
+#include "teboutil/home.h"
+#include "teboutil/profile.h"
+#include "teboutil/sjis.h"
+
+namespace tebo::base {
+
+std::string settingsFile(const std::string& home) { return settingsFilePath(home); }
+
+std::string readSetting(const std::string& home, const SettingDef& def) {
+    return profile::readString(settingsFile(home), sjis::lit(def.section), sjis::lit(def.key),
+                               def.text ? sjis::lit(def.text) : std::string());
+}
+
+int readIntSetting(const std::string& home, const SettingDef& def) {
+    return profile::readInt(settingsFile(home), sjis::lit(def.section), sjis::lit(def.key),
+                            def.number);
+}
+
+bool writeSetting(const std::string& home, const SettingDef& def, const std::string& text,
+                  std::string* error) {
+    return profile::writeString(settingsFile(home), sjis::lit(def.section), sjis::lit(def.key),
+                                text, error);
+}
+
+bool writeIntSetting(const std::string& home, const SettingDef& def, int value,
+                     std::string* error) {
+    return writeSetting(home, def, std::to_string(value), error);
+}
+
+std::string directorySetting(const std::string& home, const SettingDef& def) {
+    const std::string dir = sjis::toUtf8Lossy(readSetting(home, def));
+    if (dir.empty()) return home;
+    return dir.front() == '/' ? dir : joinPath(home, dir);
+}
+
+std::string workDirectory(const std::string& home) {
+    return directorySetting(home, setting::kWorkDirectory);
+}
+
+std::string dictionaryPathIn(const std::string& directory) {
+    return joinPath(directory, "TEBO@ZDD.DAT");
+}
+
+DisplaySettings readDisplaySettings(const std::string& home) {
+    using namespace base::setting;
+    DisplaySettings d;
+    d.fontFace = readSetting(home, kCardFontFace);
+    d.fontSize = evenFontSize(readIntSetting(home, kCardFontSize));
+    d.background =
+        makeRgb(readIntSetting(home, kBackgroundRed), readIntSetting(home, kBackgroundGreen),
+                readIntSetting(home, kBackgroundBlue));
+    d.label = makeRgb(readIntSetting(home, kLabelRed), readIntSetting(home, kLabelGreen),
+                      readIntSetting(home, kLabelBlue));
+    d.data = makeRgb(readIntSetting(home, kDataRed), readIntSetting(home, kDataGreen),
+                     readIntSetting(home, kDataBlue));
+    return d;
+}
+
+bool writeDisplaySettings(const std::string& home, const DisplaySettings& d, std::string* error) {
+    using namespace base::setting;
+    const struct {
+        const SettingDef& def;
+        int value;
+    } numbers[] = {
+        {kCardFontSize, evenFontSize(d.fontSize)},
+        {kBackgroundRed, redOf(d.background)},
+        {kBackgroundGreen, greenOf(d.background)},
+        {kBackgroundBlue, blueOf(d.background)},
+        {kLabelRed, redOf(d.label)},
+        {kLabelGreen, greenOf(d.label)},
+        {kLabelBlue, blueOf(d.label)},
+        {kDataRed, redOf(d.data)},
+        {kDataGreen, greenOf(d.data)},
+        {kDataBlue, blueOf(d.data)},
+    };
+    if (!writeSetting(home, kCardFontFace, d.fontFace, error)) return false;
+    for (const auto& n : numbers)
+        if (!writeIntSetting(home, n.def, n.value, error)) return false;
+    return true;
+}
+
+}  // namespace tebo::base

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The card view "TEBOWIN:DataItem": one item view per used layout item, placed in cells and
+// quarter lines of the card font, showing what the card texts give for the current record.
+// Mouse actions go to the owner as signals; it does no file work beyond the card redraw's one
+// record read, which the card texts do.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+#include <map>
+#include <string>
+
+#include "base/settings.h"
+#include "card/cardtext.h"
+#include "card/layout.h"
+
+namespace tebo::controls {
+class ItemView;
+}
+
+namespace tebo::card {
+
+// How the card looks: the card font and the three colours, and whether data is underlined.
+struct CardLook {
+    QFont font;
+    QColor background, label, data;
+    bool underline = true;
+};
+
+// The look of the display settings: the card font in the even size, the three colours, and
+// the underline unless the settings record turns it off.
+CardLook cardLook(const base::DisplaySettings& display);
+
+class CardView : public QWidget {
+    Q_OBJECT
+    Q_CLASSINFO("WindowClass", "TEBOWIN:DataItem")
+
+  public:
+    // The mouse actions the owner hears of, on the background or translated from an item.
+    enum class Mouse { LeftPress, LeftDoubleClick, RightPress, RightDoubleClick };
+
+    // Creates one item view for every used entry of the layout (which the owner keeps).
+    CardView(const card::LayoutMemory& layout, const CardLook& look, QWidget* parent = nullptr);
+
+    // The card redraw: reads record page of the file, shows its items and reports the page
+    // text, memo mark and message by statusTexts. True when a whole record was read and shown.
+    bool showRecord(const std::string& path, int page, int count,
+                    const base::CategoryComments& comments);
+    // What the last redraw showed.
+    const card::CardTexts& shown() const { return m_shown; }
+
+    // After the settings dialog: new font, colours and underline for every item.
+    void ApplyDisplaySettings(const CardLook& look);
+
+    // The item commands of items 10000 to 10036; other numbers are ignored (0 when read).
+    void SetItemCommand(int item, int command);
+    int GetItemCommand(int item) const;
+
+    controls::ItemView* item(int number) const;
+    const CardLook& look() const { return m_look; }
+
+  signals:
+    void mouse(tebo::card::CardView::Mouse action, Qt::KeyboardModifiers modifiers);
+    // An item command, or an item notification the owner may ignore (its control number).
+    void command(int number);
+    // After each redraw: what the status fields show for the record (page "n/count", the memo
+    // mark, the message), for a control bar or a window title to show.
+    void statusTexts(const QString& page, const QString& memo, const QString& message);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+  private:
+    void itemNotified(int id, int code);
+
+    const card::LayoutMemory& m_layout;
+    CardLook m_look;
+    std::map<int, controls::ItemView*> m_items;
+    card::CardTexts m_shown;
+};
+
+// The item command of an item from the settings file ("項目コマンド", "Item%05u", default 0).
+int itemCommandSetting(const std::string& home, int item);
+
+}  // namespace tebo::card

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The card view and its item views.
+#include "card/ui/cardview.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cstdio>
+
+#include "card/ui/cardfont.h"
+#include "teboutil/clock.h"
+#include "teboutil/controls/itemview.h"
+#include "teboutil/profile.h"
+#include "teboutil/sjis.h"
+#include "teboutil/ui/window.h"
+
+namespace tebo::card {
+
+CardLook cardLook(const base::DisplaySettings& d) {
+    return {cardFont(d.fontFace, base::evenFontSize(d.fontSize)), toQColor(d.background),
+            toQColor(d.label), toQColor(d.data), d.underlineOff == 0};
+}
+
+CardView::CardView(const card::LayoutMemory& layout, const CardLook& look, QWidget* parent)
+    : QWidget(parent), m_layout(layout), m_look(look) {
+    setObjectName("TEBOWIN:DataItem");
+    for (int i = 0; i < card::LayoutItemCount(); ++i) {
+        const card::LayoutItem& entry = m_layout.entries[i];
+        if (entry.used() != 1) continue;
+        const card::CardItemText place = card::itemPlace(entry);
+        controls::ItemViewSetup setup;
+        setup.id = place.itemNumber;
+        setup.font = m_look.font;
+        setup.x = place.x;
+        setup.y = place.y;
+        setup.widthCells = place.widthCells;
+        setup.lines = 1;
+        setup.background = m_look.background;
+        setup.labelColor = m_look.label;
+        setup.dataColor = m_look.data;
+        setup.underline = m_look.underline;
+        setup.label = place.label;
+        controls::ItemView* view = controls::ITVCREATE(this, setup);
+        connect(view, &controls::ItemView::notified, this, &CardView::itemNotified);
+        connect(view, &controls::ItemView::command, this, &CardView::command);
+        m_items[place.itemNumber] = view;
+    }
+}
+
+bool CardView::showRecord(const std::string& path, int page, int count,
+                          const base::CategoryComments& comments) {
+    m_shown = card::composeCardForPage(m_layout, path, page, count, comments, now());
+    for (const card::CardItemText& text : m_shown.items) {
+        if (controls::ItemView* view = item(text.itemNumber)) view->setData(text.data());
+    }
+    emit statusTexts(sjis::toQString(m_shown.page), sjis::toQString(m_shown.memo),
+                     sjis::toQString(m_shown.status));
+    return m_shown.recordShown;
+}
+
+void CardView::ApplyDisplaySettings(const CardLook& look) {
+    ui::WaitCursor wait;
+    m_look = look;
+    for (auto& [number, view] : m_items) {
+        view->setUnderline(look.underline);
+        controls::ITVSETCOLOR(*view, look.background, look.label, look.data);
+        view->setFont(look.font);
+    }
+    update();
+}
+
+void CardView::SetItemCommand(int number, int command) {
+    if (controls::ItemView* view = item(number)) view->setItemCommand(command);
+}
+
+int CardView::GetItemCommand(int number) const {
+    const controls::ItemView* view = item(number);
+    return view ? view->itemCommand() : 0;
+}
+
+controls::ItemView* CardView::item(int number) const {
+    if (number < card::kFirstItem || number >= card::kFirstItem + card::kLayoutItems)
+        return nullptr;
+    auto it = m_items.find(number);
+    return it == m_items.end() ? nullptr : it->second;
+}
+
+void CardView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), m_look.background);
+}
+
+void CardView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        emit mouse(Mouse::LeftPress, event->modifiers());
+    else if (event->button() == Qt::RightButton)
+        emit mouse(Mouse::RightPress, event->modifiers());
+}
+
+void CardView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        emit mouse(Mouse::LeftDoubleClick, event->modifiers());
+    else if (event->button() == Qt::RightButton)
+        emit mouse(Mouse::RightDoubleClick, event->modifiers());
+}
+
+void CardView::itemNotified(int id, int code) {
+    // A plain right press on an item acts as one on the card (the mouse menu), a plain left
+    // double click likewise (the list view); anything else goes on as the item's number,
+    // which the owner ignores.
+    if (code == controls::ItemView::kRightDown)
+        emit mouse(Mouse::RightPress, Qt::NoModifier);
+    else if (code == controls::ItemView::kLeftDoubleClick)
+        emit mouse(Mouse::LeftDoubleClick, Qt::NoModifier);
+    else
+        emit command(id);
+}
+
+int itemCommandSetting(const std::string& home, int item) {
+    char key[16];
+    std::snprintf(key, sizeof key, "Item%05u", static_cast<unsigned>(item));
+    return profile::readInt(base::settingsFile(home), sjis::lit("項目コマンド"), key, 0);
+}
+
+}  // namespace tebo::card

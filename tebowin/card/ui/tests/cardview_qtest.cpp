@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The card view: item placement from the card font's metrics, the display settings, and the
+// mouse rules that reach its owner.
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "card/cardmetrics.h"
+#include "card/layout.h"
+#include "card/ui/cardview.h"
+#include "store/datafile.h"
+#include "store/record.h"
+#include "teboutil/controls/itemgeometry.h"
+#include "teboutil/controls/itemview.h"
+#include "testsupport/testsupport.h"
+
+using namespace tebo;
+
+class CardViewTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void itemsArePlacedInCellsOfTheCardFont() {
+        test::ScratchDir home;
+        card::LayoutMemory layout;
+        QCOMPARE(card::LoadLayout(home.path(), layout), 37);
+        base::DisplaySettings display;
+        display.fontSize = 11;  // used as 10
+        card::CardView view(layout, card::cardLook(display));
+        QCOMPARE(view.look().font.pixelSize(), 10);
+
+        auto check = [&](const QFont& font) {
+            const controls::CellMetrics m = controls::CALCUNITSIZE(&font);
+            QVERIFY(m.cellWidth > 0 && m.quarterLine > 0);
+            int items = 0;
+            for (const card::LayoutItem& entry : layout.entries) {
+                controls::ItemView* item = view.item(entry.itemNumber());
+                QCOMPARE(item != nullptr, entry.used() == 1);
+                if (!item) continue;
+                ++items;
+                const card::CardItemText place = card::itemPlace(entry);
+                const card::ItemBox box =
+                    card::itemBox({m.cellWidth, m.quarterLine}, place.x, place.y, place.labelLength,
+                                  place.widthCells);
+                QCOMPARE(item->geometry(), QRect(box.left, box.top, box.width, box.height));
+            }
+            QCOMPARE(items, 36);  // 10035 is not used in the built-in layout
+        };
+        check(view.look().font);
+        QVERIFY(view.item(10001)->underline());
+
+        // After the settings dialog: a bigger font re-places every item, no underline.
+        display.fontSize = 20;
+        display.underlineOff = 1;
+        display.background = base::makeRgb(255, 255, 224);
+        const QRect before = view.item(10012)->geometry();
+        view.ApplyDisplaySettings(card::cardLook(display));
+        QVERIFY(view.item(10012)->geometry() != before);
+        check(view.look().font);
+        for (const card::LayoutItem& entry : layout.entries) {
+            if (controls::ItemView* item = view.item(entry.itemNumber())) {
+                QVERIFY(!item->underline());
+                QCOMPARE(item->backgroundColor(), QColor(255, 255, 224));
+            }
+        }
+    }
+
+    void itemCommandsOnlyForCardItems() {
+        test::ScratchDir home;
+        card::LayoutMemory layout;
+        card::LoadLayout(home.path(), layout);
+        card::CardView view(layout, card::cardLook(base::DisplaySettings{}));
+        view.SetItemCommand(10012, 212);
+        QCOMPARE(view.GetItemCommand(10012), 212);
+        view.SetItemCommand(10035, 211);  // not used: no item view
+        QCOMPARE(view.GetItemCommand(10035), 0);
+        view.SetItemCommand(10037, 211);
+        QCOMPARE(view.GetItemCommand(10037), 0);
+        QCOMPARE(view.GetItemCommand(9999), 0);
+    }
+
+    void redrawReportsTheStatusTexts() {
+        test::ScratchDir home;
+        card::LayoutMemory layout;
+        card::LoadLayout(home.path(), layout);
+        const std::string file = home.file("TEBO01.DAT");
+        for (const bool memo : {false, true}) {
+            store::Record r;
+            r.setByte(store::offset::kMemoFlag, memo ? 1 : 0);
+            QVERIFY(store::AppendRecord(file, r));
+        }
+        card::CardView view(layout, card::cardLook(base::DisplaySettings{}));
+        QSignalSpy status(&view, &card::CardView::statusTexts);
+        QVERIFY(view.showRecord(file, 1, 2, base::CategoryComments{}));
+        QCOMPARE(status.count(), 1);
+        QCOMPARE(status.at(0).at(0).toString(), QString("Page:2/2"));
+        QCOMPARE(status.at(0).at(1).toString(), QString::fromUtf8("メモ"));
+    }
+
+    void itemMouseActionsAreTranslated() {
+        test::ScratchDir home;
+        card::LayoutMemory layout;
+        card::LoadLayout(home.path(), layout);
+        card::CardView view(layout, card::cardLook(base::DisplaySettings{}));
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy mouse(&view, &card::CardView::mouse);
+        QSignalSpy commands(&view, &card::CardView::command);
+        controls::ItemView* item = view.item(10000);
+        const QPoint inside(2, 2);
+
+        QTest::mousePress(item, Qt::RightButton, Qt::NoModifier, inside);
+        QCOMPARE(mouse.count(), 1);
+        QCOMPARE(mouse.takeFirst().at(0).value<card::CardView::Mouse>(),
+                 card::CardView::Mouse::RightPress);
+        // Ctrl+right press on an item is not the card's: it goes on as the item's number.
+        QTest::mousePress(item, Qt::RightButton, Qt::ControlModifier, inside);
+        QCOMPARE(mouse.count(), 0);
+        QCOMPARE(commands.takeFirst().at(0).toInt(), 10000);
+        QTest::mouseDClick(item, Qt::LeftButton, Qt::NoModifier, inside);
+        bool doubleClick = false;
+        for (const QList<QVariant>& args : mouse)
+            doubleClick = doubleClick || args.at(0).value<card::CardView::Mouse>() ==
+                                             card::CardView::Mouse::LeftDoubleClick;
+        QVERIFY(doubleClick);
+        // On the background, Ctrl stays with the press so the owner can tell the two apart.
+        mouse.clear();
+        QTest::mousePress(&view, Qt::RightButton, Qt::ControlModifier, QPoint(790, 590));
+        QCOMPARE(mouse.count(), 1);
+        QCOMPARE(mouse.at(0).at(1).value<Qt::KeyboardModifiers>(), Qt::ControlModifier);
+    }
+};
+
+QTEST_MAIN(CardViewTest)
+#include "cardview_qtest.moc"

@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window "TEBOWIN": the menu "IDR_MENUMAIN" and the accelerators "IDR_ACCMAIN" built
+// from the command table, the card view above the control bar, the empty-state picture, the
+// title, the start-up sequence and the exit. Every command goes through one dispatcher.
+#pragma once
+
+#include <QIcon>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "base/categories.h"
+#include "base/settingsrecord.h"
+#include "card/layout.h"
+#include "card/ui/environment.h"
+#include "frame/dispatcher.h"
+#include "frame/sound.h"
+#include "frame/startup.h"
+#include "store/currentfile.h"
+#include "store/datacommands.h"
+#include "store/datafilelist.h"
+
+class QAction;
+class QMenu;
+
+namespace tebo::card {
+class CardView;
+}
+
+namespace tebo::frame {
+
+class ClientArea;
+class ControlBar;
+class HelpWindow;
+
+// The program's icon "IDI_ICON01": a small address card.
+QIcon programIcon();
+
+struct MainWindowOptions {
+    std::string home;
+    bool soundFlag = true;         // false with "/NoWave"
+    WavePlayer* player = nullptr;  // nullptr: the system's player
+};
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+    Q_CLASSINFO("WindowClass", "TEBOWIN")
+
+  public:
+    explicit MainWindow(MainWindowOptions options, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The start-up sequence, in its order, ending with the start-up screen's command posted.
+    // False (with the message shown) when the data-file list cannot be made ready.
+    bool startUp();
+
+    // Routes a command as a menu choice does.
+    DispatchResult runCommand(int command);
+    // Runs the command once the current event has been handled.
+    void postCommand(int command);
+
+    // Features register their data commands here.
+    store::DataCommandHandler& dataCommands() { return m_data; }
+    Dispatcher& dispatcher() { return m_dispatcher; }
+    const store::CurrentDataFile& current() const { return m_current; }
+    const std::string& home() const { return m_options.home; }
+    base::Settings& settings() { return m_settings; }
+    const card::LayoutMemory& layout() const { return m_layout; }
+
+    ControlBar* controlBar() const { return m_bar; }
+    card::CardView* cardView() const { return m_card; }
+    bool controlBarShown() const { return m_barShown; }
+    MenuState menuState() const;
+    // The menu item of a command (nullptr for commands no menu carries).
+    QAction* menuAction(int command) const;
+    // Enables, grays and checks the menu items as the menu preparation does.
+    void prepareMenus();
+
+    // What "DLG_VERROR" answers (its button number); tests answer for it.
+    void setDataErrorChoice(std::function<int()> choose) { m_dataErrorChoice = std::move(choose); }
+
+    HelpWindow* helpWindow();
+
+    // The card view's and the window's mouse rules.
+    void mouseAction(int action, Qt::KeyboardModifiers modifiers);
+
+  signals:
+    // The exit has saved its state; the window closes next.
+    void exited();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void buildMenus();
+    void buildAccelerators();
+    void registerOwnCommands();
+    void menuHovered(QAction* action);
+    int refreshTitle();
+    int redraw();
+    int toggleControlBar();
+    int exitProgram();
+    int showDataError();
+    void restorePlacement();
+    void savePlacement();
+    void showNoticesAtStart();
+    void playSound(SoundEvent event);
+    card::CardEnvironment cardEnvironment();
+
+    MainWindowOptions m_options;
+    std::unique_ptr<WavePlayer> m_ownPlayer;
+    std::unique_ptr<SoundEvents> m_sounds;
+    store::DataFileList m_list{};
+    store::CurrentDataFile m_current;
+    store::DataCommandHandler m_data;
+    Dispatcher m_dispatcher;
+    base::Settings m_settings;
+    base::CategoryComments m_comments;
+    card::LayoutMemory m_layout;
+    ClientArea* m_client = nullptr;
+    ControlBar* m_bar = nullptr;
+    card::CardView* m_card = nullptr;
+    bool m_barShown = true;
+    bool m_exiting = false;
+    std::map<int, QAction*> m_actions;
+    QMenu* m_extensionMenu = nullptr;
+    std::function<int()> m_dataErrorChoice;
+    QPointer<HelpWindow> m_help;
+};
+
+}  // namespace tebo::frame

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Which data file is current and which record the card shows, and the companion files of the
+// home directory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "store/datafilelist.h"
+
+namespace tebo::store {
+
+// "TEBO@%s.DAT" in the home directory for a three-letter code ("LST", "DEL", ...).
+std::string companionPath(const std::string& home, std::string_view code);
+
+struct CompanionPaths {
+    std::string list, settingsRecord, memo, categories, dictionary, deleted, extensions;
+    static CompanionPaths forHome(const std::string& home);
+};
+
+struct CurrentDataFile {
+    int16_t number = 0;   // entry of the data-file list, 0 to 19
+    std::string path;     // native path of that entry's file
+    std::string comment;  // cp932 comment of that entry
+    int16_t count = 0;    // records, recounted at every title refresh
+    int16_t page = 0;     // index of the record shown
+};
+
+// The title refresh: takes the entry's path and comment from the list and recounts.
+void refreshCurrentDataFile(CurrentDataFile& current, const std::string& home,
+                            const DataFileList& list);
+
+}  // namespace tebo::store
