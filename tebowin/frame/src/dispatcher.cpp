@@ -5,12 +5,12 @@
 #include <algorithm>
 
 #include "base/commandids.h"
-#include "frame/commands.h"
 
 namespace tebo::frame {
 
-Dispatcher::Dispatcher(store::CurrentDataFile& current, const store::DataCommandHandler& data)
-    : m_current(current), m_data(data) {}
+Dispatcher::Dispatcher(store::CurrentDataFile& current, const store::DataCommandHandler& data,
+                       QWidget* owner)
+    : m_current(current), m_data(data), m_owner(owner) {}
 
 void Dispatcher::setWindowCommand(int command, WindowCommand run) {
     m_window[command] = std::move(run);
@@ -23,55 +23,28 @@ DispatchResult Dispatcher::dispatch(int command) {
         // Copy: the command may replace its own entry while it runs.
         const WindowCommand run = it->second;
         const int answer = run();
-        followUp(command, answer, nullptr);
+        base::FollowUp f = base::followUpOf(command, answer);
+        if (f.pageZero) m_current.page = 0;
+        followUp(f);
         return {Route::Window, answer};
     }
     if (command >= cmd::FirstExtensionApp) {
         if (m_extensions && m_extensions(command)) return {Route::Extension, 0};
         return {};
     }
-    store::DataCommandContext context{m_current.path, m_current.page, m_current.count};
-    const store::FollowUp f = m_data.dispatch(command, context);
-    if (!f.handled) return {};
-    if (f.pageChanged && m_pageChanged) m_pageChanged();
-    followUp(command, 1, &f);
-    return {Route::Data, 0};
+    store::DataCommandContext context{m_current.path, m_current.page, m_current.count, m_owner};
+    const store::DataCommandResult r = m_data.dispatch(command, context);
+    if (!r.handled) return {};
+    if (r.pageChanged && m_pageChanged) m_pageChanged();
+    followUp(r.followUp);
+    return {Route::Data, r.answer};
 }
 
-void Dispatcher::followUp(int command, int answer, const store::FollowUp* data) {
-    bool pageZero = false, title = false, redraw = false, posted = false, apply = false;
-    if (const CommandDef* def = findCommand(command);
-        def && (!def->afterOnlyWhenAccepted || answer == 1)) {
-        switch (def->after) {
-            case After::Nothing:
-                break;
-            case After::Redraw:
-                redraw = true;
-                break;
-            case After::Title:
-                title = redraw = true;
-                break;
-            case After::PageZeroTitle:
-                pageZero = title = redraw = true;
-                break;
-            case After::PostedRedraw:
-                posted = true;
-                break;
-            case After::ApplyDisplay:
-                apply = true;
-                break;
-        }
-    }
-    // The data-command handler answers for the commands of its features too.
-    if (data) {
-        title = title || data->refreshTitle;
-        redraw = redraw || data->refreshTitle || data->redraw;
-    }
-    if (pageZero) m_current.page = 0;
-    if (apply && m_applyDisplay) m_applyDisplay();
-    if (title) dispatch(cmd::RefreshTitle);
-    if (redraw) dispatch(cmd::Redraw);
-    if (posted && m_post) m_post(cmd::Redraw);
+void Dispatcher::followUp(const base::FollowUp& f) {
+    if (f.applyDisplay && m_applyDisplay) m_applyDisplay();
+    if (f.refreshTitle) dispatch(cmd::RefreshTitle);
+    if (f.redraw) dispatch(cmd::Redraw);
+    if (f.postedRedraw && m_post) m_post(cmd::Redraw);
 }
 
 namespace {

@@ -111,13 +111,13 @@ TEST(Dispatcher, DataFeaturesGetTheFileAndAnswerWithTheirFollowUps) {
     f.data.setFeature(cmd::Delete, [&](store::DataCommandContext& c) {
         seenPath = c.path;
         --c.count;
+        return 1;
     });
-    f.data.setFeature(cmd::Sort, [](store::DataCommandContext&) {});
+    f.data.setFeature(cmd::Sort, [](store::DataCommandContext&) { return 1; });
     EXPECT_EQ(f.dispatcher.dispatch(cmd::Delete).route, Route::Data);
     EXPECT_EQ(seenPath, f.current.path);
     EXPECT_EQ(f.current.count, 11);
     EXPECT_EQ(f.log, (Log{"216@5", "167"}));
-    // A feature whose follow-up only the command table names still gets it.
     f.log.clear();
     f.dispatcher.dispatch(cmd::Sort);
     EXPECT_EQ(f.log, (Log{"216@5", "167"}));

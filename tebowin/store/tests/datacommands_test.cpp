@@ -21,10 +21,10 @@ TEST(DataCommands, PageMovement) {
     for (const auto& c : cases) {
         int16_t page = c.before, count = c.count;
         DataCommandContext context{"A.DAT", page, count};
-        const FollowUp f = handler.dispatch(c.command, context);
+        const DataCommandResult f = handler.dispatch(c.command, context);
         EXPECT_EQ(page, c.after) << c.command << " from " << c.before;
         EXPECT_TRUE(f.handled);
-        EXPECT_TRUE(f.redraw);
+        EXPECT_TRUE(f.followUp.redraw);
         EXPECT_EQ(f.pageChanged, c.before != c.after);  // the page sound only on a real move
     }
 }
@@ -39,15 +39,32 @@ TEST(DataCommands, FollowUpsAndAbsentFeatures) {
         ++calls;
         --c.count;
         c.page = 4;
+        return 1;
     });
-    const FollowUp f = handler.dispatch(cmd::Delete, context);
+    const DataCommandResult f = handler.dispatch(cmd::Delete, context);
     EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(f.handled && f.refreshTitle && f.redraw && f.pageChanged);
+    EXPECT_TRUE(f.handled && f.followUp.refreshTitle && f.followUp.redraw && f.pageChanged);
     EXPECT_EQ(count, 4);
-    handler.setFeature(cmd::Family, [](DataCommandContext&) {});
-    const FollowUp family = handler.dispatch(cmd::Family, context);
+    handler.setFeature(cmd::Family, [](DataCommandContext&) { return 1; });
+    const DataCommandResult family = handler.dispatch(cmd::Family, context);
     EXPECT_TRUE(family.handled);
-    EXPECT_FALSE(family.redraw || family.refreshTitle);
-    EXPECT_TRUE(followUpOf(cmd::Memo).redraw);
-    EXPECT_FALSE(followUpOf(cmd::Memo).refreshTitle);
+    EXPECT_EQ(family.followUp, tebo::base::FollowUp{});
+}
+
+TEST(DataCommands, AConditionalFollowUpWaitsForTheAnswerAndPageZeroIsDoneHere) {
+    // The data-file order's follow-ups (page 0, title, redraw) come only when it answered 1.
+    DataCommandHandler handler;
+    int answer = 2;
+    handler.setFeature(cmd::DataFileOrder, [&](DataCommandContext&) { return answer; });
+    int16_t page = 3, count = 5;
+    DataCommandContext context{"A.DAT", page, count};
+    DataCommandResult r = handler.dispatch(cmd::DataFileOrder, context);
+    EXPECT_EQ(r.answer, 2);
+    EXPECT_EQ(r.followUp, tebo::base::FollowUp{});
+    EXPECT_EQ(page, 3);
+    answer = 1;
+    r = handler.dispatch(cmd::DataFileOrder, context);
+    EXPECT_TRUE(r.followUp.pageZero && r.followUp.refreshTitle && r.followUp.redraw);
+    EXPECT_EQ(page, 0);
+    EXPECT_TRUE(r.pageChanged);
 }

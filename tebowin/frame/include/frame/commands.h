@@ -1,24 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The one table of the main window's commands: number, menu text, help line and what follows
-// the command. The menu "IDR_MENUMAIN", the accelerators "IDR_ACCMAIN", the status-line help
-// and the dispatcher's follow-ups are all built from here.
+// The one table of the main window's commands: number, menu text and help line. The menu
+// "IDR_MENUMAIN", the accelerators "IDR_ACCMAIN" and the status-line help are built from here;
+// what follows each command is in the follow-up table (base/followups.h).
 #pragma once
 
-#include <cstdint>
 #include <span>
 #include <string_view>
 
 namespace tebo::frame {
-
-// What the main window does after a command has been carried out.
-enum class After : uint8_t {
-    Nothing,
-    Redraw,         // command 167
-    Title,          // command 216, then 167
-    PageZeroTitle,  // page 0, then 216 and 167
-    PostedRedraw,   // command 167, posted
-    ApplyDisplay,   // the card view is repainted with the new font and colours
-};
 
 struct CommandDef {
     int command;
@@ -27,9 +16,6 @@ struct CommandDef {
     const char* menuText;
     // The status-line help: the string-table text whose number is the command's (UTF-8).
     const char* help;
-    After after;
-    // The follow-up happens only when the command's dialog answered 1.
-    bool afterOnlyWhenAccepted;
 };
 
 // Every command the main window knows, each number once.

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's command routing: its own commands first, then the registered extension
-// applications (numbers from 3000), then the data-command handler; and the follow-ups of the
-// command table (page 0, title refresh 216, redraw 167). Also the menu preparation rules.
+// applications (numbers from 3000), then the data-command handler on the current data file; and
+// the follow-ups of the follow-up table (page 0, title refresh 216, redraw 167). Also the menu
+// preparation rules.
 #pragma once
 
 #include <functional>
 #include <map>
 
+#include "base/followups.h"
 #include "store/currentfile.h"
 #include "store/datacommands.h"
+
+class QWidget;
 
 namespace tebo::frame {
 
@@ -27,7 +31,9 @@ class Dispatcher {
     // Takes a number from 3000 upward; false when no registered application has it.
     using ExtensionHandler = std::function<bool(int command)>;
 
-    Dispatcher(store::CurrentDataFile& current, const store::DataCommandHandler& data);
+    // owner: the window the data commands' dialogs open over.
+    Dispatcher(store::CurrentDataFile& current, const store::DataCommandHandler& data,
+               QWidget* owner = nullptr);
 
     void setWindowCommand(int command, WindowCommand run);
     bool hasWindowCommand(int command) const;
@@ -43,10 +49,11 @@ class Dispatcher {
     DispatchResult dispatch(int command);
 
   private:
-    void followUp(int command, int answer, const store::FollowUp* data);
+    void followUp(const base::FollowUp& f);
 
     store::CurrentDataFile& m_current;
     const store::DataCommandHandler& m_data;
+    QWidget* m_owner;
     std::map<int, WindowCommand> m_window;
     ExtensionHandler m_extensions;
     std::function<void(int)> m_post;

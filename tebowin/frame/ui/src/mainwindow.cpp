@@ -18,12 +18,10 @@
 
 #include "base/commandids.h"
 #include "base/settings.h"
+#include "card/ui/cardcommands.h"
 #include "card/ui/cardfont.h"
 #include "card/ui/cardview.h"
 #include "card/ui/categorydialog.h"
-#include "card/ui/entryform.h"
-#include "card/ui/familydialogs.h"
-#include "card/ui/memodialog.h"
 #include "frame/commands.h"
 #include "frame/notices.h"
 #include "frame/ui/configdialog.h"
@@ -31,8 +29,6 @@
 #include "frame/ui/framedialogs.h"
 #include "frame/ui/helpwindow.h"
 #include "frame/ui/waveplayer.h"
-#include "store/ui/searchdialog.h"
-#include "store/ui/sortdialogs.h"
 #include "store/ui/storecommands.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
@@ -155,7 +151,7 @@ class ClientArea : public QWidget {
 };
 
 MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
-    : QMainWindow(parent), m_options(std::move(options)), m_dispatcher(m_current, m_data) {
+    : QMainWindow(parent), m_options(std::move(options)), m_dispatcher(m_current, m_data, this) {
     setObjectName("TEBOWIN");
     setAttribute(Qt::WA_DeleteOnClose, false);
     if (!m_options.player) {
@@ -264,22 +260,20 @@ void MainWindow::registerOwnCommands() {
     m_dispatcher.setWindowCommand(cmd::Redraw, [this] { return redraw(); });
     m_dispatcher.setWindowCommand(cmd::ToggleControlBar, [this] { return toggleControlBar(); });
     m_dispatcher.setWindowCommand(cmd::Exit, [this] { return exitProgram(); });
-    // The store's commands on the current data file.
-    store::setSearchFeatures(m_data, this, m_options.home,
-                             [this](char mark) { return base::FormatCategory(m_comments, mark); });
-    m_dispatcher.setWindowCommand(cmd::Sort, [this] {
-        return store::runSortCommand(this, m_options.home, m_current.path, m_current.page);
-    });
-    m_dispatcher.setWindowCommand(cmd::Delete, [this] {
-        store::DeleteCommandSettings s;
-        s.confirm = m_settings.deleteConfirmOff == 0;
-        s.confirmSound = [this] { playSound(SoundEvent::DeleteQuestion); };
-        s.deletedSound = [this] { playSound(SoundEvent::Deleted); };
-        return store::DeleteRecord(this, m_options.home, m_current, s) ? 1 : 0;
-    });
-    m_dispatcher.setWindowCommand(cmd::DeletionManager, [this] {
-        return store::DeletionManager(this, m_options.home, m_current);
-    });
+    // The data commands, on the current data file here; the views run them on their own files.
+    store::setStoreFeatures(
+        m_data,
+        {m_options.home, [this](char mark) { return base::FormatCategory(m_comments, mark); },
+         [this] {
+             store::DeleteCommandSettings s;
+             s.confirm = m_settings.deleteConfirmOff == 0;
+             s.confirmSound = [this] { playSound(SoundEvent::DeleteQuestion); };
+             s.deletedSound = [this] { playSound(SoundEvent::Deleted); };
+             return s;
+         }});
+    card::setCardFeatures(
+        m_data, [this] { return cardEnvironment(); }, m_layout);
+    // The data-file commands on the list's current entry.
     m_dispatcher.setWindowCommand(cmd::SwitchDataFile, [this] {
         return store::switchDataFileCommand(this, m_options.home, m_current) ? 1 : 0;
     });
@@ -290,27 +284,8 @@ void MainWindow::registerOwnCommands() {
     m_dispatcher.setWindowCommand(cmd::DataFileOrder, [this] {
         return store::dataFileOrderCommand(this, m_options.home, m_current) ? 1 : 0;
     });
-    m_dispatcher.setWindowCommand(cmd::MoveCopy, [this] {
-        return store::moveCopyCommand(this, m_options.home, m_current) ? 1 : 0;
-    });
     m_dispatcher.setWindowCommand(cmd::MergeDataFiles, [this] {
         return store::mergeCommand(this, m_options.home, m_current) ? 1 : 0;
-    });
-    // The card's dialogs: entry and edit form, memo, family, category comments.
-    m_dispatcher.setWindowCommand(cmd::Register, [this] {
-        const card::RegistrationResult r =
-            card::RegisterRecords(this, cardEnvironment(), m_current.path, m_layout);
-        if (r.newCurrent) m_current.page = static_cast<int16_t>(*r.newCurrent);
-        return r.appended > 0 ? 1 : 0;
-    });
-    m_dispatcher.setWindowCommand(cmd::Edit, [this] {
-        return card::EditRecord(this, cardEnvironment(), m_current.path, m_current.page, m_layout);
-    });
-    m_dispatcher.setWindowCommand(cmd::Memo, [this] {
-        return card::EditMemo(this, cardEnvironment(), m_current.path, m_current.page);
-    });
-    m_dispatcher.setWindowCommand(cmd::Family, [this] {
-        return card::ShowFamily(this, cardEnvironment(), m_current.path, m_current.page);
     });
     m_dispatcher.setWindowCommand(cmd::CategoryComments, [this] {
         return card::EditCategoryComments(this, cardEnvironment());

@@ -255,8 +255,8 @@ class MainWindowTest : public QObject {
             SilentPlayer player;
             frame::MainWindow window({home.path(), soundFlag, &player});
             int searches = 0;
-            window.dataCommands().setFeature(cmd::Search,
-                                             [&](store::DataCommandContext&) { ++searches; });
+            window.dataCommands().setFeature(
+                cmd::Search, [&](store::DataCommandContext&) { return ++searches; });
             QVERIFY(window.startUp());
             QCoreApplication::processEvents();
             QTRY_COMPARE(searches, 1);  // the start-up screen "データ検索"

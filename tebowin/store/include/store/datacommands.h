@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The data-command handler: the card view's data commands with the file being shown, its
-// current page and record count. It moves the page itself, hands the other commands to the
-// features that registered for them, and answers which follow-ups the caller must do.
+// The data-command handler: every command that works on one data file (or a work file) and
+// the record shown from it is a function of one context: the file, its page and record count,
+// and the window that runs it. The handler moves the page itself, hands the other commands to
+// the features that registered for them, and answers the follow-ups of the follow-up table, so
+// the main window, a group window or a list runs any of them on its own file alike.
 #pragma once
 
 #include <cstdint>
@@ -9,34 +11,37 @@
 #include <map>
 #include <string>
 
+#include "base/followups.h"
+
+class QWidget;
+
 namespace tebo::store {
 
 struct DataCommandContext {
-    std::string path;  // the data file or work file being shown
-    int16_t& page;
-    int16_t& count;
+    std::string path;          // the data file or work file being shown
+    int16_t& page;             // the record shown; a command may move it
+    int16_t& count;            // its records; a command that adds or drops records sets it
+    QWidget* owner = nullptr;  // the window that runs the command: its dialogs open over it
 };
 
-struct FollowUp {
-    bool handled = false;       // the command is a data command of a present feature
-    bool refreshTitle = false;  // command 216, then the redraw
-    bool redraw = false;        // command 167
-    bool pageChanged = false;   // the page differs from before: the "ページ変更" sound
+struct DataCommandResult {
+    bool handled = false;      // a data command with a present feature, or a page movement
+    int answer = 0;            // what the feature answered (1: its dialog was closed with OK)
+    bool pageChanged = false;  // the page differs from before: the "ページ変更" sound
+    base::FollowUp followUp;   // what the caller does next (page 0 is already done)
 };
-
-// The follow-ups the command asks for, whether or not a feature handles it yet.
-FollowUp followUpOf(int command);
 
 class DataCommandHandler {
   public:
-    using Feature = std::function<void(DataCommandContext&)>;
+    // Carries out the command on the context; answers 1 when its dialog was closed with OK.
+    using Feature = std::function<int(DataCommandContext&)>;
 
     // A feature registers the data commands it carries out.
     void setFeature(int command, Feature feature);
     bool hasFeature(int command) const;
 
     // Carries out the command. Commands without a present feature are ignored (handled false).
-    FollowUp dispatch(int command, DataCommandContext& context) const;
+    DataCommandResult dispatch(int command, DataCommandContext& context) const;
 
   private:
     std::map<int, Feature> m_features;

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/settings.h"
@@ -56,12 +57,12 @@ QString carryModeWord(CarryMode mode) { return mode == CarryMode::Move ? "移動
 
 // ---- DLG_CPMOVE ----------------------------------------------------------------------------
 
-MoveCopyDialog::MoveCopyDialog(QWidget* parent, const std::string& home,
-                               const CurrentDataFile& current)
+MoveCopyDialog::MoveCopyDialog(QWidget* parent, const std::string& home, const std::string& path,
+                               int number)
     : SuiteDialog(parent, "DLG_CPMOVE", parts::settingsOf(home), kMoveCopyHelpTopic),
       m_home(home),
-      m_path(current.path),
-      m_number(current.number),
+      m_path(path),
+      m_number(number),
       m_comments(base::readCategoryComments(home)) {
     setWindowTitle("データの移動と複写");
     auto* heading = parts::text(this, recordRowsHeading(), 1081);
@@ -125,7 +126,7 @@ void MoveCopyDialog::run() {
     request.indexes = selectedRows(m_list);
     if (request.indexes.empty()) return;
     request.mode = m_copy->isChecked() ? CarryMode::Copy : CarryMode::Move;
-    int destination = m_number;
+    int destination = std::max(m_number, 0);
     const QString label = request.mode == CarryMode::Copy ? "複写先の" : "移動先の";
     if (!PickDataFile(this, m_home, destination, label, m_number)) return;
     DataFileList list;

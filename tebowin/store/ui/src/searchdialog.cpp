@@ -271,15 +271,17 @@ int ReadingStep(QWidget*, const std::string& path, int16_t& current, int directi
     return 0;
 }
 
-void setSearchFeatures(DataCommandHandler& handler, QWidget* owner, const std::string& home,
+void setSearchFeatures(DataCommandHandler& handler, const std::string& home,
                        std::function<std::string(char mark)> category) {
     handler.setFeature(cmd::Search, [=](DataCommandContext& c) {
-        SearchDialog(owner, SearchSetup{home, c.path, c.count, category}, c.page);
+        return SearchDialog(c.owner, SearchSetup{home, c.path, c.count, category}, c.page);
     });
-    handler.setFeature(cmd::NextReading,
-                       [=](DataCommandContext& c) { ReadingStep(owner, c.path, c.page, 1); });
-    handler.setFeature(cmd::PrevReading,
-                       [=](DataCommandContext& c) { ReadingStep(owner, c.path, c.page, -1); });
+    handler.setFeature(cmd::NextReading, [](DataCommandContext& c) {
+        return ReadingStep(c.owner, c.path, c.page, 1);
+    });
+    handler.setFeature(cmd::PrevReading, [](DataCommandContext& c) {
+        return ReadingStep(c.owner, c.path, c.page, -1);
+    });
 }
 
 }  // namespace tebo::store

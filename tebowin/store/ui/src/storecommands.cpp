@@ -3,16 +3,26 @@
 
 #include <QDialog>
 
+#include "base/commandids.h"
 #include "dialogparts.h"
+#include "store/carry.h"
 #include "store/datafile.h"
 #include "store/deletion.h"
 #include "store/ui/carrydialogs.h"
 #include "store/ui/datafiledialogs.h"
 #include "store/ui/deletedialogs.h"
+#include "store/ui/searchdialog.h"
+#include "store/ui/sortdialogs.h"
 #include "teboutil/ui/messages.h"
 
 namespace tebo::store {
 namespace {
+
+// Keeps the page within the records.
+void clampPage(int16_t& page, int16_t count) {
+    if (page >= count) page = static_cast<int16_t>(count - 1);
+    if (page < 0 && count > 0) page = 0;
+}
 
 // Reads the list again and takes path, comment and count of the current entry from it; the
 // page is kept within the records.
@@ -22,36 +32,75 @@ void settle(CurrentDataFile& current, const std::string& home) {
         refreshCurrentDataFile(current, home, list);
     else
         current.count = CountRecords(current.path);
-    if (current.page >= current.count) current.page = static_cast<int16_t>(current.count - 1);
-    if (current.page < 0 && current.count > 0) current.page = 0;
+    clampPage(current.page, current.count);
+}
+
+// The entry of the data-file list that holds the file, or -1 (a work file, or no list).
+int entryOf(const std::string& home, const std::string& path) {
+    DataFileList list;
+    if (!readDataFileList(home, list)) return -1;
+    for (int k = 0; k < kListEntries; ++k) {
+        const DataFileEntry& entry = list[static_cast<size_t>(k)];
+        if (entry.isRegistered() && sameFile(resolveDataPath(home, entry.storedPath()), path))
+            return k;
+    }
+    return -1;
 }
 
 }  // namespace
 
-bool DeleteRecord(QWidget* parent, const std::string& home, CurrentDataFile& current,
+bool DeleteRecord(const std::string& home, const DataCommandContext& c,
                   const DeleteCommandSettings& settings) {
-    current.count = CountRecords(current.path);
-    if (current.page < 0 || current.page >= current.count) return false;
-    if (isProtectedRecord(current.path, current.page)) {
-        ui::messages().warn(parent, kProtectedMessage, kProtectedTitle);
+    c.count = CountRecords(c.path);
+    if (c.page < 0 || c.page >= c.count) return false;
+    if (isProtectedRecord(c.path, c.page)) {
+        ui::messages().warn(c.owner, kProtectedMessage, kProtectedTitle);
         return false;
     }
-    DeleteDialog dialog(parent, home, current.path, current.page, current.count, settings.confirm,
+    DeleteDialog dialog(c.owner, home, c.path, c.page, c.count, settings.confirm,
                         {settings.confirmSound, settings.deletedSound});
     const bool deleted = dialog.exec() == QDialog::Accepted;
-    current.count = CountRecords(current.path);
+    c.count = CountRecords(c.path);
     return deleted;
 }
 
-int DeletionManager(QWidget* parent, const std::string& home, CurrentDataFile& current) {
+int DeletionManager(const std::string& home, const DataCommandContext& c) {
     if (CountRecords(deletedStorePath(home)) < 1) {
-        ui::messages().inform(parent, "削除データはありません。", "削除データの抹消と復活");
+        ui::messages().inform(c.owner, "削除データはありません。", "削除データの抹消と復活");
         return 0;
     }
-    DeletionManagerDialog dialog(parent, home, current.path);
+    DeletionManagerDialog dialog(c.owner, home, c.path);
     dialog.exec();
-    current.count = CountRecords(current.path);
+    c.count = CountRecords(c.path);
     return dialog.restored();
+}
+
+bool moveCopyCommand(const std::string& home, const DataCommandContext& c) {
+    MoveCopyDialog dialog(c.owner, home, c.path, entryOf(home, c.path));
+    if (dialog.recordCount() < 1) {
+        ui::messages().inform(c.owner, "データがありません。\n終了します。", dialog.windowTitle());
+        return false;
+    }
+    dialog.exec();
+    c.count = CountRecords(c.path);
+    clampPage(c.page, c.count);
+    return dialog.carried() > 0;
+}
+
+void setStoreFeatures(DataCommandHandler& handler, StoreFeatures features) {
+    setSearchFeatures(handler, features.home, features.category);
+    const std::string home = features.home;
+    handler.setFeature(cmd::Sort, [home](DataCommandContext& c) {
+        return runSortCommand(c.owner, home, c.path, c.page);
+    });
+    handler.setFeature(
+        cmd::Delete, [home, settings = features.deleteSettings](DataCommandContext& c) {
+            return DeleteRecord(home, c, settings ? settings() : DeleteCommandSettings{}) ? 1 : 0;
+        });
+    handler.setFeature(cmd::DeletionManager,
+                       [home](DataCommandContext& c) { return DeletionManager(home, c); });
+    handler.setFeature(cmd::MoveCopy,
+                       [home](DataCommandContext& c) { return moveCopyCommand(home, c) ? 1 : 0; });
 }
 
 bool switchDataFileCommand(QWidget* parent, const std::string& home, CurrentDataFile& current) {
@@ -84,17 +133,6 @@ bool dataFileOrderCommand(QWidget* parent, const std::string& home, CurrentDataF
     current.page = 0;
     settle(current, home);
     return true;
-}
-
-bool moveCopyCommand(QWidget* parent, const std::string& home, CurrentDataFile& current) {
-    MoveCopyDialog dialog(parent, home, current);
-    if (dialog.recordCount() < 1) {
-        ui::messages().inform(parent, "データがありません。\n終了します。", dialog.windowTitle());
-        return false;
-    }
-    dialog.exec();
-    settle(current, home);
-    return dialog.carried() > 0;
 }
 
 bool mergeCommand(QWidget* parent, const std::string& home, CurrentDataFile& current) {

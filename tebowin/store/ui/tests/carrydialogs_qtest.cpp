@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QRadioButton>
 
+#include "base/commandids.h"
 #include "base/settings.h"
 #include "dialogfixture.h"
 #include "store/carry.h"
@@ -65,7 +66,7 @@ class CarryDialogsTest : public QObject {
         QVERIFY(AppendRecord(home.data(1), withMemo));
         CurrentDataFile current = currentOf(home, 1);
         carryThrough({0, 2, 4}, true, 1);
-        QVERIFY(moveCopyCommand(nullptr, home.path(), current));
+        QVERIFY(moveCopyCommand(home.path(), {current.path, current.page, current.count}));
         QCOMPARE(namesIn(home.data(2)), (Names{"戊", "甲", "丙", "己"}));
         QCOMPARE(namesIn(home.data(1)).size(), 5u);
         forEachRecord(home.data(2), [](int index, const Record& r) {
@@ -87,17 +88,37 @@ class CarryDialogsTest : public QObject {
         CurrentDataFile current = currentOf(home, 1);
         current.page = 1;
         carryThrough({0, 1}, false, 2);
-        QVERIFY(moveCopyCommand(nullptr, home.path(), current));
+        QVERIFY(moveCopyCommand(home.path(), {current.path, current.page, current.count}));
         QCOMPARE(namesIn(home.data(3)), (Names{"甲", "乙"}));
         QCOMPARE(namesIn(home.data(1)), Names{});
         QCOMPARE(current.count, 0);
         QCOMPARE(current.page, -1);
         // Now it is empty: message 66 and no dialog.
         RecordingMessages messages;
-        QVERIFY(!moveCopyCommand(nullptr, home.path(), current));
+        QVERIFY(!moveCopyCommand(home.path(), {current.path, current.page, current.count}));
         QCOMPARE(messages.shown.size(), 1u);
         QCOMPARE(messages.shown[0].text, QString("データがありません。\n終了します。"));
         QCOMPARE(messages.shown[0].caption, QString("データの移動と複写"));
+    }
+
+    void aWorkFileCarriesThroughTheDataCommandHandler() {
+        // As a group window runs it: on its own work file, which the list does not hold.
+        Home home;
+        home.prepare();
+        home.registerFile(1, {"丙"});
+        const std::string work = home.dir.file("WORK.DAT");
+        for (const char* n : {"甲", "乙"}) QVERIFY(AppendRecord(work, tebo::test::named(n)));
+        DataCommandHandler handler;
+        setStoreFeatures(handler, {home.path(), {}, {}});
+        int16_t page = 1, count = 2;
+        DataCommandContext context{work, page, count};
+        carryThrough({1}, false, 0);
+        const DataCommandResult r = handler.dispatch(tebo::cmd::MoveCopy, context);
+        QVERIFY(r.handled && r.followUp.refreshTitle && r.followUp.redraw);
+        QCOMPARE(namesIn(home.data(1)), (Names{"丙", "乙"}));
+        QCOMPARE(namesIn(work), Names{"甲"});
+        QCOMPARE(count, 1);
+        QCOMPARE(page, 0);
     }
 
     void theCurrentFileIsNoDestination() {
@@ -114,7 +135,7 @@ class CarryDialogsTest : public QObject {
             tebo::test::buttonOf(d, 1)->click();
             tebo::test::buttonOf(d, 2)->click();
         });
-        QVERIFY(!moveCopyCommand(nullptr, home.path(), current));
+        QVERIFY(!moveCopyCommand(home.path(), {current.path, current.page, current.count}));
         QCOMPARE(messages.shown.size(), 1u);
         QCOMPARE(messages.shown[0].text, QString(kCarryIntoItself));
         QCOMPARE(tebo::test::readBytes(home.data(1)), before);
@@ -124,7 +145,8 @@ class CarryDialogsTest : public QObject {
         Home home;
         home.prepare();
         home.registerFile(1, {"甲", "乙", "丙"});
-        MoveCopyDialog d(nullptr, home.path(), currentOf(home, 1));
+        const CurrentDataFile current = currentOf(home, 1);
+        MoveCopyDialog d(nullptr, home.path(), current.path, current.number);
         QCOMPARE(d.totalText()->text(), QString("全3件"));
         QCOMPARE(d.selectedText()->text(), QString("選択    0件"));
         QVERIFY(d.moveButton()->isChecked());

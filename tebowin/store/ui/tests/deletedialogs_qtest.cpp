@@ -66,7 +66,8 @@ class DeleteDialogsTest : public QObject {
                 tebo::test::buttonOf(d, answer)->click();
             });
         RecordingMessages messages;
-        QCOMPARE(DeleteRecord(nullptr, home.path(), current, settings), deleted);
+        QCOMPARE(DeleteRecord(home.path(), {current.path, current.page, current.count}, settings),
+                 deleted);
         QVERIFY(messages.shown.empty());
         QCOMPARE(namesIn(home.data(1)), left);
         QCOMPARE(current.page, pageAfter);
@@ -82,7 +83,8 @@ class DeleteDialogsTest : public QObject {
         home.prepare();
         home.registerFile(1, {"甲"});
         CurrentDataFile current = currentOf(home, 1, 0);
-        QVERIFY(DeleteRecord(nullptr, home.path(), current, {false, {}, {}}));
+        QVERIFY(DeleteRecord(home.path(), {current.path, current.page, current.count},
+                             {false, {}, {}}));
         QCOMPARE(current.page, -1);
         QCOMPARE(current.count, 0);
     }
@@ -95,7 +97,8 @@ class DeleteDialogsTest : public QObject {
         const std::string before = tebo::test::readBytes(home.data(1));
         CurrentDataFile current = currentOf(home, 1, 0);
         RecordingMessages messages;
-        QVERIFY(!DeleteRecord(nullptr, home.path(), current, {false, {}, {}}));
+        QVERIFY(!DeleteRecord(home.path(), {current.path, current.page, current.count},
+                              {false, {}, {}}));
         QCOMPARE(messages.shown.size(), 1u);
         QCOMPARE(messages.shown[0].text, QString("このデータは保護されているので削除できません。"));
         QCOMPARE(messages.shown[0].caption, QString("データ削除"));
@@ -109,7 +112,7 @@ class DeleteDialogsTest : public QObject {
         home.prepare();
         CurrentDataFile current = currentOf(home, 1, 0);
         RecordingMessages messages;
-        QCOMPARE(DeletionManager(nullptr, home.path(), current), 0);
+        QCOMPARE(DeletionManager(home.path(), {current.path, current.page, current.count}), 0);
         QCOMPARE(messages.shown.size(), 1u);
         QCOMPARE(messages.shown[0].text, QString("削除データはありません。"));
         QCOMPARE(messages.shown[0].caption, QString("削除データの抹消と復活"));
@@ -155,7 +158,7 @@ class DeleteDialogsTest : public QObject {
             tebo::test::buttonOf(d, 1465)->click();  // 全選択
             tebo::test::buttonOf(d, 1460)->click();  // 抹消
         });
-        QCOMPARE(DeletionManager(nullptr, home.path(), current), 0);
+        QCOMPARE(DeletionManager(home.path(), {current.path, current.page, current.count}), 0);
         QCOMPARE(messages.shown.size(), 2u);
         QCOMPARE(messages.shown[0].text,
                  QString("3件の削除データを抹消します。\nよろしいですか？"));
@@ -176,7 +179,8 @@ class DeleteDialogsTest : public QObject {
         home.registerFile(2, {"丁"});
         CurrentDataFile first = currentOf(home, 1, 0);
         for (int i = 0; i < 3; ++i)
-            QVERIFY(DeleteRecord(nullptr, home.path(), first, {false, {}, {}}));
+            QVERIFY(
+                DeleteRecord(home.path(), {first.path, first.page, first.count}, {false, {}, {}}));
         CurrentDataFile second = currentOf(home, 2, 0);
         RecordingMessages messages;
         messages.answers = {tebo::ui::kYes};
@@ -187,7 +191,7 @@ class DeleteDialogsTest : public QObject {
             tebo::test::buttonOf(d, 1461)->click();  // 復活
             tebo::test::buttonOf(d, 2)->click();
         });
-        QCOMPARE(DeletionManager(nullptr, home.path(), second), 2);
+        QCOMPARE(DeletionManager(home.path(), {second.path, second.page, second.count}), 2);
         QCOMPARE(messages.shown[0].text,
                  QString("2件の削除データを復活します。\nよろしいですか？"));
         QCOMPARE(messages.shown[0].caption, QString("復活"));

@@ -245,11 +245,11 @@ class SearchDialogTest : public QObject {
     void dataCommandsReachTheStepAndTheSearch() {
         tebo::ui::RecordingMessages messages;
         DataCommandHandler handler;
-        setSearchFeatures(handler, nullptr, m_home->path(), category);
+        setSearchFeatures(handler, m_home->path(), category);
         int16_t page = 1, count = 4;
         DataCommandContext context{m_setup.path, page, count};
-        FollowUp f = handler.dispatch(171, context);
-        QVERIFY(f.handled && f.redraw && f.pageChanged);
+        DataCommandResult f = handler.dispatch(171, context);
+        QVERIFY(f.handled && f.followUp.redraw && f.pageChanged);
         QCOMPARE(page, int16_t{0});
         f = handler.dispatch(171, context);
         QVERIFY(f.handled && !f.pageChanged);
@@ -263,7 +263,7 @@ class SearchDialogTest : public QObject {
             d->jumpButton()->click();
         });
         f = handler.dispatch(108, context);
-        QVERIFY(f.handled && f.redraw && f.pageChanged);
+        QVERIFY(f.handled && f.followUp.redraw && f.pageChanged);
         QCOMPARE(page, int16_t{3});
     }
 };

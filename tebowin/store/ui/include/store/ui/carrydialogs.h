@@ -32,13 +32,14 @@ constexpr int kMergeHelpTopic = 10005;
 // "移動" or "複写".
 QString carryModeWord(CarryMode mode);
 
-// "DLG_CPMOVE" (title "データの移動と複写") on the current data file. "実行(&G)" picks the
-// destination (never the current data file itself) and carries the selected records there
-// through "DLG_CPMVEX"; the list is refilled afterwards.
+// "DLG_CPMOVE" (title "データの移動と複写") on a data file or work file; number is its entry of
+// the data-file list, -1 for a file the list does not hold. "実行(&G)" picks the destination
+// (never the file itself) and carries the selected records there through "DLG_CPMVEX"; the
+// list is refilled afterwards.
 class MoveCopyDialog : public ui::SuiteDialog {
     Q_OBJECT
   public:
-    MoveCopyDialog(QWidget* parent, const std::string& home, const CurrentDataFile& current);
+    MoveCopyDialog(QWidget* parent, const std::string& home, const std::string& path, int number);
 
     // The records carried while the dialog was open.
     int carried() const { return m_carried; }

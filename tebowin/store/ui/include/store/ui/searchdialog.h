@@ -92,10 +92,10 @@ int SearchDialog(QWidget* owner, const SearchSetup& setup, int16_t& current);
 // without a sound when the file cannot be opened.
 int ReadingStep(QWidget* owner, const std::string& path, int16_t& current, int direction);
 
-// Gives handler (the main window's, or a view's) the features of commands 108, 170 and 171 on
-// whatever file and page it is called with. owner stays the dialogs' parent; category as in
-// SearchSetup. The handler's follow-up table asks for the redraw.
-void setSearchFeatures(DataCommandHandler& handler, QWidget* owner, const std::string& home,
+// Gives handler the features of commands 108, 170 and 171 on whatever file and page it is
+// called with; their dialogs open over the context's owner. category as in SearchSetup. The
+// follow-up table asks for the redraw.
+void setSearchFeatures(DataCommandHandler& handler, const std::string& home,
                        std::function<std::string(char mark)> category);
 
 }  // namespace tebo::store
