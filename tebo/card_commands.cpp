@@ -75,8 +75,10 @@ int card(Context& c) {
 }
 
 const Registrar registrar{
-    {"layout", "layout", layout},
-    {"card", "card FILE INDEX [--today YYYY-MM-DD]", card},
+    {"layout", "layout", "prints the card layout in effect (creating TEBO@DVL.DAT when missing)",
+     layout},
+    {"card", "card FILE INDEX [--today YYYY-MM-DD]",
+     "prints what the card shows for a record, with the page, memo and message texts", card},
 };
 
 }  // namespace

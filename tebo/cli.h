@@ -38,13 +38,18 @@ struct Context {
     ClockReading takeToday();
 };
 
+// One command: its name, its arguments as "tebo --help" shows them, and one sentence of what
+// it does. These three are the only place the commands are described: "tebo --help",
+// "tebo COMMAND --help", the manual page, the bash completion and the README's table of
+// commands all come from them.
 struct Command {
     const char* name;
-    const char* synopsis;
+    const char* synopsis;     // the name and its arguments: "card FILE INDEX [--today YYYY-MM-DD]"
+    const char* description;  // what it does, lower-case, no full stop: "prints the record count"
     std::function<int(Context&)> run;
 };
 
-// Each group of commands adds its own.
+// Each group of commands adds its own, in the order they are listed.
 std::vector<Command>& commands();
 struct Registrar {
     Registrar(std::initializer_list<Command> list);

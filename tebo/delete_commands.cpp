@@ -106,13 +106,18 @@ int merge(Context& c) {
 }
 
 const Registrar registrar{
-    {"delete", "delete FILE INDEX", remove},
-    {"deleted", "deleted", deleted},
-    {"restore", "restore FILE INDEX...", restore},
-    {"purge", "purge INDEX...", purge},
-    {"copy", "copy FROM TO INDEX...", [](Context& c) { return carry(c, CarryMode::Copy); }},
-    {"move", "move FROM TO INDEX...", [](Context& c) { return carry(c, CarryMode::Move); }},
-    {"merge", "merge DEST SRC... [--append | --replace]", merge},
+    {"delete", "delete FILE INDEX",
+     "deletes a record into the deleted-record store (protected records are refused)", remove},
+    {"deleted", "deleted", "lists the deleted-record store: index, name, category mark", deleted},
+    {"restore", "restore FILE INDEX...", "restores records of the deleted-record store into FILE",
+     restore},
+    {"purge", "purge INDEX...", "removes records from the deleted-record store for good", purge},
+    {"copy", "copy FROM TO INDEX...", "copies records to the end of another data file",
+     [](Context& c) { return carry(c, CarryMode::Copy); }},
+    {"move", "move FROM TO INDEX...", "moves records to the end of another data file",
+     [](Context& c) { return carry(c, CarryMode::Move); }},
+    {"merge", "merge DEST SRC... [--append | --replace]",
+     "joins whole data files into DEST (appending by default)", merge},
 };
 
 }  // namespace

@@ -85,9 +85,11 @@ int categories(Context& c) {
 }
 
 const Registrar registrar{
-    {"family", "family FILE INDEX [--today YYYY-MM-DD]", family},
-    {"memo", "memo FILE INDEX [--set TEXT | --erase]", memo},
-    {"categories", "categories", categories},
+    {"family", "family FILE INDEX [--today YYYY-MM-DD]",
+     "prints the family members as the family box shows them", family},
+    {"memo", "memo FILE INDEX [--set TEXT | --erase]", "prints, sets or erases the record's memo",
+     memo},
+    {"categories", "categories", "prints the ten category marks with their comments", categories},
 };
 
 }  // namespace

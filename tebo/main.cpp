@@ -5,16 +5,8 @@
 #include <iostream>
 
 #include "cli.h"
+#include "help.h"
 #include "teboutil/home.h"
-
-namespace {
-
-void printUsage(std::FILE* to) {
-    std::fprintf(to, "usage: tebo [--home DIR] COMMAND [ARGS]\n\ncommands:\n");
-    for (const auto& c : tebo::cli::commands()) std::fprintf(to, "  %s\n", c.synopsis);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     std::string homeArg;
@@ -29,19 +21,24 @@ int main(int argc, char** argv) {
         } else if (std::strncmp(argv[i], "--home=", 7) == 0) {
             homeArg = argv[i] + 7;
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            printUsage(stdout);
+            std::fputs(tebo::cli::helpText().c_str(), stdout);
             return tebo::cli::kOk;
         } else {
             break;
         }
     }
     if (i >= argc) {
-        printUsage(stderr);
+        std::fprintf(stderr, "tebo: no command given\n%s", tebo::cli::shortUsage().c_str());
         return tebo::cli::kUsage;
     }
     const std::string name = argv[i++];
-    for (const auto& command : tebo::cli::commands()) {
-        if (name != command.name) continue;
+    if (const tebo::cli::Command* found = tebo::cli::findCommand(name)) {
+        const tebo::cli::Command& command = *found;
+        // Only right after the command, so "--help" stays a text any command can be given.
+        if (i < argc && (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)) {
+            std::fputs(tebo::cli::commandHelp(command).c_str(), stdout);
+            return tebo::cli::kOk;
+        }
         tebo::cli::Context context;
         context.home = tebo::resolveHomeDirectory(homeArg);
         context.args.assign(argv + i, argv + argc);
@@ -59,7 +56,7 @@ int main(int argc, char** argv) {
             return f.code;
         }
     }
-    std::fprintf(stderr, "tebo: unknown command: %s\n", name.c_str());
-    printUsage(stderr);
+    std::fprintf(stderr, "tebo: unknown command: %s\n%s", name.c_str(),
+                 tebo::cli::shortUsage().c_str());
     return tebo::cli::kUsage;
 }

@@ -94,9 +94,12 @@ int step(Context& c) {
 }
 
 const Registrar registrar{
-    {"sort", "sort FILE [--key K]", sort},
-    {"search", "search FILE TEXT [--all | --down INDEX | --up INDEX]", search},
-    {"step", "step FILE INDEX +1|-1", step},
+    {"sort", "sort FILE [--key K]",
+     "sorts the file by key 0 to 4 (default: the settings' sort key)", sort},
+    {"search", "search FILE TEXT [--all | --down INDEX | --up INDEX]",
+     "prints the indexes of the records holding TEXT, as the search dialog lists them", search},
+    {"step", "step FILE INDEX +1|-1",
+     "prints the next or previous record whose reading starts differently", step},
 };
 
 }  // namespace

@@ -115,10 +115,15 @@ int add(Context& c) {
 }
 
 const Registrar registrar{
-    {"lists", "lists", lists},
-    {"count", "count FILE", count},
-    {"show", "show FILE INDEX", show},
-    {"add", "add FILE NAME=VALUE ...", add},
+    {"lists", "lists",
+     "makes the data-file list ready and prints its 20 entries: number, state, record count, "
+     "comment, path",
+     lists},
+    {"count", "count FILE", "prints the record count", count},
+    {"show", "show FILE INDEX",
+     "prints the fields of record INDEX (from 0), its stamps, state byte and memo flag", show},
+    {"add", "add FILE NAME=VALUE ...",
+     "appends one stamped record with those fields and prints its index", add},
 };
 
 }  // namespace

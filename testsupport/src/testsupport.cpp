@@ -74,7 +74,8 @@ std::string binDir() {
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::vector<std::string>& extraEnv) {
-    const std::string path = binDir() + "/" + program;
+    const std::string path =
+        !program.empty() && program[0] == '/' ? program : binDir() + "/" + program;
     ScratchDir capture;
     const std::string outPath = capture.file("out"), errPath = capture.file("err");
     posix_spawn_file_actions_t actions;

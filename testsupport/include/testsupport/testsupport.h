@@ -39,7 +39,8 @@ struct RunResult {
     std::string err;
 };
 
-// Runs a program of the build (TEBO_BIN, else beside the test) with arguments, no shell.
+// Runs a program of the build (TEBO_BIN, else beside the test), or the program at an absolute
+// path, with arguments, no shell.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::vector<std::string>& extraEnv = {});
 // "tebo --home HOME args..."

@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "help.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace tebo::cli {
+namespace {
+
+// The texts every listing shares, each written once.
+constexpr const char* kSummary = "the address book's files from the command line";
+constexpr const char* kAbout =
+    "tebo reads and changes the files of the address book with the programs' own code, so "
+    "what it prints and writes is what the programs show and write. Output is UTF-8.";
+constexpr const char* kFileRule =
+    "A FILE is a path, or @N for entry N (1 to 20) of the data-file list.";
+constexpr const char* kHomeRule =
+    "The home directory, which holds every file of the address book, is --home DIR when given, "
+    "else $TEBO_HOME, else the executable's own directory when it already holds TEBOWIN.INI (a "
+    "portable install), else $XDG_DATA_HOME/tebowin (~/.local/share/tebowin). It is created "
+    "when missing.";
+struct ExitCode {
+    int code;
+    const char* meaning;
+};
+constexpr ExitCode kExitCodes[] = {
+    {kOk, "done"},
+    {kFailed,
+     "the operation failed and changed nothing; a one-line message on standard error "
+     "says why"},
+    {kUsage, "usage error: an unknown command, a wrong or missing argument"},
+};
+constexpr const char* kUsageLines[] = {
+    "tebo [--home DIR] COMMAND [ARGS]",
+    "tebo COMMAND --help",
+    "tebo --help",
+};
+
+std::string sentence(std::string_view text) {
+    std::string s(text);
+    if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+    return s + ".";
+}
+
+// Breaks a paragraph into lines of at most 79 columns: the first starts with `indent`
+// spaces, the others with `hang`.
+std::string wrap(std::string_view text, size_t indent, size_t hang) {
+    constexpr size_t width = 79;
+    std::string result, line(indent, ' ');
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view word = text.substr(start, end - start);
+        if (!line.empty() && line.back() != ' ' && line.size() + 1 + word.size() > width) {
+            result += line + "\n";
+            line.assign(hang, ' ');
+            indent = hang;
+        }
+        if (line.size() > indent) line += ' ';
+        line += word;
+        start = end + 1;
+    }
+    return result + line + "\n";
+}
+std::string wrap(std::string_view text, size_t indent = 0) { return wrap(text, indent, indent); }
+
+// Text for roff: backslashes and hyphens escaped, no line taken for a request.
+std::string roff(std::string_view text) {
+    std::string s;
+    for (char ch : text) {
+        if (ch == '\\')
+            s += "\\e";
+        else if (ch == '-')
+            s += "\\-";
+        else
+            s += ch;
+    }
+    if (!s.empty() && (s[0] == '.' || s[0] == '\'')) s.insert(0, "\\&");
+    return s;
+}
+
+// A synopsis in roff: placeholders (upper-case words) in italics, what is typed as it stands
+// in bold, brackets, bars and ellipses plain.
+std::string roffSynopsis(std::string_view synopsis) {
+    std::string s;
+    size_t i = 0;
+    auto plain = [](char ch) { return ch == ' ' || ch == '[' || ch == ']' || ch == '|'; };
+    while (i < synopsis.size()) {
+        if (plain(synopsis[i]) || synopsis.substr(i, 3) == "...") {
+            const size_t n = synopsis[i] == '.' ? 3 : 1;
+            s += roff(synopsis.substr(i, n));
+            i += n;
+            continue;
+        }
+        size_t end = i;
+        while (end < synopsis.size() && !plain(synopsis[end]) && synopsis.substr(end, 3) != "...")
+            ++end;
+        const std::string_view word = synopsis.substr(i, end - i);
+        const bool placeholder =
+            std::any_of(word.begin(), word.end(), [](char ch) { return std::isupper(ch); }) &&
+            std::none_of(word.begin(), word.end(), [](char ch) { return std::islower(ch); });
+        s += (placeholder ? "\\fI" : "\\fB") + roff(word) + "\\fR";
+        i = end;
+    }
+    return s;
+}
+
+}  // namespace
+
+std::vector<const Command*> sortedCommands() {
+    std::vector<const Command*> list;
+    for (const auto& c : commands()) list.push_back(&c);
+    std::sort(list.begin(), list.end(),
+              [](const Command* a, const Command* b) { return std::strcmp(a->name, b->name) < 0; });
+    return list;
+}
+
+const Command* findCommand(std::string_view name) {
+    for (const auto& c : commands())
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
+std::string helpText() {
+    std::string s;
+    for (size_t k = 0; k < std::size(kUsageLines); ++k)
+        s += std::string(k == 0 ? "usage: " : "       ") + kUsageLines[k] + "\n";
+    s += "\n" + wrap(kAbout);
+    s += "\ncommands:\n";
+    for (const Command* c : sortedCommands()) {
+        s += "  " + std::string(c->synopsis) + "\n";
+        s += wrap(c->description, 6);
+    }
+    s += "\n" + wrap(kFileRule) + "\n" + wrap(kHomeRule) + "\nexit codes:\n";
+    for (const auto& e : kExitCodes) s += wrap(std::to_string(e.code) + "  " + e.meaning, 2, 5);
+    return s;
+}
+
+std::string commandHelp(const Command& command) {
+    return "usage: tebo [--home DIR] " + std::string(command.synopsis) + "\n\n" +
+           wrap(sentence(command.description)) + "\n" + wrap(kFileRule) +
+           wrap("tebo --help tells the home directory and the exit codes.");
+}
+
+std::string shortUsage() {
+    return "usage: " + std::string(kUsageLines[0]) + " (tebo --help lists the commands)\n";
+}
+
+std::string manPage(std::string_view version) {
+    std::string s = ".TH TEBO 1 \"\" \"tebo " + std::string(version) + "\" \"User Commands\"\n";
+    s += ".SH NAME\ntebo \\- " + roff(kSummary) + "\n.SH SYNOPSIS\n";
+    for (size_t k = 0; k < std::size(kUsageLines); ++k)
+        s += (k ? ".br\n" : "") + roffSynopsis(kUsageLines[k]) + "\n";
+    s += ".SH DESCRIPTION\n" + roff(kAbout) + "\n.PP\n" + roff(kFileRule) + "\n";
+    s += ".SH COMMANDS\n";
+    for (const Command* c : sortedCommands())
+        s += ".TP\n" + roffSynopsis(std::string("tebo ") + c->synopsis) + "\n" +
+             roff(sentence(c->description)) + "\n";
+    s += ".SH OPTIONS\n.TP\n" + roffSynopsis("--home DIR") + "\nThe home directory.\n";
+    s += ".TP\n" + roffSynopsis("--help") +
+         "\nLists the commands, or with a COMMAND before "
+         "it tells that command's arguments.\n";
+    s += ".SH ENVIRONMENT\n" + roff(kHomeRule) + "\n";
+    s += ".SH EXIT STATUS\n";
+    for (const auto& e : kExitCodes)
+        s += ".TP\n.B " + std::to_string(e.code) + "\n" + roff(sentence(e.meaning)) + "\n";
+    return s;
+}
+
+std::string readmeTable() {
+    std::string s = "| Command | Does |\n|---|---|\n";
+    for (const Command* c : sortedCommands()) {
+        std::string synopsis;
+        for (char ch : std::string_view(c->synopsis))
+            synopsis += ch == '|' ? "\\|" : std::string(1, ch);
+        s += "| `tebo " + synopsis + "` | " + c->description + " |\n";
+    }
+    return s;
+}
+
+}  // namespace tebo::cli
