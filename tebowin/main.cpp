@@ -12,6 +12,7 @@
 #include "teboutil/home.h"
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messages.h"
+#include "teboutil/ui/programicon.h"
 #include "teboutil/ui/singleinstance.h"
 #include "teboutil/ui/translations.h"
 #include "teboutil/versioninfo.h"
@@ -20,8 +21,7 @@ TEBO_VERSION_INFO("TEBO/Win", "1.0.0", "Copyright (C) 2026 TEBO/Win developers")
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("TEBOWIN");
-    QApplication::setWindowIcon(tebo::frame::programIcon());
+    tebo::ui::identifyProgram("TEBOWIN");
     tebo::ui::installQtJapanese(app);
 
     QCommandLineParser parser;

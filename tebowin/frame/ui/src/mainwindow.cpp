@@ -69,28 +69,6 @@ QPixmap emptyStatePicture() {
 
 }  // namespace
 
-QIcon programIcon() {
-    QIcon icon;
-    for (int size : {16, 32, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal s = size / 32.0;
-        p.scale(s, s);
-        p.setPen(QPen(QColor(40, 60, 120), 1.5));
-        p.setBrush(QColor(255, 255, 240));
-        p.drawRoundedRect(QRectF(2, 6, 28, 20), 3, 3);
-        p.setPen(QPen(QColor(192, 64, 64), 2));
-        p.drawLine(QPointF(6, 11), QPointF(13, 11));
-        p.drawLine(QPointF(9.5, 11), QPointF(9.5, 19));
-        p.setPen(QPen(QColor(40, 60, 120), 1.5));
-        for (qreal y : {12.0, 16.0, 20.0}) p.drawLine(QPointF(16, y), QPointF(27, y));
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
 // The client area: the card view above the control bar, and the empty-state picture
 // while no record is shown.
 class ClientArea : public QWidget {

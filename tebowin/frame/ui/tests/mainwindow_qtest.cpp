@@ -4,6 +4,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <string>
@@ -22,6 +26,7 @@
 #include "teboutil/controls/itemview.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
+#include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messages.h"
 #include "testsupport/testsupport.h"
 
@@ -156,6 +161,37 @@ class MainWindowTest : public QObject {
             u("%1%2").arg(QString::asprintf("%04d%04d", window.x(), window.y()),
                           QString("07000500")));
         QCOMPARE(base::readIntSetting(home.path(), base::setting::kControlBarShown), 1);
+    }
+
+    // The picture software centres show: the window on a generated file, at the size the
+    // AppStream file declares.
+    void screenshotOfTheMainWindow() {
+        test::ScratchDir home;
+        prepareHome(home.path(), 0);
+        const auto made =
+            test::runProgram("tebo-gen", {home.file("TEBO01.DAT"), "40", "--seed", "3"});
+        QVERIFY2(made.exitCode == 0, made.err.c_str());
+        ui::registerFontSubstitutions();
+        ui::RecordingMessages messages;
+        SilentPlayer player;
+        frame::MainWindow window({home.path(), true, &player});
+        QVERIFY(window.startUp());
+        const QString metainfo = QString::fromStdString(test::readBytes(TEBO_METAINFO));
+        const QRegularExpression declared(
+            QStringLiteral("<image type=\"source\" width=\"(\\d+)\" height=\"(\\d+)\">"));
+        const auto size = declared.match(metainfo);
+        QVERIFY2(size.hasMatch(), TEBO_METAINFO);
+        window.resize(size.captured(1).toInt(), size.captured(2).toInt());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        QVERIFY(window.cardView()->isVisible());
+        QVERIFY(!window.cardView()->item(10000)->data().empty());
+        const QImage shot = window.grab().toImage();
+        QCOMPARE(shot.size(), QSize(size.captured(1).toInt(), size.captured(2).toInt()));
+        QVERIFY(QDir().mkpath(QFileInfo(TEBO_SCREENSHOT).path()));
+        QVERIFY(shot.save(TEBO_SCREENSHOT));
+        QVERIFY(messages.shown.empty());
     }
 
     void startsOnANewHomeWithTheEmptyState() {

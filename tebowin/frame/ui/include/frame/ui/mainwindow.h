@@ -4,7 +4,6 @@
 // title, the start-up sequence and the exit. Every command goes through one dispatcher.
 #pragma once
 
-#include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -36,9 +35,6 @@ namespace tebo::frame {
 class ClientArea;
 class ControlBar;
 class HelpWindow;
-
-// The program's icon "IDI_ICON01": a small address card.
-QIcon programIcon();
 
 struct MainWindowOptions {
     std::string home;

@@ -1,0 +1,47 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs the build into a scratch DESTDIR under /usr and checks the tree: each program with
+# the desktop entry and icons desktop/ holds for it, the library with its soname link only, the
+# manual page, the completion and the documents, and nothing else; then starts the installed
+# programs from there, which finds their library by their own place.
+# Usage: install_tree.sh BUILD_DIR SOURCE_DIR LIBDIR
+set -eu
+build=$1 source=$2 libdir=$3
+dest=$(mktemp -d)
+trap 'rm -rf "$dest"' EXIT
+DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
+
+expected=$dest/expected
+{
+  echo "usr/$libdir/tebowin/libTEBOUTIL.so.1"
+  echo "usr/$libdir/tebowin/libTEBOUTIL.so.1.0.0"
+  echo usr/share/man/man1/tebo.1.gz
+  echo usr/share/bash-completion/completions/tebo
+  echo usr/share/doc/tebowin/copyright
+  echo usr/share/doc/tebowin/changelog.gz
+  echo usr/share/metainfo/jp.tebo.tebowin.metainfo.xml
+  for program in TEBOWIN tebo $(ls "$dest/usr/bin"); do
+    echo "usr/bin/$program"
+    name=$(echo "$program" | tr 'A-Z' 'a-z')
+    [ -f "$source/desktop/$name.desktop" ] && echo "usr/share/applications/$name.desktop"
+    if [ -f "$source/desktop/icons/$name.svg" ]; then
+      echo "usr/share/icons/hicolor/scalable/apps/$name.svg"
+      for size in 16 32 48 256; do echo "usr/share/icons/hicolor/${size}x$size/apps/$name.png"; done
+    fi
+  done
+} | sort -u >"$expected"
+(cd "$dest" && find usr ! -type d | sort) >"$dest/installed"
+if ! cmp -s "$expected" "$dest/installed"; then
+  echo "the installed tree differs from what is expected (- missing, + not expected):"
+  diff "$expected" "$dest/installed" | sed -n 's/^< /- /p; s/^> /+ /p'
+  exit 1
+fi
+[ "$(readlink "$dest/usr/$libdir/tebowin/libTEBOUTIL.so.1")" = libTEBOUTIL.so.1.0.0 ]
+
+# Started as installed, with no help from the build folder.
+unset LD_LIBRARY_PATH
+home=$dest/home
+"$dest/usr/bin/tebo" --home "$home" lists >"$dest/lists"
+[ "$(wc -l <"$dest/lists")" -eq 20 ]
+QT_QPA_PLATFORM=offscreen "$dest/usr/bin/TEBOWIN" --help >/dev/null
+echo "installed tree as expected: $(wc -l <"$dest/installed") files"

@@ -1,0 +1,44 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds the Debian package from the build and checks it: one tebowin_VERSION_ARCH.deb whose
+# files belong to root and hold the programs, the library, the desktop entry and the manual
+# page; the fonts, the SVG icon engine and Qt's Japanese texts among its dependencies; and no
+# error from lintian.
+# Usage: package.sh BUILD_DIR
+set -eu
+build=$1
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+if ! (cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1); then
+  cat "$out/cpack.log"
+  exit 1
+fi
+set -- "$out"/tebowin_*_*.deb
+[ $# -eq 1 ] && [ -f "$1" ] || { echo "expected one tebowin_VERSION_ARCH.deb, found: $*"; exit 1; }
+deb=$1
+dpkg-deb -c "$deb" >"$out/contents"
+fail=0
+for file in ./usr/bin/TEBOWIN ./usr/bin/tebo ./usr/lib/tebowin/libTEBOUTIL.so.1.0.0 \
+    ./usr/share/applications/tebowin.desktop ./usr/share/icons/hicolor/48x48/apps/tebowin.png \
+    ./usr/share/man/man1/tebo.1.gz ./usr/share/metainfo/jp.tebo.tebowin.metainfo.xml; do
+  grep -q " $file\$" "$out/contents" || { echo "not in the package: $file"; fail=1; }
+done
+if awk '$2 != "root/root"' "$out/contents" | grep .; then
+  echo "files above do not belong to root"
+  fail=1
+fi
+depends=$(dpkg-deb -f "$deb" Depends)
+for package in fonts-ipafont-gothic fonts-ipafont-mincho libqt6svg6 qt6-translations-l10n \
+    libqt6widgets6 libqt6multimedia6; do
+  case ", $depends," in
+    *", $package"[\ ,]*) ;;
+    *) echo "the package does not depend on $package: $depends"; fail=1 ;;
+  esac
+done
+if ! lintian --fail-on error "$deb" >"$out/lintian" 2>&1; then
+  cat "$out/lintian"
+  fail=1
+fi
+echo "$(basename "$deb"): $(wc -c <"$deb") bytes, $(grep -vc '/$' "$out/contents") files"
+grep -v 'root privileges' "$out/lintian" || true
+exit $fail
