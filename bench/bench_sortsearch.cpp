@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
         std::fread(probe.data(), 1, 1024, in) != 1024)
         die("cannot read the generated file");
     std::fclose(in);
-    std::string text(probe.text(166, 12));
+    std::string text(probe.text(tebo::store::field::kPhone));
     size_t found = 0;
     while (text.size() > 3) {
         const auto hits =

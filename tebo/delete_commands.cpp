@@ -43,8 +43,8 @@ int deleted(Context& c) {
     if (!c.args.empty()) usage("引数は要りません");
     const std::string store = deletedStorePath(c.home);
     forEachRecord(store, [](int index, const Record& r) {
-        const char mark = static_cast<char>(r.byte(48));
-        std::printf("%d\t%s\t%s\n", index, out(r.text(28, 20)).c_str(),
+        const char mark = static_cast<char>(r.byte(field::kCategory.offset));
+        std::printf("%d\t%s\t%s\n", index, out(r.text(field::kName)).c_str(),
                     out(std::string_view(&mark, mark ? 1 : 0)).c_str());
         return true;
     });

@@ -39,7 +39,7 @@ TEST(DeleteCli, DeleteListRestorePurge) {
 TEST(DeleteCli, ProtectedRecordIsRefused) {
     ScratchDir home;
     tebo::store::Record r;
-    r.setText(28, 20, "guarded");
+    r.setText(tebo::store::field::kName, "guarded");
     r.setByte(tebo::store::offset::kState, tebo::store::kStateProtected);
     tebo::test::writeBytes(home.file("P.DAT"), std::string(r.data(), 1024));
     const auto out = runTebo(home.path(), {"delete", home.file("P.DAT"), "0"});

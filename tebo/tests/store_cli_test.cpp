@@ -6,8 +6,8 @@
 #include "testsupport/testsupport.h"
 
 using tebo::test::fileSize;
-using tebo::test::readBytes;
 using tebo::test::lines;
+using tebo::test::readBytes;
 using tebo::test::runTebo;
 using tebo::test::ScratchDir;
 using tebo::test::writeBytes;
@@ -46,9 +46,9 @@ TEST(StoreCli, ListStatesFromAHandMadeList) {
 
 TEST(StoreCli, AddThenShowAndCount) {
     ScratchDir home;
-    const auto added = runTebo(home.path(), {"add", "@1", "名前=山田 太郎", "フリガナ=ﾔﾏﾀﾞ ﾀﾛｳ",
-                                             "分類=A", "生年月日の年=1970", "生年月日の月=5",
-                                             "電話番号=03-1234-5678"});
+    const auto added =
+        runTebo(home.path(), {"add", "@1", "名前=山田 太郎", "フリガナ=ﾔﾏﾀﾞ ﾀﾛｳ", "分類=A",
+                              "生年月日の年=1970", "生年月日の月=5", "電話番号=03-1234-5678"});
     ASSERT_EQ(added.exitCode, 0) << added.err;
     EXPECT_EQ(added.out, "0\n");
     EXPECT_EQ(runTebo(home.path(), {"add", home.file("TEBO01.DAT"), "名前=次"}).out, "1\n");
@@ -74,7 +74,8 @@ TEST(StoreCli, AddThenShowAndCount) {
 TEST(StoreCli, HandMadeRecordWithBadBytesAndNoStamps) {
     ScratchDir home;
     tebo::store::Record r;
-    r.setText(28, 20, "\x81\x40\x85\x40");  // a full-width space, then an unassigned code
+    r.setText(tebo::store::field::kName,
+              "\x81\x40\x85\x40");  // a full-width space, then an unassigned code
     r.setByte(tebo::store::offset::kState, 0x44);
     r.setByte(tebo::store::offset::kMemoFlag, 1);
     writeBytes(home.file("HAND.DAT"), std::string(r.data(), 1024) + "tail");

@@ -11,10 +11,6 @@
 #include "teboutil/sjis.h"
 
 namespace tebo::card {
-namespace {
-// The owner's name in the address record.
-constexpr int kOwnerNameOffset = 28;
-}  // namespace
 
 std::string_view MemoRecord::stamp() const {
     return {bytes.data() + kMemoStampOffset, store::kCreationStampWidth};
@@ -111,7 +107,7 @@ bool MemoEdit::open(const std::string& home, const std::string& dataPath, int in
     m_memoIndex = findMemo(m_memoPath, stamp, &m_memo);
     if (m_memoIndex == kNoMemo) m_memo = MemoRecord{};
     std::memcpy(m_memo.bytes.data() + kMemoStampOffset, stamp.data(), stamp.size());
-    std::memcpy(m_memo.bytes.data() + kMemoNameOffset, m_record.data() + kOwnerNameOffset,
+    std::memcpy(m_memo.bytes.data() + kMemoNameOffset, m_record.data() + store::field::kName.offset,
                 kMemoNameWidth);
     return true;
 }

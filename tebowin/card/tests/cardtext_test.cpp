@@ -36,8 +36,8 @@ void set(Record& r, int offset, int width, std::string_view utf8) {
 }
 
 void setBirth(Record& r, std::string_view yyyymmdd) {
-    std::memset(r.data() + 52, 0, 8);
-    std::memcpy(r.data() + 52, yyyymmdd.data(), yyyymmdd.size());
+    std::memset(r.data() + store::offset::kBirthDate, 0, 8);
+    std::memcpy(r.data() + store::offset::kBirthDate, yyyymmdd.data(), yyyymmdd.size());
 }
 
 const CardItemText* findItem(const CardTexts& card, int item) {
@@ -256,7 +256,7 @@ TEST(ComposeCard, FieldOutsideTheRecordIsCutAtItsEnd) {
     layout.find(10032)->setU16(layoutoffset::kFieldOffset, 5000);
     layout.find(10033)->setU16(layoutoffset::kFieldOffset, static_cast<uint16_t>(-4));
     Record r;
-    std::memcpy(r.data() + 1020, "abcd", 4);
+    std::memcpy(r.data() + store::kRecordSize - 4, "abcd", 4);
     const CardTexts card = composeCard(layout, &r, 0, 1, {}, day(2024, 1, 1));
     EXPECT_EQ(itemText(card, 10031), "備考: abcd");
     EXPECT_EQ(itemText(card, 10032), "");

@@ -89,8 +89,8 @@ TEST(EntryFields, UnchangedTextKeepsItsBytesAndChangedTextIsConverted) {
     // ED 40 and FA 5C are the same character; the stored code must survive a round trip, as
     // must a byte after the first NUL.
     const std::string stored = std::string("\xED\x40", 2) + lit("田");
-    page.setText(28, 20, stored);
-    page.bytes[28 + 10] = 'x';
+    page.setText(store::field::kName, stored);
+    page.bytes[store::field::kName.offset + 10] = 'x';
     const Record before = page;
     const QString shown = fieldTextForControl(page, name);
     // The fixture matters only while a plain round trip changes the bytes.
@@ -102,12 +102,12 @@ TEST(EntryFields, UnchangedTextKeepsItsBytesAndChangedTextIsConverted) {
 
     EXPECT_TRUE(fieldChangesPage(page, name, QStringLiteral("山田")));
     EXPECT_EQ(putFieldText(page, name, QStringLiteral("山田")), FieldPut::Written);
-    EXPECT_EQ(page.text(28, 20), lit("山田"));
-    EXPECT_EQ(page.bytes[28 + 10], '\0');  // a written field is NUL-padded
+    EXPECT_EQ(page.text(store::field::kName), lit("山田"));
+    EXPECT_EQ(page.bytes[store::field::kName.offset + 10], '\0');  // a written field is NUL-padded
 
     // A text too long for the field is cut without splitting a character.
     EXPECT_EQ(putFieldText(page, name, QString(11, QChar(0x5C71))), FieldPut::Written);
-    EXPECT_EQ(page.text(28, 20), lit("山山山山山山山山山山"));
+    EXPECT_EQ(page.text(store::field::kName), lit("山山山山山山山山山山"));
 
     // A character without a cp932 form: the field stays, the message names the field.
     const Record kept = page;
@@ -126,11 +126,12 @@ TEST(EntryFields, ShortBirthNumbersTakeTheirStoredForm) {
     EXPECT_EQ(putFieldText(page, *layout.find(10003), QStringLiteral("970")), FieldPut::Written);
     EXPECT_EQ(putFieldText(page, *layout.find(10004), QStringLiteral("5")), FieldPut::Written);
     EXPECT_EQ(putFieldText(page, *layout.find(10005), QStringLiteral("9")), FieldPut::Written);
-    EXPECT_EQ(page.text(52, 8), " 9700509");  // the whole date the age line reads
+    EXPECT_EQ(page.text(store::offset::kBirthDate, 8),
+              " 9700509");  // the whole date the age line reads
     // Typed again as shown, nothing changes; a text that is not a number stays as typed.
     EXPECT_FALSE(fieldChangesPage(page, *layout.find(10004), QStringLiteral("5")));
     EXPECT_EQ(putFieldText(page, *layout.find(10005), QStringLiteral("x")), FieldPut::Written);
-    EXPECT_EQ(page.text(58, 2), "x");
+    EXPECT_EQ(page.text(*store::fieldByName("生年月日の日")), "x");
 }
 
 TEST(EntryFields, ChangeAndChangeBackLeavesThePageEqual) {
@@ -138,7 +139,7 @@ TEST(EntryFields, ChangeAndChangeBackLeavesThePageEqual) {
     const LayoutMemory layout = builtInLayout(home.path());
     const LayoutItem& reading = *layout.find(10001);
     Record page;
-    page.setText(8, 20, lit("ﾀﾛｳ"));
+    page.setText(store::field::kReading, lit("ﾀﾛｳ"));
     EXPECT_TRUE(fieldChangesPage(page, reading, QStringLiteral("ﾀﾛ")));
     EXPECT_FALSE(fieldChangesPage(page, reading, QStringLiteral("ﾀﾛｳ")));
     // Cleared and empty page: no change either.
@@ -201,14 +202,14 @@ struct DataFile {
 
     void add(const char* reading) {
         Record r;
-        r.setText(8, 20, lit(reading));
+        r.setText(store::field::kReading, lit(reading));
         store::StampNewRecord(r);
         ASSERT_TRUE(store::AppendRecord(path, r));
     }
     std::string readingAt(int index) const {
         Record r;
         EXPECT_TRUE(store::ReadRecord(path, index, r));
-        return sjis::toUtf8Lossy(r.text(8, 20));
+        return sjis::toUtf8Lossy(r.text(store::field::kReading));
     }
 };
 
@@ -218,8 +219,8 @@ class EntrySessionTest : public ::testing::Test {
     void TearDown() override { setFixedClock(std::nullopt); }
 
     static void enter(EntrySession& s, const char* reading) {
-        s.page().setText(8, 20, lit(reading));
-        s.page().setText(28, 20, lit("名"));
+        s.page().setText(store::field::kReading, lit(reading));
+        s.page().setText(store::field::kName, lit("名"));
     }
 
     // The sort closing runs: by the reading, counting its runs.
@@ -261,9 +262,11 @@ TEST_F(EntrySessionTest, TwoRecordsThenAnEmptyPageAreAppendedAndSorted) {
     // Each new record has its signature, creation stamp and update stamp.
     Record r;
     ASSERT_TRUE(store::ReadRecord(f.path, 1, r));
-    EXPECT_EQ(r.text(0, 8), "TDAT03@W");
-    EXPECT_EQ(std::string(r.data() + 866, 14), "20261220103000");
-    EXPECT_EQ(std::string(r.data() + 882, 16), "2026122010300000");
+    EXPECT_EQ(r.text(store::offset::kSignature, store::kSignatureWidth), "TDAT03@W");
+    EXPECT_EQ(std::string(r.data() + store::offset::kCreationStamp, store::kCreationStampWidth),
+              "20261220103000");
+    EXPECT_EQ(std::string(r.data() + store::offset::kUpdateStamp, store::kUpdateStampWidth),
+              "2026122010300000");
 }
 
 TEST_F(EntrySessionTest, WithoutSortTheRecordsGoAtTheEnd) {
@@ -323,7 +326,7 @@ TEST_F(EntrySessionTest, EditWritesTheRecordBackWithANewUpdateStamp) {
     ASSERT_TRUE(s);
     EXPECT_EQ(s->mode(), EntrySession::Mode::Edit);
     EXPECT_EQ(s->page(), original);
-    s->page().setText(28, 20, lit("花子"));
+    s->page().setText(store::field::kName, lit("花子"));
     EXPECT_EQ(s->store(), EntrySession::StoreStep::Close);
     const EntrySession::Outcome o = s->close(sortByReading());
     EXPECT_EQ(m_sorts, 0);  // an edit never sorts
@@ -331,9 +334,12 @@ TEST_F(EntrySessionTest, EditWritesTheRecordBackWithANewUpdateStamp) {
     EXPECT_FALSE(o.newCurrent);
     Record r;
     ASSERT_TRUE(store::ReadRecord(f.path, 1, r));
-    EXPECT_EQ(r.text(28, 20), lit("花子"));
-    EXPECT_EQ(std::string(r.data() + 882, 16), "2027010203040506");
-    EXPECT_EQ(std::string(r.data() + 866, 14), std::string(original.data() + 866, 14));
+    EXPECT_EQ(r.text(store::field::kName), lit("花子"));
+    EXPECT_EQ(std::string(r.data() + store::offset::kUpdateStamp, store::kUpdateStampWidth),
+              "2027010203040506");
+    EXPECT_EQ(
+        std::string(r.data() + store::offset::kCreationStamp, store::kCreationStampWidth),
+        std::string(original.data() + store::offset::kCreationStamp, store::kCreationStampWidth));
 
     // Closed without storing: nothing written.
     std::optional<EntrySession> t = EntrySession::forEdit(f.home.path(), f.path, 0);

@@ -9,6 +9,7 @@
 #include "store/datafile.h"
 #include "teboutil/clock.h"
 #include "teboutil/sjis.h"
+#include "testsupport/records.h"
 #include "testsupport/testsupport.h"
 
 namespace tebo::card {
@@ -19,10 +20,7 @@ using store::Record;
 
 void setMember(Record& r, int k, const char* name, const char* relation, const char* birthday,
                const char* sex) {
-    r.setText(278 + 20 * k, 20, lit(name));
-    r.setText(358 + 4 * k, 4, lit(relation));
-    r.setText(374 + 8 * k, 8, birthday);
-    r.setText(406 + 4 * k, 4, lit(sex));
+    r = test::RecordBuilder(r).member(k, name, relation, birthday, sex);
 }
 
 const ClockReading kToday{2026, 12, 20, 0, 0, 0, 0};
@@ -109,7 +107,7 @@ struct MemoFixture {
 
     int add(const char* name, bool stamped) {
         Record r;
-        r.setText(28, 20, lit(name));
+        r.setText(store::field::kName, lit(name));
         if (stamped) store::StampNewRecord(r);
         EXPECT_TRUE(store::AppendRecord(data, r));
         return store::CountRecords(data) - 1;
@@ -135,7 +133,8 @@ TEST_F(MemoTest, OpeningAndClosingWithoutTypingWritesNothing) {
     MemoEdit edit;
     ASSERT_TRUE(edit.open(f.home.path(), f.data, index));
     EXPECT_EQ(edit.memoIndex(), kNoMemo);
-    EXPECT_NE(edit.record().byte(866), 0);  // stamped in memory for the memo's link
+    EXPECT_NE(edit.record().byte(store::offset::kCreationStamp),
+              0);  // stamped in memory for the memo's link
     EXPECT_FALSE(edit.differs(""));
     ASSERT_TRUE(edit.finish(false, ""));
     EXPECT_EQ(test::readBytes(f.data), before);  // not even the new creation stamp
@@ -156,10 +155,15 @@ TEST_F(MemoTest, SaveUpdateClearAndErase) {
     EXPECT_TRUE(edit.differs(text));
     ASSERT_TRUE(edit.finish(true, text));
     const Record ra = f.record(a);
-    EXPECT_EQ(ra.byte(881), 1);
-    EXPECT_EQ(std::string(ra.data() + 866, 14), "20261220090002");
+    EXPECT_EQ(ra.byte(store::offset::kMemoFlag), 1);
+    EXPECT_EQ(std::string(ra.data() + store::offset::kCreationStamp, store::kCreationStampWidth),
+              "20261220090002");
     MemoRecord m;
-    EXPECT_EQ(findMemo(f.memos, std::string_view(ra.data() + 866, 14), &m), 0);
+    EXPECT_EQ(findMemo(f.memos,
+                       std::string_view(ra.data() + store::offset::kCreationStamp,
+                                        store::kCreationStampWidth),
+                       &m),
+              0);
     EXPECT_EQ(m.text(), text);
     EXPECT_EQ(m.name(), lit("甲"));
     EXPECT_EQ(test::fileSize(f.memos), 1024);
@@ -176,8 +180,12 @@ TEST_F(MemoTest, SaveUpdateClearAndErase) {
     EXPECT_EQ(clear.memoIndex(), 0);
     EXPECT_EQ(clear.storedText(), text);
     ASSERT_TRUE(clear.finish(clear.differs(""), ""));
-    EXPECT_EQ(f.record(a).byte(881), 1);
-    EXPECT_EQ(findMemo(f.memos, std::string_view(ra.data() + 866, 14), &m), 0);
+    EXPECT_EQ(f.record(a).byte(store::offset::kMemoFlag), 1);
+    EXPECT_EQ(findMemo(f.memos,
+                       std::string_view(ra.data() + store::offset::kCreationStamp,
+                                        store::kCreationStampWidth),
+                       &m),
+              0);
     EXPECT_EQ(m.text(), "");
 
     // Erasing moves the later memo down and clears the flag.
@@ -185,12 +193,18 @@ TEST_F(MemoTest, SaveUpdateClearAndErase) {
     ASSERT_TRUE(erase.open(f.home.path(), f.data, a));
     ASSERT_TRUE(erase.erase());
     ASSERT_TRUE(erase.finish(true, ""));
-    EXPECT_EQ(f.record(a).byte(881), 0);
+    EXPECT_EQ(f.record(a).byte(store::offset::kMemoFlag), 0);
     EXPECT_EQ(test::fileSize(f.memos), 1024);
     const Record rb = f.record(b);
-    EXPECT_EQ(findMemo(f.memos, std::string_view(rb.data() + 866, 14), &m), 0);
+    EXPECT_EQ(findMemo(f.memos,
+                       std::string_view(rb.data() + store::offset::kCreationStamp,
+                                        store::kCreationStampWidth),
+                       &m),
+              0);
     EXPECT_EQ(m.text(), lit("乙のメモ"));
-    EXPECT_EQ(findMemo(f.memos, std::string_view(ra.data() + 866, 14)), kNoMemo);
+    EXPECT_EQ(findMemo(f.memos, std::string_view(ra.data() + store::offset::kCreationStamp,
+                                                 store::kCreationStampWidth)),
+              kNoMemo);
 }
 
 TEST(MemoText, EditFormKeepsUnchangedBytes) {
@@ -255,7 +269,7 @@ TEST(EntryCommands, FamilyMemoAndCategories) {
     test::ScratchDir home;
     const std::string data = home.file("TEBO01.DAT");
     Record r;
-    r.setText(28, 20, lit("山田太郎"));
+    r.setText(store::field::kName, lit("山田太郎"));
     setMember(r, 0, "山田花子", "妻", "19700315", "女");
     ASSERT_TRUE(store::AppendRecord(data, r));
 
@@ -270,20 +284,24 @@ TEST(EntryCommands, FamilyMemoAndCategories) {
     EXPECT_EQ(set.exitCode, 0) << set.err;
     Record after;
     ASSERT_TRUE(store::ReadRecord(data, 0, after));
-    EXPECT_EQ(after.byte(881), 1);
-    EXPECT_NE(after.byte(866), 0);
+    EXPECT_EQ(after.byte(store::offset::kMemoFlag), 1);
+    EXPECT_NE(after.byte(store::offset::kCreationStamp), 0);
     test::RunResult show = test::runTebo(home.path(), {"memo", data, "0"});
     EXPECT_EQ(show.exitCode, 0);
     EXPECT_EQ(show.out, "電話\n済み\n");
     MemoRecord m;
-    ASSERT_EQ(findMemo(memoFilePath(home.path()), std::string_view(after.data() + 866, 14), &m), 0);
+    ASSERT_EQ(findMemo(memoFilePath(home.path()),
+                       std::string_view(after.data() + store::offset::kCreationStamp,
+                                        store::kCreationStampWidth),
+                       &m),
+              0);
     EXPECT_EQ(m.text(), lit("電話\r\n済み"));
     EXPECT_EQ(
         test::runTebo(home.path(), {"memo", data, "0", "--set", std::string(501, 'x')}).exitCode,
         1);
     EXPECT_EQ(test::runTebo(home.path(), {"memo", data, "0", "--erase"}).exitCode, 0);
     ASSERT_TRUE(store::ReadRecord(data, 0, after));
-    EXPECT_EQ(after.byte(881), 0);
+    EXPECT_EQ(after.byte(store::offset::kMemoFlag), 0);
     EXPECT_EQ(test::fileSize(memoFilePath(home.path())), 0);
     EXPECT_EQ(test::runTebo(home.path(), {"memo", data, "0", "--erase"}).exitCode, 1);
 

@@ -22,10 +22,10 @@ constexpr int kSearchChunkRecords = 256;
 // Records per read of the reading step, which usually stops after a few records.
 constexpr int kStepChunkRecords = 32;
 
-constexpr int kNameOffset = 28;
-constexpr int kNameWidth = 20;
-constexpr int kMarkOffset = 48;
-constexpr int kReadingOffset = 8;
+constexpr int kNameOffset = field::kName.offset;
+constexpr int kNameWidth = field::kName.width;
+constexpr int kMarkOffset = field::kCategory.offset;
+constexpr int kReadingOffset = field::kReading.offset;
 
 // A file opened for reading only; it is never created.
 class ReadOnlyFile {

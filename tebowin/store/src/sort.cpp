@@ -16,11 +16,12 @@ namespace tebo::store {
 namespace {
 
 constexpr SortKeyDef kKeys[kSortKeyCount] = {
-    {0, "フリガナ", 8, 20},      // reading of the name
-    {1, "現住所", 74, 40},       // home address, line 1
-    {2, "会社名", 466, 44},      // named for the company, ordered by its reading
-    {3, "会社所在地", 578, 40},  // company address, line 1
-    {4, "分類マーク", 48, 1},    // category mark
+    {0, "フリガナ", field::kReading.offset, field::kReading.width},
+    {1, "現住所", field::kHomeAddress1.offset, field::kHomeAddress1.width},
+    // named for the company, ordered by its reading
+    {2, "会社名", field::kCompanyReading.offset, field::kCompanyReading.width},
+    {3, "会社所在地", field::kCompanyAddress1.offset, field::kCompanyAddress1.width},
+    {4, "分類マーク", field::kCategory.offset, field::kCategory.width},
 };
 
 // Bytes moved per read: large enough that the reading costs few calls, small enough that the

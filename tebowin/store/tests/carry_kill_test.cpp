@@ -32,7 +32,7 @@ void writeFile(const std::string& path, const std::string& prefix, int n) {
     std::string bytes;
     for (int i = 0; i < n; ++i) {
         Record r;
-        r.setText(28, 20, prefix + std::to_string(i));
+        r.setText(field::kName, prefix + std::to_string(i));
         bytes.append(r.data(), kRecordSize);
     }
     writeBytes(path, bytes);
@@ -42,7 +42,8 @@ void writeFile(const std::string& path, const std::string& prefix, int n) {
 std::map<std::string, int> live(const std::string& path) {
     std::map<std::string, int> out;
     forEachRecord(path, [&](int, const Record& r) {
-        if (r.byte(offset::kState) != kStateMarkedForRemoval) ++out[std::string(r.text(28, 20))];
+        if (r.byte(offset::kState) != kStateMarkedForRemoval)
+            ++out[std::string(r.text(field::kName))];
         return true;
     });
     return out;

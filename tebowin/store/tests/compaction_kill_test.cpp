@@ -26,7 +26,7 @@ std::pair<std::string, std::string> fixture(int n) {
     std::string all, kept;
     for (int i = 0; i < n; ++i) {
         Record r;
-        r.setText(28, 20, "person " + std::to_string(i));
+        r.setText(field::kName, "person " + std::to_string(i));
         if (i % 3 == 1) r.setByte(offset::kState, kStateMarkedForRemoval);
         all.append(r.data(), kRecordSize);
         if (i % 3 != 1) kept.append(r.data(), kRecordSize);

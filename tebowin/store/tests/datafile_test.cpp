@@ -9,6 +9,7 @@
 
 #include "store/datafile.h"
 #include "teboutil/clock.h"
+#include "testsupport/records.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo::store;
@@ -19,10 +20,7 @@ using tebo::test::writeBytes;
 
 namespace {
 Record named(const std::string& name, uint8_t state = kStateNormal) {
-    Record r;
-    r.setText(28, 20, name);
-    r.setByte(offset::kState, state);
-    return r;
+    return tebo::test::record().bytes("名前", name).state(state);
 }
 std::string bytesOf(std::initializer_list<Record> records) {
     std::string s;
@@ -45,13 +43,14 @@ TEST(DataFile, FullWidthNameHasNoTerminator) {
     ScratchDir dir;
     const std::string f = dir.file("A.DAT");
     Record r;
-    ASSERT_TRUE(r.setText(28, 20, "ABCDEFGHIJKLMNOPQRST"));
-    r.setByte(48, 'B');
+    ASSERT_TRUE(r.setText(field::kName, "ABCDEFGHIJKLMNOPQRST"));
+    r.setByte(field::kCategory.offset, 'B');
     ASSERT_TRUE(AppendRecord(f, r));
     Record back;
     ASSERT_TRUE(ReadRecord(f, 0, back));
-    EXPECT_EQ(back.text(28, 20), "ABCDEFGHIJKLMNOPQRST");  // the category mark is not part of it
-    EXPECT_FALSE(r.setText(28, 20, "ABCDEFGHIJKLMNOPQRSTU"));
+    EXPECT_EQ(back.text(field::kName),
+              "ABCDEFGHIJKLMNOPQRST");  // the category mark is not part of it
+    EXPECT_FALSE(r.setText(field::kName, "ABCDEFGHIJKLMNOPQRSTU"));
 }
 
 TEST(DataFile, StampsFillOnlyWhatIsEmpty) {
@@ -59,7 +58,7 @@ TEST(DataFile, StampsFillOnlyWhatIsEmpty) {
     Record r;
     StampNewRecord(r);
     TouchRecord(r);
-    EXPECT_EQ(r.text(0, 8), "TDAT03@W");
+    EXPECT_EQ(r.text(offset::kSignature, kSignatureWidth), "TDAT03@W");
     EXPECT_EQ(r.text(offset::kCreationStamp, 14), "20261220090807");
     EXPECT_EQ(r.text(offset::kUpdateStamp, 16), "2026122009080765");
     // Saved again later: the creation stamp stays, the update stamp moves.
@@ -95,7 +94,7 @@ TEST(DataFile, AppendAlignsAfterAPartialTail) {
     EXPECT_EQ(fileSize(f), 2 * 1024);
     Record r;
     ASSERT_TRUE(ReadRecord(f, 1, r));
-    EXPECT_EQ(r.text(28, 20), "two");
+    EXPECT_EQ(r.text(field::kName), "two");
 }
 
 TEST(DataFile, NoMoreThan32767Records) {
@@ -134,7 +133,7 @@ TEST(DataFile, CompactionDropsMarkedRecordsAndThoseBeyondN) {
 TEST(DataFile, EmptyRecord) {
     Record r;
     EXPECT_TRUE(IsEmptyRecord(r));
-    r.setByte(1023, 1);
+    r.setByte(kRecordSize - 1, 1);
     EXPECT_FALSE(IsEmptyRecord(r));
 }
 

@@ -7,6 +7,7 @@
 #include "store/carry.h"
 #include "store/datafile.h"
 #include "store/deletion.h"
+#include "testsupport/records.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo::store;
@@ -16,13 +17,11 @@ using tebo::test::writeBytes;
 
 namespace {
 Record person(const std::string& name, uint8_t state = kStateNormal) {
-    Record r;
-    r.setText(28, 20, name);
-    std::memcpy(r.data() + offset::kCreationStamp, "20250101120000", 14);
-    std::memcpy(r.data() + offset::kUpdateStamp, "2025010112000001", 16);
-    r.setByte(offset::kMemoFlag, 1);
-    r.setByte(offset::kState, state);
-    return r;
+    return tebo::test::record()
+        .bytes("名前", name)
+        .stamps("20250101120000", "2025010112000001")
+        .memo()
+        .state(state);
 }
 void writeFile(const std::string& path, const std::vector<std::string>& names) {
     std::string bytes;
@@ -32,7 +31,7 @@ void writeFile(const std::string& path, const std::vector<std::string>& names) {
 std::vector<std::string> names(const std::string& path) {
     std::vector<std::string> out;
     forEachRecord(path, [&](int, const Record& r) {
-        out.emplace_back(r.text(28, 20));
+        out.emplace_back(r.text(field::kName));
         return true;
     });
     return out;

@@ -41,18 +41,18 @@ int main(int argc, char** argv) {
     const std::string data = h + "/TEBO01.DAT";
 
     store::Record r;
-    r.setText(28, 20, sjis::lit("山田太郎"));
-    r.setText(8, 20, sjis::lit("ﾔﾏﾀﾞﾀﾛｳ"));
-    r.setText(48, 1, "B");
-    r.setText(52, 4, "1968");
-    r.setText(56, 2, "05");
-    r.setText(58, 2, "12");
-    r.setText(74, 40, sjis::lit("東京都千代田区丸の内一丁目２番３号"));
-    r.setText(62, 8, "100-0005");
-    r.setText(278, 20, sjis::lit("山田花子"));
-    r.setText(358, 4, sjis::lit("妻"));
-    r.setText(374, 8, "19700315");
-    r.setText(406, 4, sjis::lit("女"));
+    r.setText(store::field::kName, sjis::lit("山田太郎"));
+    r.setText(store::field::kReading, sjis::lit("ﾔﾏﾀﾞﾀﾛｳ"));
+    r.setText(store::field::kCategory, "B");
+    r.setText(*store::fieldByName("生年月日の年"), "1968");
+    r.setText(*store::fieldByName("生年月日の月"), "05");
+    r.setText(*store::fieldByName("生年月日の日"), "12");
+    r.setText(store::field::kHomeAddress1, sjis::lit("東京都千代田区丸の内一丁目２番３号"));
+    r.setText(store::fieldByName("現住所の郵便番号")->offset, 8, "100-0005");
+    r.setText(store::offset::kFamilyName, store::kFamilyNameWidth, sjis::lit("山田花子"));
+    r.setText(store::offset::kFamilyRelation, store::kFamilyRelationWidth, sjis::lit("妻"));
+    r.setText(store::offset::kFamilyBirthday, store::kFamilyBirthdayWidth, "19700315");
+    r.setText(store::offset::kFamilySex, store::kFamilySexWidth, sjis::lit("女"));
     store::StampNewRecord(r);
     (void)store::AppendRecord(data, r);
 

@@ -25,7 +25,7 @@ namespace {
 constexpr int kNameRow = 0, kRelationRow = 4, kBirthdayRow = 8, kSexRow = 12;
 
 QString familyCaption(const Record& record) {
-    const std::string_view name = record.text(28, 20);
+    const std::string_view name = record.text(store::field::kName);
     if (name.empty()) return QStringLiteral("家族");
     return sjis::toQString(name) + QStringLiteral("さんの家族");
 }

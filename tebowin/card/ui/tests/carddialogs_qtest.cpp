@@ -35,7 +35,7 @@ struct Home {
 
     int add(const char* name, bool stamped = true) {
         Record r;
-        r.setText(28, 20, lit(name));
+        r.setText(store::field::kName, lit(name));
         if (stamped) store::StampNewRecord(r);
         store::AppendRecord(data, r);
         return store::CountRecords(data) - 1;
@@ -111,8 +111,9 @@ class CardDialogsTest : public QObject {
     void familyDialogSetsTheSexFromTheRelationship() {
         Home home;
         Record r;
-        r.setText(28, 20, lit("山田太郎"));
-        r.setText(406 + 8, 4, lit("？"));
+        r.setText(store::field::kName, lit("山田太郎"));
+        r.setText(store::offset::kFamilySex + 2 * store::kFamilySexWidth, store::kFamilySexWidth,
+                  lit("？"));
         FamilyDialog d(nullptr, home.env, r);
         QCOMPARE(d.windowTitle(), QStringLiteral("山田太郎さんの家族"));
         QVERIFY(!d.eraButton(0)->isEnabled());
@@ -127,17 +128,23 @@ class CardDialogsTest : public QObject {
         d.edit(8)->setText(QStringLiteral("19700315"));
         d.accept();
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        QCOMPARE(sjis::toQString(r.text(278, 20)), QStringLiteral("花子"));
-        QCOMPARE(sjis::toQString(r.text(358, 4)), QStringLiteral("母"));
-        QCOMPARE(sjis::toQString(r.text(406, 4)), QStringLiteral("女"));
-        QCOMPARE(sjis::toQString(r.text(374, 8)), QStringLiteral("19700315"));
+        QCOMPARE(sjis::toQString(r.text(store::offset::kFamilyName, store::kFamilyNameWidth)),
+                 QStringLiteral("花子"));
+        QCOMPARE(
+            sjis::toQString(r.text(store::offset::kFamilyRelation, store::kFamilyRelationWidth)),
+            QStringLiteral("母"));
+        QCOMPARE(sjis::toQString(r.text(store::offset::kFamilySex, store::kFamilySexWidth)),
+                 QStringLiteral("女"));
+        QCOMPARE(
+            sjis::toQString(r.text(store::offset::kFamilyBirthday, store::kFamilyBirthdayWidth)),
+            QStringLiteral("19700315"));
     }
 
     void familyEraButtonWritesTheBirthdayAtOnceAndInputModesPersist() {
         Home home;
         Record r;
-        r.setText(278, 20, lit("花子"));
-        r.setText(374, 8, "19700315");
+        r.setText(store::offset::kFamilyName, store::kFamilyNameWidth, lit("花子"));
+        r.setText(store::offset::kFamilyBirthday, store::kFamilyBirthdayWidth, "19700315");
         modal::whenShown<EraDateDialog>([](EraDateDialog* d) {
             QCOMPARE(d->eraList()->currentText(), QStringLiteral("昭和"));
             QCOMPARE(d->eraYearEdit()->text(), QStringLiteral("45"));
@@ -150,7 +157,8 @@ class CardDialogsTest : public QObject {
             QCOMPARE(d.edit(8)->text(), QStringLiteral("19710315"));
             d.reject();  // cancelled: the birthday stays changed in the record
         }
-        QCOMPARE(QByteArray(r.data() + 374, 8), QByteArray("19710315"));
+        QCOMPARE(QByteArray(r.data() + store::offset::kFamilyBirthday, store::kFamilyBirthdayWidth),
+                 QByteArray("19710315"));
         QCOMPARE(tebo::test::fileSize(familyInputFilePath(home.dir.path())), 128);
         QCOMPARE(readFamilyInputRows(home.dir.path()), builtInFamilyInputRows());
     }
@@ -192,8 +200,10 @@ class CardDialogsTest : public QObject {
         QCOMPARE(ShowFamily(&owner, home.env, home.data, index), 1);
         QCOMPARE(dialogParent, &owner);
         const Record after = home.record(index);
-        QCOMPARE(sjis::toQString(after.text(278, 20)), QStringLiteral("花子"));
-        QCOMPARE(QByteArray(after.data() + 882, 16), QByteArray("1998060112000100"));
+        QCOMPARE(sjis::toQString(after.text(store::offset::kFamilyName, store::kFamilyNameWidth)),
+                 QStringLiteral("花子"));
+        QCOMPARE(QByteArray(after.data() + store::offset::kUpdateStamp, store::kUpdateStampWidth),
+                 QByteArray("1998060112000100"));
 
         // A box that only shows writes nothing; a record that cannot be read shows nothing.
         const std::string stored = tebo::test::readBytes(home.data);
@@ -234,9 +244,12 @@ class CardDialogsTest : public QObject {
         });
         QCOMPARE(EditMemo(nullptr, home.env, home.data, index), 1);
         Record r = home.record(index);
-        QCOMPARE(r.byte(881), 1);
+        QCOMPARE(r.byte(store::offset::kMemoFlag), 1);
         MemoRecord m;
-        QCOMPARE(findMemo(memoFilePath(home.dir.path()), std::string_view(r.data() + 866, 14), &m),
+        QCOMPARE(findMemo(memoFilePath(home.dir.path()),
+                          std::string_view(r.data() + store::offset::kCreationStamp,
+                                           store::kCreationStampWidth),
+                          &m),
                  0);
         QCOMPARE(m.text(), lit("一行目\r\n二行目"));
 
@@ -248,7 +261,7 @@ class CardDialogsTest : public QObject {
             d->finish();
         });
         QCOMPARE(EditMemo(nullptr, home.env, home.data, index), 1);
-        QCOMPARE(home.record(index).byte(881), 1);
+        QCOMPARE(home.record(index).byte(store::offset::kMemoFlag), 1);
         QCOMPARE(tebo::test::fileSize(memoFilePath(home.dir.path())), 1024);
 
         // Erased: asked first, then the memo and the mark are gone.
@@ -262,7 +275,7 @@ class CardDialogsTest : public QObject {
                  QStringLiteral("データメモを跡形を残さずクリアします。\nよろしいですか？\n"
                                 "なお、実行後はデータ表示に戻ります。"));
         QCOMPARE(messages.shown.back().caption, QStringLiteral("メモのクリア"));
-        QCOMPARE(home.record(index).byte(881), 0);
+        QCOMPARE(home.record(index).byte(store::offset::kMemoFlag), 0);
         QCOMPARE(tebo::test::fileSize(memoFilePath(home.dir.path())), 0);
     }
 

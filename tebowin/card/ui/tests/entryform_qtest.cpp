@@ -47,8 +47,8 @@ struct Home {
     }
     void add(const char* reading, const char* name) {
         Record r;
-        r.setText(8, 20, lit(reading));
-        r.setText(28, 20, lit(name));
+        r.setText(store::field::kReading, lit(reading));
+        r.setText(store::field::kName, lit(name));
         store::StampNewRecord(r);
         QVERIFY(store::AppendRecord(data, r));
     }
@@ -118,7 +118,9 @@ class EntryFormTest : public QObject {
         QVERIFY(messages.shown.empty());
         QCOMPARE(result.appended, 2);
         QCOMPARE(store::CountRecords(home.data), 3);
-        auto reading = [&](int i) { return sjis::toQString(home.record(i).text(8, 20)); };
+        auto reading = [&](int i) {
+            return sjis::toQString(home.record(i).text(store::field::kReading));
+        };
         if (sort) {
             QCOMPARE(reading(0), QStringLiteral("ｱｷﾗ"));
             QCOMPARE(reading(1), QStringLiteral("ｲﾁﾛｳ"));
@@ -160,12 +162,15 @@ class EntryFormTest : public QObject {
         QCOMPARE(EditRecord(nullptr, home.env, home.data, 0, home.layout), 1);
         QVERIFY(messages.shown.empty());
         const Record after = home.record(0);
-        QCOMPARE(sjis::toQString(after.text(28, 20)), QStringLiteral("松"));
-        QCOMPARE(QByteArray(after.data() + 882, 16), QByteArray("2027010100000000"));
+        QCOMPARE(sjis::toQString(after.text(store::field::kName)), QStringLiteral("松"));
+        QCOMPARE(QByteArray(after.data() + store::offset::kUpdateStamp, store::kUpdateStampWidth),
+                 QByteArray("2027010100000000"));
         // Everything else, the creation stamp included, is as it was.
         Record expected = before;
-        expected.setText(28, 20, lit("松"));
-        std::copy(after.data() + 882, after.data() + 898, expected.data() + 882);
+        expected.setText(store::field::kName, lit("松"));
+        std::copy(after.data() + store::offset::kUpdateStamp,
+                  after.data() + store::offset::kUpdateStamp + store::kUpdateStampWidth,
+                  expected.data() + store::offset::kUpdateStamp);
         QVERIFY(after == expected);
     }
 
@@ -274,7 +279,8 @@ class EntryFormTest : public QObject {
         Home home;
         ui::RecordingMessages messages;
         Record r = home.record(0);
-        r.setText(62, 8, "100-0005");  // 8 bytes; the postal code's data length is 6
+        r.setText(store::fieldByName("現住所の郵便番号")->offset, 8,
+                  "100-0005");  // 8 bytes; the postal code's data length is 6
         QVERIFY(store::WriteRecord(home.data, 0, r));
         std::optional<EntrySession> session = EntrySession::forEdit(home.dir.path(), home.data, 0);
         EntryForm form(nullptr, home.env, home.layout, *session);
@@ -297,8 +303,8 @@ class EntryFormTest : public QObject {
         // ED 40 is one of two codes of the same character; a Unicode round trip would give the
         // other one. A byte after the NUL of the address field must survive as well.
         Record r = home.record(0);
-        r.setText(28, 20, std::string("\xED\x40", 2) + lit("子"));
-        r.bytes[74 + 30] = 'z';
+        r.setText(store::field::kName, std::string("\xED\x40", 2) + lit("子"));
+        r.bytes[store::field::kHomeAddress1.offset + 30] = 'z';
         QVERIFY(store::WriteRecord(home.data, 0, r));
         ui::RecordingMessages messages;
         modal::whenShown<EntryForm>([&](EntryForm* form) {
@@ -315,10 +321,12 @@ class EntryFormTest : public QObject {
         });
         QCOMPARE(EditRecord(nullptr, home.env, home.data, 0, home.layout), 1);
         const Record after = home.record(0);
-        QCOMPARE(QByteArray(after.data() + 28, 4), QByteArray("\xED\x40", 2) + "\x8E\x71");
-        QCOMPARE(after.bytes[74 + 30], 'z');
-        QCOMPARE(sjis::toQString(after.text(166, 12)), QStringLiteral("03-1234-5678"));
-        QCOMPARE(sjis::toQString(after.text(706, 50)), QStringLiteral("メモ"));
+        QCOMPARE(QByteArray(after.data() + store::field::kName.offset, 4),
+                 QByteArray("\xED\x40", 2) + "\x8E\x71");
+        QCOMPARE(after.bytes[store::field::kHomeAddress1.offset + 30], 'z');
+        QCOMPARE(sjis::toQString(after.text(store::field::kPhone)), QStringLiteral("03-1234-5678"));
+        QCOMPARE(sjis::toQString(after.text(*store::fieldByName("備考１"))),
+                 QStringLiteral("メモ"));
     }
 
     void eraHelperWritesOnlyTheChangedParts() {
@@ -411,9 +419,9 @@ class EntryFormTest : public QObject {
         Home home;
         ui::RecordingMessages messages;
         Record copied;
-        copied.setText(28, 20, lit("複写"));
-        copied.setText(8, 20, lit("ﾌｸｼｬ"));
-        copied.setByte(881, 1);  // the source had a memo; this page has none
+        copied.setText(store::field::kName, lit("複写"));
+        copied.setText(store::field::kReading, lit("ﾌｸｼｬ"));
+        copied.setByte(store::offset::kMemoFlag, 1);  // the source had a memo; this page has none
         auto* mime = new QMimeData;
         modal::whenShown<EntryForm>([&](EntryForm* form) {
             QVERIFY(!form->importButton()->isEnabled());
@@ -439,9 +447,11 @@ class EntryFormTest : public QObject {
             RegisterRecords(nullptr, home.env, home.data, home.layout);
         QCOMPARE(result.appended, 1);
         const Record added = home.record(*result.newCurrent);
-        QCOMPARE(sjis::toQString(added.text(28, 20)), QStringLiteral("複写"));
-        QCOMPARE(added.byte(881), 0);
-        QCOMPARE(QByteArray(added.data() + 866, 14), QByteArray("20261220100000"));
+        QCOMPARE(sjis::toQString(added.text(store::field::kName)), QStringLiteral("複写"));
+        QCOMPARE(added.byte(store::offset::kMemoFlag), 0);
+        QCOMPARE(
+            QByteArray(added.data() + store::offset::kCreationStamp, store::kCreationStampWidth),
+            QByteArray("20261220100000"));
     }
 };
 

@@ -19,25 +19,20 @@
 #include "store/datafilelist.h"
 #include "store/datafiles.h"
 #include "teboutil/sjis.h"
+#include "testsupport/records.h"
 #include "testsupport/testsupport.h"
 
 namespace tebo::test {
 
 inline store::Record named(const std::string& utf8Name, char mark = 0, uint8_t state = 0) {
-    store::Record r;
-    r.setText(0, 8, "TDAT03@W");
-    r.setText(28, 20, sjis::lit(utf8Name));
-    r.setByte(48, static_cast<uint8_t>(mark));
-    r.setText(866, 14, "20240102030405");
-    r.setText(882, 16, "2024010203040506");
-    r.setByte(880, state);
-    return r;
+    return record().signature().name(utf8Name).mark(mark).state(state).stamps("20240102030405",
+                                                                              "2024010203040506");
 }
 
 inline std::vector<std::string> namesIn(const std::string& path) {
     std::vector<std::string> names;
     store::forEachRecord(path, [&](int, const store::Record& r) {
-        names.push_back(sjis::toUtf8Lossy(r.text(28, 20)));
+        names.push_back(sjis::toUtf8Lossy(r.text(store::field::kName)));
         return true;
     });
     return names;

@@ -18,6 +18,7 @@
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
+#include "testsupport/records.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo::store;
@@ -28,12 +29,11 @@ namespace {
 
 Record person(const std::string& name, char mark, const std::string& reading,
               const std::string& remark = "") {
-    Record r;
-    r.setText(28, 20, name);
-    r.setByte(48, static_cast<uint8_t>(mark));
-    r.setText(8, 20, reading);
-    r.setText(706, 50, remark);
-    return r;
+    return tebo::test::record()
+        .bytes("名前", name)
+        .mark(mark)
+        .bytes("フリガナ", reading)
+        .bytes("備考１", remark);
 }
 
 void writeFile(const std::string& path, const std::vector<Record>& records) {

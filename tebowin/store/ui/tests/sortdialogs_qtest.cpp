@@ -15,6 +15,7 @@
 #include "store/ui/sortdialogs.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
+#include "testsupport/records.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo::store;
@@ -26,10 +27,7 @@ using tebo::test::writeBytes;
 namespace {
 
 Record person(const std::string& reading, const std::string& name) {
-    Record r;
-    r.setText(8, 20, reading);
-    r.setText(28, 20, name);
-    return r;
+    return tebo::test::record().bytes("フリガナ", reading).bytes("名前", name);
 }
 
 std::string bytesOf(const std::vector<Record>& records) {
@@ -93,9 +91,9 @@ class SortDialogsTest : public QObject {
         QCOMPARE(page, int16_t{2});
         Record shown;
         QVERIFY(ReadRecord(file(), page, shown));
-        QCOMPARE(std::string(shown.text(28, 20)), std::string("u"));
+        QCOMPARE(std::string(shown.text(field::kName)), std::string("u"));
         QVERIFY(ReadRecord(file(), 0, shown));
-        QCOMPARE(std::string(shown.text(28, 20)), std::string("a"));
+        QCOMPARE(std::string(shown.text(field::kName)), std::string("a"));
     }
 
     void sortCommandCancelledChangesOnlyTheStamp() {
@@ -144,8 +142,8 @@ class SortDialogsTest : public QObject {
     void negativeKeyTakesTheDefault() {
         settings("ソートキー=4");
         Record b = person("", "b"), a = person("", "a");
-        b.setByte(48, 'B');
-        a.setByte(48, 'A');
+        b.setByte(field::kCategory.offset, 'B');
+        a.setByte(field::kCategory.offset, 'A');
         writeBytes(file(), bytesOf({b, a}));
         QCOMPARE(SortDataFile(nullptr, m_home->path(), file(), -1), SortOutcome::Sorted);
         QCOMPARE(readBytes(file()), bytesOf({a, b}));

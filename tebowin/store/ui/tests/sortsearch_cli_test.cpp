@@ -7,6 +7,7 @@
 
 #include "store/record.h"
 #include "teboutil/sjis.h"
+#include "testsupport/records.h"
 #include "testsupport/testsupport.h"
 
 using tebo::sjis::lit;
@@ -19,11 +20,7 @@ using tebo::test::writeBytes;
 namespace {
 
 Record person(const std::string& reading, const std::string& name, char mark) {
-    Record r;
-    r.setText(8, 20, reading);
-    r.setText(28, 20, name);
-    r.setByte(48, static_cast<uint8_t>(mark));
-    return r;
+    return tebo::test::record().bytes("フリガナ", reading).bytes("名前", name).mark(mark);
 }
 
 std::string bytesOf(const std::vector<Record>& records) {
