@@ -28,6 +28,7 @@
 #include "teboutil/sjis.h"
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messages.h"
+#include "testsupport/records.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo;
@@ -41,13 +42,7 @@ class SilentPlayer : public frame::WavePlayer {
 };
 
 store::Record person(const char* name, const char* birth, bool memo) {
-    store::Record r;
-    r.setText(store::fieldByName("名前")->offset, store::fieldByName("名前")->width,
-              sjis::lit(name));
-    r.setText(store::offset::kBirthDate, 8, birth);
-    r.setByte(store::offset::kMemoFlag, memo ? 1 : 0);
-    store::StampNewRecord(r);
-    return r;
+    return test::record().name(name).birthDate(birth).memo(memo).stamped();
 }
 
 void writeInt(const std::string& home, const base::SettingDef& def, int value) {
