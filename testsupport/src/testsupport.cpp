@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
@@ -89,7 +90,15 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<std::string> envStrings;
-    for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
+    // A variable given in extraEnv replaces the one inherited.
+    auto given = [&](std::string_view entry) {
+        const std::string_view name = entry.substr(0, entry.find('='));
+        for (const auto& e : extraEnv)
+            if (std::string_view(e).substr(0, e.find('=')) == name) return true;
+        return false;
+    };
+    for (char** e = environ; *e; ++e)
+        if (!given(*e)) envStrings.emplace_back(*e);
     for (const auto& e : extraEnv) envStrings.push_back(e);
     std::vector<char*> envp;
     for (auto& e : envStrings) envp.push_back(e.data());

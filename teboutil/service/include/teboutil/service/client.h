@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Asking the running main program of this user over its local service: the dictionary path
+// for TEBOZIP and `tebo ask`, the card view's size for TEBOCLIP. Each call is one blocking
+// conversation bounded by its time limit; it needs no event loop.
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+#include "teboutil/service/protocol.h"
+
+namespace tebo::service {
+
+inline constexpr int kDefaultTimeoutMs = 3000;
+
+// The answer of the service for (service, topic, item), e.g. ("TEBOWIN", "TTOPIC", "ZDNAME")
+// for the dictionary path. nullopt with a one-line reason in error (Japanese) when no main
+// program runs, the names are refused, or no answer came in time.
+[[nodiscard]] std::optional<QString> request(const QString& service, const QString& topic,
+                                             const QString& item, QString* error = nullptr,
+                                             int timeoutMs = kDefaultTimeoutMs,
+                                             const QString& socket = socketName());
+
+// The client size of the running main program's card view; nullopt with the reason otherwise.
+[[nodiscard]] std::optional<QSize> cardClientSize(QString* error = nullptr,
+                                                  int timeoutMs = kDefaultTimeoutMs,
+                                                  const QString& socket = socketName());
+
+}  // namespace tebo::service
