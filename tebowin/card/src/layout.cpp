@@ -149,18 +149,30 @@ int LayoutItemCount() {
 
 std::string layoutFilePath(const std::string& home) { return joinPath(home, kLayoutFileName); }
 
+namespace {
+// Whole items only; a partial last item is not read.
+int fillFrom(LayoutMemory& memory, const std::string& bytes) {
+    const size_t items = bytes.size() / kLayoutItemSize;
+    for (size_t i = 0; i < items; ++i)
+        copyEntry(memory.entries[i], bytes.data() + i * kLayoutItemSize);
+    return static_cast<int>(items);
+}
+}  // namespace
+
+std::optional<int> ReadLayoutFile(const std::string& home, LayoutMemory& memory) {
+    memory = LayoutMemory{};
+    const base::detail::FileStart file =
+        base::detail::readFileStart(layoutFilePath(home), memory.entries.size() * kLayoutItemSize);
+    if (!file.bytes) return std::nullopt;
+    return fillFrom(memory, *file.bytes);
+}
+
 int LoadLayout(const std::string& home, LayoutMemory& memory) {
     memory = LayoutMemory{};
     const std::string path = layoutFilePath(home);
     const base::detail::FileStart file =
         base::detail::readFileStart(path, memory.entries.size() * kLayoutItemSize);
-    if (file.bytes) {
-        // Whole items only; a partial last item is not read.
-        const size_t items = file.bytes->size() / kLayoutItemSize;
-        for (size_t i = 0; i < items; ++i)
-            copyEntry(memory.entries[i], file.bytes->data() + i * kLayoutItemSize);
-        return static_cast<int>(items);
-    }
+    if (file.bytes) return fillFrom(memory, *file.bytes);
     // A file that is there but cannot be read is left alone; only a missing one is created.
     if (!file.missing) return 0;
     const std::span<const char> builtIn = builtInLayoutData();

@@ -52,18 +52,21 @@ const char* startupChoiceText(int index) {
     return kStartupScreens[index].text;
 }
 
-std::string formatPlacement(const Placement& p) {
+std::string formatPlacement(const Placement& p, PlacementForm form) {
+    const char* pattern =
+        form == PlacementForm::Spaced ? "%04d %04d %04d %04d" : "%04d%04d%04d%04d";
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%04d%04d%04d%04d", clampPlace(p.left), clampPlace(p.top),
+    std::snprintf(buffer, sizeof buffer, pattern, clampPlace(p.left), clampPlace(p.top),
                   clampPlace(p.width), clampPlace(p.height));
     return buffer;
 }
 
-std::optional<Placement> parsePlacement(std::string_view text) {
-    if (text.size() < 16) return std::nullopt;
+std::optional<Placement> parsePlacement(std::string_view text, PlacementForm form) {
+    const size_t stride = form == PlacementForm::Spaced ? 5 : 4;
+    if (text.size() < 3 * stride + 4) return std::nullopt;
     int values[4];
-    for (int i = 0; i < 4; ++i) {
-        std::string_view part = text.substr(i * 4, 4);
+    for (size_t i = 0; i < 4; ++i) {
+        std::string_view part = text.substr(i * stride, 4);
         bool negative = part[0] == '-';
         if (negative) part.remove_prefix(1);
         if (part.empty() ||

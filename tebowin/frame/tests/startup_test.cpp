@@ -52,6 +52,12 @@ TEST(Startup, PlacementText) {
     EXPECT_EQ(parsePlacement("00120034085306"), std::nullopt);
     EXPECT_EQ(parsePlacement("0012003408530abc"), std::nullopt);
     EXPECT_EQ(parsePlacement("0012003400000600"), std::nullopt);
+    // The clipboard viewer's form: four places each, one character between them.
+    constexpr PlacementForm spaced = PlacementForm::Spaced;
+    EXPECT_EQ(formatPlacement({12, -8, 853, 600}, spaced), "0012 -008 0853 0600");
+    EXPECT_EQ(parsePlacement("0012 -008 0853 0600", spaced), (Placement{12, -8, 853, 600}));
+    EXPECT_EQ(parsePlacement("0012,0034,0853,0600", spaced), (Placement{12, 34, 853, 600}));
+    EXPECT_EQ(parsePlacement("0012003408530600", spaced), std::nullopt);
 }
 
 TEST(Startup, TitleText) {

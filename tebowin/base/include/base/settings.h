@@ -37,6 +37,7 @@ inline constexpr const char* kDirectories = "ﾃﾞｨﾚｸﾄﾘ";
 inline constexpr const char* kCommands = "起動コマンド";
 inline constexpr const char* kSounds = "サウンド";
 inline constexpr const char* kListView = "リストビュー";
+inline constexpr const char* kClipboardViewer = "TEBOCLIP";
 
 // Start-up screen index 0 to 7; other values act as 0.
 inline constexpr SettingDef kStartupScreen = intSetting(kMain, "起動直後", 0);
@@ -87,6 +88,9 @@ inline constexpr SettingDef kSoundExit = textSetting(kSounds, "終了する時",
 inline constexpr SettingDef kSoundDeleteQuestion = textSetting(kSounds, "削除の確認", "", 128);
 inline constexpr SettingDef kSoundDeleted = textSetting(kSounds, "削除した時", "", 128);
 inline constexpr SettingDef kSoundPageChanged = textSetting(kSounds, "ページ変更", "", 128);
+
+// The clipboard viewer's placement "%04d %04d %04d %04d": left, top, width, height.
+inline constexpr SettingDef kViewerPlacement = textSetting(kClipboardViewer, "ｳｨﾝﾄﾞｳ", "");
 
 // The progress picture of the list view; also set in the settings dialog.
 inline constexpr SettingDef kTurtleScreen = intSetting(kListView, "カメさん画面", 1);

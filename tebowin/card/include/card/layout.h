@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -114,5 +115,8 @@ std::string layoutFilePath(const std::string& home);
 // half file) and the memory gets the built-in items. When it can be neither read nor created
 // the memory stays zero. Returns the number of entries filled.
 int LoadLayout(const std::string& home, LayoutMemory& memory);
+// Fills the layout memory from the layout file as it is, never creating it: the number of
+// entries filled, or nullopt when the file is missing or cannot be read.
+std::optional<int> ReadLayoutFile(const std::string& home, LayoutMemory& memory);
 
 }  // namespace tebo::card

@@ -25,12 +25,17 @@ struct Placement {
     bool operator==(const Placement&) const = default;
 };
 
-// "%04d%04d%04d%04d" of left, top, width and height. Values are kept to what four places
-// can hold (-999 to 9999), so the text always parses back.
-std::string formatPlacement(const Placement& placement);
+// The main window's "%04d%04d%04d%04d", or the clipboard viewer's "%04d %04d %04d %04d"
+// whose numbers are read at positions 0, 5, 10 and 15.
+enum class PlacementForm { Packed, Spaced };
+
+// The text of left, top, width and height. Values are kept to what four places can hold
+// (-999 to 9999), so the text always parses back.
+std::string formatPlacement(const Placement& placement, PlacementForm form = PlacementForm::Packed);
 // The four numbers of a stored value; nullopt when it does not hold four of them or the
 // size is not positive.
-std::optional<Placement> parsePlacement(std::string_view text);
+std::optional<Placement> parsePlacement(std::string_view text,
+                                        PlacementForm form = PlacementForm::Packed);
 
 // "TEBO/Win - %s (登録数%4d件)" with the data file's comment (cp932), in cp932.
 std::string titleText(std::string_view commentCp932, int count);

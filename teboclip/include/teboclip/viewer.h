@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The clipboard viewer's logic: where it finds the main program's files, its window placement,
+// and saving the clipboard's record as a data file of one record.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "frame/startup.h"
+#include "store/record.h"
+
+namespace tebo::clip {
+
+// The home directory: --home DIR or $TEBO_HOME as every program takes them; otherwise the
+// directory the running or last main program registered under "TEBOWIN" in VANTLE.INI, when it
+// still exists, so the viewer draws with that program's layout and settings; otherwise the
+// home every program uses by default.
+std::string viewerHome(std::string_view commandLineHome);
+
+// The placement from section "TEBOCLIP", key "ｳｨﾝﾄﾞｳ"; nullopt when none is stored.
+std::optional<frame::Placement> readViewerPlacement(const std::string& home);
+[[nodiscard]] bool writeViewerPlacement(const std::string& home, const frame::Placement& placement,
+                                        std::string* error = nullptr);
+
+// Makes path a data file of this one record: exactly 1024 bytes, replaced as a whole, so a
+// failure leaves the file that was there. False with the reason otherwise.
+[[nodiscard]] bool saveRecordFile(const std::string& path, const store::Record& record,
+                                  std::string* error = nullptr);
+
+}  // namespace tebo::clip
