@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "frame/settings.h"
+#include "base/settings.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/home.h"
 
@@ -24,15 +24,15 @@ std::string viewerHome(std::string_view commandLineHome) {
 }
 
 std::optional<frame::Placement> readViewerPlacement(const std::string& home) {
-    return frame::parsePlacement(frame::readSetting(home, frame::setting::kViewerPlacement),
+    return frame::parsePlacement(base::readSetting(home, base::setting::kViewerPlacement),
                                  frame::PlacementForm::Spaced);
 }
 
 bool writeViewerPlacement(const std::string& home, const frame::Placement& placement,
                           std::string* error) {
-    return frame::writeSetting(home, frame::setting::kViewerPlacement,
-                               frame::formatPlacement(placement, frame::PlacementForm::Spaced),
-                               error);
+    return base::writeSetting(home, base::setting::kViewerPlacement,
+                              frame::formatPlacement(placement, frame::PlacementForm::Spaced),
+                              error);
 }
 
 bool saveRecordFile(const std::string& path, const store::Record& record, std::string* error) {
