@@ -103,7 +103,7 @@ class SilentPlayer : public frame::WavePlayer {
 double mainWindowStart(const std::string& home) {
     SilentPlayer player;
     const auto start = Clock::now();
-    frame::MainWindow window({home, false, &player});
+    frame::MainWindow window({home, false, &player, {}});
     if (!window.startUp()) die("the main window did not start");
     controls::ItemView* name = window.cardView()->item(10000);
     if (!name) die("the layout has no name item");
@@ -119,7 +119,7 @@ double mainWindowStart(const std::string& home) {
 // Microseconds per card redraw on the last record of the file.
 double redrawMicroseconds(const std::string& home) {
     SilentPlayer player;
-    frame::MainWindow window({home, false, &player});
+    frame::MainWindow window({home, false, &player, {}});
     if (!window.startUp()) die("the main window did not start");
     window.runCommand(cmd::LastPage);
     const auto start = Clock::now();

@@ -10,6 +10,7 @@
 #include "frame/startup.h"
 #include "frame/ui/mainwindow.h"
 #include "teboutil/home.h"
+#include "teboutil/service/protocol.h"
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messages.h"
 #include "teboutil/ui/programicon.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
 
     tebo::frame::MainWindowOptions options;
     options.home = home;
+    options.serviceName = tebo::service::socketName();
     // Only the words after the options are looked at, so a home directory whose path holds
     // "/NoWave" does not silence the program.
     options.soundFlag =

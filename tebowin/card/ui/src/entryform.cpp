@@ -14,6 +14,7 @@
 #include "card/ui/eradialog.h"
 #include "card/ui/familydialogs.h"
 #include "formparts.h"
+#include "frame/clipboard.h"
 #include "store/ui/sortdialogs.h"
 #include "teboutil/controls/choosers.h"
 #include "teboutil/sjis.h"
@@ -117,7 +118,7 @@ EntryForm::EntryForm(QWidget* parent, const CardEnvironment& env, LayoutMemory& 
 
     // The import button follows the clipboard while the form is open.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
-            [this] { m_import->setEnabled(detail::clipboardHasRecord()); });
+            [this] { m_import->setEnabled(frame::ClipboardHasRecord()); });
 }
 
 EntryForm::~EntryForm() { end(); }
@@ -255,7 +256,7 @@ void EntryForm::fill() {
         m_store->setText(QStringLiteral("登録(&W)"));
         m_count->setText(QStringLiteral("%1 件目").arg(m_session.pageNumber()));
     }
-    m_import->setEnabled(detail::clipboardHasRecord());
+    m_import->setEnabled(frame::ClipboardHasRecord());
     // Every field now shows its page: nothing is changed.
     setIndicator(false);
 }
@@ -389,7 +390,7 @@ void EntryForm::importRecord() {
         ui::messages().ask(this, QStringLiteral("実行すると、現在のデータは上書きされます。"),
                            kImportTitle, ui::Buttons::OkCancel, ui::Icon::Warning) != ui::kOk)
         return;
-    std::optional<Record> record = detail::clipboardRecord();
+    std::optional<Record> record = frame::ReadRecordFromClipboard();
     if (!record) return;  // another program replaced it since the form was filled
     // The page keeps its own identity: its creation stamp (the copy has none, and the memo
     // of an edited record is linked by it) and its memo flag (the copy's memo is not this
@@ -399,7 +400,7 @@ void EntryForm::importRecord() {
                 page.data() + store::offset::kCreationStamp, store::kCreationStampWidth);
     record->setByte(store::offset::kMemoFlag, page.byte(store::offset::kMemoFlag));
     page = *record;
-    detail::clearClipboard();
+    frame::EmptyClipboard();
     fill();
     setIndicator(true);
 }

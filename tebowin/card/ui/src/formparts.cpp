@@ -1,22 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formparts.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QWidget>
 
 #include <algorithm>
-#include <cstring>
 
 #include "teboutil/sjis.h"
 #include "teboutil/ui/fonts.h"
 
 namespace tebo::card::detail {
-
-namespace {
-const QString kRecordMime = QStringLiteral("application/x-tbdata");
-}
 
 void place(QWidget* dialog, QWidget* control, int x, int y, int width, int height) {
     control->setGeometry(ui::dialogUnitsToPixels(dialog->font(), QRect(x, y, width, height)));
@@ -49,27 +41,6 @@ QValidator::State ByteLimit::validate(QString& input, int&) const {
             if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = c.toUpper();
     }
     return cp932Length(input) <= m_allowed ? Acceptable : Invalid;
-}
-
-bool clipboardHasRecord() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasFormat(kRecordMime) &&
-           data->data(kRecordMime).size() == static_cast<qsizetype>(store::kRecordSize);
-}
-
-std::optional<store::Record> clipboardRecord() {
-    if (!clipboardHasRecord()) return std::nullopt;
-    const QByteArray bytes = QGuiApplication::clipboard()->mimeData()->data(kRecordMime);
-    store::Record record;
-    std::memcpy(record.data(), bytes.constData(), store::kRecordSize);
-    return record;
-}
-
-void clearClipboard() { QGuiApplication::clipboard()->clear(); }
-
-bool clipboardHasText() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasText();
 }
 
 }  // namespace tebo::card::detail

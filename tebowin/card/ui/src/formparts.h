@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Pieces the card's dialogs share: placing controls in dialog units, entry limits in cp932
-// bytes, and the private record format and text on the clipboard.
+// bytes.
 #pragma once
 
 #include <QValidator>
 
-#include <optional>
 
-#include "store/record.h"
 
 class QWidget;
 
@@ -36,11 +34,5 @@ class ByteLimit : public QValidator {
 };
 // The cp932 length of a text, counting a character without a cp932 form as two bytes.
 int cp932Length(const QString& text);
-
-// The private record format: exactly 1024 bytes under application/x-tbdata.
-bool clipboardHasRecord();
-std::optional<store::Record> clipboardRecord();
-void clearClipboard();
-bool clipboardHasText();
 
 }  // namespace tebo::card::detail

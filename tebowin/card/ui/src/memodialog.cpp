@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "card/ui/memodialog.h"
 
-#include <QClipboard>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QMimeData>
 
 #include "base/settings.h"
 #include "formparts.h"
+#include "frame/clipboard.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/dialogitems.h"
 #include "teboutil/ui/messages.h"
@@ -75,7 +73,7 @@ MemoDialog::MemoDialog(QWidget* parent, const CardEnvironment& env, MemoEdit& me
 
 bool MemoDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_text && event->type() == QEvent::FocusIn)
-        m_import->setEnabled(detail::clipboardHasText());
+        m_import->setEnabled(frame::clipboardText().has_value());
     return ui::SuiteDialog::eventFilter(watched, event);
 }
 
@@ -102,10 +100,10 @@ void MemoDialog::importFromClipboard() {
                                           "実行すると現在の内容はクリアされます。"),
                            kEditTitle, ui::Buttons::YesNo, ui::Icon::Warning) != ui::kYes)
         return;
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data || !data->hasText()) return;
+    const std::optional<QString> clipboard = frame::clipboardText();
+    if (!clipboard) return;
     QString bad;
-    std::optional<std::string> bytes = sjis::fromQString(data->text(), &bad);
+    std::optional<std::string> bytes = sjis::fromQString(*clipboard, &bad);
     if (!bytes) {
         ui::messages().warn(this, ui::unusableCharacterMessage(bad), kEditTitle);
         return;
@@ -121,7 +119,7 @@ void MemoDialog::importFromClipboard() {
                            QStringLiteral("テキストを取り込みました。\n"
                                           "クリップボードをクリアしますか？"),
                            kEditTitle, ui::Buttons::YesNo, ui::Icon::Question) == ui::kYes)
-        detail::clearClipboard();
+        frame::EmptyClipboard();
     m_text->setFocus();
     compare();
 }

@@ -22,7 +22,9 @@
 #include "card/ui/cardfont.h"
 #include "card/ui/cardview.h"
 #include "card/ui/categorydialog.h"
+#include "frame/clipboard.h"
 #include "frame/commands.h"
+#include "frame/localservice.h"
 #include "frame/notices.h"
 #include "frame/ui/configdialog.h"
 #include "frame/ui/controlbar.h"
@@ -41,7 +43,6 @@ namespace tebo::frame {
 
 namespace {
 
-constexpr const char* kRecordMimeType = "application/x-tbdata";
 constexpr int kNoDataText = 53;  // "表示できるデータがありません。"
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -209,8 +210,21 @@ bool MainWindow::startUp() {
     m_client->place();
     // 9. The window placement.
     restorePlacement();
-    // 10-12. F1 in dialogs is the suite dialog's own shortcut; the record format on the
+    // 10-11. F1 in dialogs is the suite dialog's own shortcut; the record format on the
     // clipboard needs no registration.
+    // 12. The local service: the dictionary path of the moment, and the card's size.
+    if (!m_options.serviceName.isEmpty()) {
+        m_service =
+            new LocalService([this] { return QString::fromStdString(m_settings.dictionaryPath); },
+                             [this]() -> std::optional<QSize> {
+                                 if (!m_card) return std::nullopt;
+                                 return m_card->size();
+                             },
+                             this);
+        QString serviceError;
+        if (!m_service->start(m_options.serviceName, &serviceError))
+            ui::messages().warn(this, serviceError, "TEBO/Win");
+    }
     // 13. The start-up sound.
     playSound(SoundEvent::Startup);
     // 14-15. Once the window is on the screen: the notices, and after they were read the
@@ -238,6 +252,13 @@ void MainWindow::registerOwnCommands() {
     m_dispatcher.setWindowCommand(cmd::Redraw, [this] { return redraw(); });
     m_dispatcher.setWindowCommand(cmd::ToggleControlBar, [this] { return toggleControlBar(); });
     m_dispatcher.setWindowCommand(cmd::Exit, [this] { return exitProgram(); });
+    m_dispatcher.setWindowCommand(cmd::ClearClipboard, [this] {
+        if (ui::messages().ask(this, u("クリップボードの内容をクリアしますか？"), u("確認"),
+                               ui::Buttons::YesNo, ui::Icon::Warning) != ui::kYes)
+            return 0;
+        EmptyClipboard();
+        return 1;
+    });
     // The data commands, on the current data file here; the views run them on their own files.
     store::setStoreFeatures(
         m_data,
@@ -251,6 +272,13 @@ void MainWindow::registerOwnCommands() {
          }});
     card::setCardFeatures(
         m_data, [this] { return cardEnvironment(); }, m_layout);
+    // The record shown goes on the clipboard, whichever window shows it.
+    m_data.setFeature(cmd::CopyToClipboard, [](store::DataCommandContext& c) {
+        std::string error;
+        if (CopyRecordToClipboard(c.path, c.page, &error)) return 1;
+        ui::messages().warn(c.owner, QString::fromStdString(error), u("クリップボードにコピー"));
+        return 0;
+    });
     // The data-file commands on the list's current entry.
     m_dispatcher.setWindowCommand(cmd::SwitchDataFile, [this] {
         return store::switchDataFileCommand(this, m_options.home, m_current) ? 1 : 0;
@@ -329,8 +357,7 @@ void MainWindow::buildAccelerators() {
 }
 
 MenuState MainWindow::menuState() const {
-    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
-    return {m_current.count, clip && clip->hasFormat(kRecordMimeType), m_barShown};
+    return {m_current.count, ClipboardHasRecord(), m_barShown};
 }
 
 QAction* MainWindow::menuAction(int command) const {
@@ -443,6 +470,7 @@ int MainWindow::exitProgram() {
         base::writeIntSetting(home, base::setting::kControlBarShown, m_barShown ? 1 : 0, &barError);
     if (!saved || !barWritten)
         ui::messages().warn(this, QString::fromStdString(saved ? barError : error), "TEBO/Win");
+    if (m_service) m_service->stop();
     m_exiting = true;
     emit exited();
     close();

@@ -3,19 +3,26 @@
 // by keys, menu greying, the control bar toggle, the data error and the exit.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <chrono>
+#include <future>
 #include <string>
 
 #include "base/commandids.h"
 #include "base/settings.h"
 #include "card/layout.h"
 #include "card/ui/cardview.h"
+#include "frame/clipboard.h"
 #include "frame/notices.h"
 #include "frame/ui/controlbar.h"
 #include "frame/ui/mainwindow.h"
@@ -25,6 +32,7 @@
 #include "teboutil/clock.h"
 #include "teboutil/controls/itemview.h"
 #include "teboutil/profile.h"
+#include "teboutil/service/client.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messages.h"
@@ -60,6 +68,21 @@ void prepareHome(const std::string& home, int confirmExit) {
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 
+// Asks the window's service from another thread, as a companion program does, while this
+// thread runs the window's events.
+template <class Ask>
+auto fromAnotherProgram(Ask ask) {
+    auto asked = std::async(std::launch::async, ask);
+    while (asked.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return asked.get();
+}
+
+std::optional<QString> askDictionary(const QString& socket, QString* error) {
+    return fromAnotherProgram(
+        [&] { return service::request("TEBOWIN", "TTOPIC", "ZDNAME", error, 2000, socket); });
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -79,7 +102,7 @@ class MainWindowTest : public QObject {
 
         ui::RecordingMessages messages;
         SilentPlayer player;
-        frame::MainWindow window({home.path(), true, &player});
+        frame::MainWindow window({home.path(), true, &player, {}});
         int dataErrors = 0;
         window.setDataErrorChoice([&] { return ++dataErrors, 2; });
         QVERIFY(window.startUp());
@@ -169,7 +192,7 @@ class MainWindowTest : public QObject {
         ui::registerFontSubstitutions();
         ui::RecordingMessages messages;
         SilentPlayer player;
-        frame::MainWindow window({home.path(), true, &player});
+        frame::MainWindow window({home.path(), true, &player, {}});
         QVERIFY(window.startUp());
         const QString metainfo = QString::fromStdString(test::readBytes(TEBO_METAINFO));
         const QRegularExpression declared(
@@ -194,7 +217,7 @@ class MainWindowTest : public QObject {
         prepareHome(home.path(), 1);
         ui::RecordingMessages messages;
         SilentPlayer player;
-        frame::MainWindow window({home.path(), true, &player});
+        frame::MainWindow window({home.path(), true, &player, {}});
         int dataErrors = 0;
         window.setDataErrorChoice([&] { return ++dataErrors, 2; });
         QVERIFY(window.startUp());
@@ -236,6 +259,78 @@ class MainWindowTest : public QObject {
         QVERIFY(!window.isVisible());
     }
 
+    void serviceAnswersTheDictionaryPathFromStartToExit() {
+        test::ScratchDir home, runtime;
+        prepareHome(home.path(), 0);
+        QVERIFY(base::writeSetting(home.path(), base::setting::kDictionaryDirectory, "/opt/zip"));
+        const QString socket = QString::fromStdString(runtime.file("TEBOWIN.service"));
+        ui::RecordingMessages messages;
+        SilentPlayer player;
+        frame::MainWindow window({home.path(), true, &player, socket});
+        window.setDataErrorChoice([] { return 2; });
+        QString error;
+        QVERIFY(!askDictionary(socket, &error));
+        QVERIFY(window.startUp());
+        QCOMPARE(askDictionary(socket, &error), u("/opt/zip/TEBO@ZDD.DAT"));
+
+        // The settings dialog changes the directory: the next request gets the new path.
+        QTimer::singleShot(0, [] {
+            QDialog* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto* edit = dialog->findChild<QLineEdit*>("dictionaryDirectory");
+            QVERIFY(edit);
+            edit->setText(u("/srv/dict"));
+            dialog->findChild<QPushButton*>("ok")->click();
+        });
+        window.runCommand(cmd::Settings);
+        QCOMPARE(askDictionary(socket, &error), u("/srv/dict/TEBO@ZDD.DAT"));
+        QCOMPARE(fromAnotherProgram([&] { return service::cardClientSize(&error, 2000, socket); }),
+                 window.cardView()->size());
+
+        window.runCommand(cmd::Exit);
+        QVERIFY(!askDictionary(socket, &error));
+        QCOMPARE(error, u("TEBO/Winが起動していません。"));
+        QVERIFY(messages.shown.empty());
+    }
+
+    void copyAndClearTheClipboard() {
+        test::ScratchDir home;
+        prepareHome(home.path(), 0);
+        const std::string file = home.file("TEBO01.DAT");
+        QVERIFY(store::AppendRecord(file, person("山田太郎", "19600325", false)));
+        QVERIFY(store::AppendRecord(file, person("鈴木花子", "19960615", true)));
+        QGuiApplication::clipboard()->setText(u("よそのテキスト"));
+        ui::RecordingMessages messages;
+        SilentPlayer player;
+        frame::MainWindow window({home.path(), true, &player, {}});
+        QVERIFY(window.startUp());
+        window.runCommand(cmd::NextPage);
+        window.prepareMenus();
+        QVERIFY(!window.menuAction(cmd::ClearClipboard)->isEnabled());
+
+        window.runCommand(cmd::CopyToClipboard);
+        store::Record second;
+        QVERIFY(store::ReadRecord(file, 1, second));
+        const std::optional<store::Record> copied = frame::ReadRecordFromClipboard();
+        QVERIFY(copied);
+        QCOMPARE(QByteArray(copied->data(), 1024), frame::clipboardRecordBytes(second));
+        QCOMPARE(frame::clipboardText(), u("よそのテキスト"));
+        window.prepareMenus();
+        QVERIFY(window.menuAction(cmd::ClearClipboard)->isEnabled());
+
+        // The clear asks first; No keeps everything.
+        messages.answers = {ui::kNo, ui::kYes};
+        window.runCommand(cmd::ClearClipboard);
+        QVERIFY(frame::ClipboardHasRecord());
+        window.runCommand(cmd::ClearClipboard);
+        QVERIFY(!frame::ClipboardHasRecord());
+        QVERIFY(!frame::clipboardText());
+        QCOMPARE(messages.shown.size(), size_t(2));
+        QCOMPARE(messages.shown[1].text, u("クリップボードの内容をクリアしますか？"));
+        QCOMPARE(messages.shown[1].caption, u("確認"));
+        window.runCommand(cmd::Exit);
+    }
+
     void minimisedWindowKeepsTheStoredPlacement() {
         test::ScratchDir home;
         prepareHome(home.path(), 0);
@@ -243,7 +338,7 @@ class MainWindowTest : public QObject {
             base::writeSetting(home.path(), base::setting::kWindowPlacement, "0010001006000400"));
         ui::RecordingMessages messages;
         SilentPlayer player;
-        frame::MainWindow window({home.path(), true, &player});
+        frame::MainWindow window({home.path(), true, &player, {}});
         window.setDataErrorChoice([] { return 2; });
         QVERIFY(window.startUp());
         QCOMPARE(window.size(), QSize(600, 400));
@@ -260,7 +355,7 @@ class MainWindowTest : public QObject {
         prepareHome(home.path(), 0);
         ui::RecordingMessages messages;
         SilentPlayer player;
-        frame::MainWindow window({home.path(), true, &player});
+        frame::MainWindow window({home.path(), true, &player, {}});
         window.setDataErrorChoice([] { return 2; });
         QVERIFY(window.startUp());
         window.runCommand(cmd::ToggleControlBar);
@@ -284,7 +379,7 @@ class MainWindowTest : public QObject {
         ui::RecordingMessages messages;
         for (bool soundFlag : {true, false}) {
             SilentPlayer player;
-            frame::MainWindow window({home.path(), soundFlag, &player});
+            frame::MainWindow window({home.path(), soundFlag, &player, {}});
             int searches = 0;
             window.dataCommands().setFeature(
                 cmd::Search, [&](store::DataCommandContext&) { return ++searches; });
@@ -301,7 +396,7 @@ class MainWindowTest : public QObject {
         QVERIFY(store::AppendRecord(home.file("TEBO01.DAT"), person("山田太郎", "", false)));
         ui::RecordingMessages messages;
         SilentPlayer player;
-        frame::MainWindow window({home.path(), true, &player});
+        frame::MainWindow window({home.path(), true, &player, {}});
         QVERIFY(window.startUp());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <map>
@@ -34,12 +35,14 @@ namespace tebo::frame {
 
 class ClientArea;
 class ControlBar;
+class LocalService;
 class HelpWindow;
 
 struct MainWindowOptions {
     std::string home;
     bool soundFlag = true;         // false with "/NoWave"
     WavePlayer* player = nullptr;  // nullptr: the system's player
+    QString serviceName;           // the local service's socket; empty: no service
 };
 
 class MainWindow : public QMainWindow {
@@ -119,6 +122,7 @@ class MainWindow : public QMainWindow {
     card::LayoutMemory m_layout;
     ClientArea* m_client = nullptr;
     ControlBar* m_bar = nullptr;
+    LocalService* m_service = nullptr;
     card::CardView* m_card = nullptr;
     bool m_barShown = true;
     bool m_exiting = false;
