@@ -140,6 +140,7 @@ bool runFileChooser(QWidget* owner, ChooserKind kind, FileRequest shown, FileReq
 }  // namespace
 
 QString fileChooserCaption() { return QStringLiteral("ファイルを開く"); }
+QString saveChooserCaption() { return QStringLiteral("名前を付けて保存"); }
 QString waveChooserCaption() { return QStringLiteral("サウンドファイル(*.wav)の参照"); }
 QString directoryChooserCaption() { return QStringLiteral("ディレクトリの参照"); }
 QString waveFilterList() { return QStringLiteral("Waveﾌｧｲﾙ|*.wav|全てのﾌｧｲﾙ|*.*|"); }
@@ -176,7 +177,8 @@ bool ScriptedFileDialogs::chooseDirectory(QWidget*, const QString& title, QStrin
 
 bool FILESANSYO(QWidget* owner, FileRequest& request) {
     FileRequest shown = request;
-    if (shown.title.isEmpty()) shown.title = fileChooserCaption();
+    if (shown.title.isEmpty())
+        shown.title = shown.saving ? saveChooserCaption() : fileChooserCaption();
     return runFileChooser(owner, ChooserKind::File, shown, request);
 }
 
@@ -216,8 +218,9 @@ void prepareFileDialog(QFileDialog& dialog, ChooserKind kind, const FileRequest&
                                                        : QStringLiteral("DLG_OFNAME"));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setAcceptMode(request.saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.mustExist && !request.saving ? QFileDialog::ExistingFile
+                                                            : QFileDialog::AnyFile);
     dialog.setWindowTitle(request.title);
     labelInJapanese(dialog, QStringLiteral("ファイル名(&N):"));
     const QStringList filters = dialogNameFilters(parseFilterList(request.filter));

@@ -18,8 +18,10 @@ void putBeside(const QString& format, const QByteArray& bytes) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     auto* next = new QMimeData;
     if (const QMimeData* now = clipboard->mimeData()) {
+        // Only data formats: the display's own bookkeeping targets ("TARGETS", "TIMESTAMP")
+        // are not data and belong to whoever owns the clipboard.
         for (const QString& f : now->formats())
-            if (f != format) next->setData(f, now->data(f));
+            if (f != format && f.contains(QLatin1Char('/'))) next->setData(f, now->data(f));
     }
     next->setData(format, bytes);
     clipboard->setMimeData(next);

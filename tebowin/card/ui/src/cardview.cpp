@@ -49,13 +49,21 @@ CardView::CardView(const card::LayoutMemory& layout, const CardLook& look, QWidg
 
 bool CardView::showRecord(const std::string& path, int page, int count,
                           const base::CategoryComments& comments) {
-    m_shown = card::composeCardForPage(m_layout, path, page, count, comments, now());
+    display(card::composeCardForPage(m_layout, path, page, count, comments, now()));
+    return m_shown.recordShown;
+}
+
+void CardView::showRecord(const store::Record& record, const base::CategoryComments& comments) {
+    display(card::composeCard(m_layout, &record, 0, 1, comments, now()));
+}
+
+void CardView::display(card::CardTexts texts) {
+    m_shown = std::move(texts);
     for (const card::CardItemText& text : m_shown.items) {
         if (controls::ItemView* view = item(text.itemNumber)) view->setData(text.data());
     }
     emit statusTexts(sjis::toQString(m_shown.page), sjis::toQString(m_shown.memo),
                      sjis::toQString(m_shown.status));
-    return m_shown.recordShown;
 }
 
 void CardView::ApplyDisplaySettings(const CardLook& look) {

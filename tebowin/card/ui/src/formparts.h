@@ -5,8 +5,6 @@
 
 #include <QValidator>
 
-
-
 class QWidget;
 
 namespace tebo::card::detail {

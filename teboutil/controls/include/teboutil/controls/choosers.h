@@ -25,6 +25,8 @@ struct FileRequest {
     QString fileName;       // in: the name to start with; out: the chosen path
     QString defaultSuffix;  // added to a typed name without one
     bool mustExist = false;
+    // A chooser for a file to write: asks before an existing file is replaced.
+    bool saving = false;
     // When not empty, the chooser starts with the entry last chosen under this key (while
     // the program runs) and keeps the one chosen now; filterIndex is then only the first
     // time's entry.
@@ -33,6 +35,7 @@ struct FileRequest {
 
 // The captions of the choosers when the caller gives no title.
 QString fileChooserCaption();       // "ファイルを開く"
+QString saveChooserCaption();       // "名前を付けて保存"
 QString waveChooserCaption();       // "サウンドファイル(*.wav)の参照"
 QString directoryChooserCaption();  // "ディレクトリの参照"
 // The filter list the wave chooser always uses.

@@ -48,6 +48,8 @@ class CardView : public QWidget {
     // text, memo mark and message by statusTexts. True when a whole record was read and shown.
     bool showRecord(const std::string& path, int page, int count,
                     const base::CategoryComments& comments);
+    // Shows a record held in memory (the clipboard's) as the card redraw would show it.
+    void showRecord(const store::Record& record, const base::CategoryComments& comments);
     // What the last redraw showed.
     const card::CardTexts& shown() const { return m_shown; }
 
@@ -76,6 +78,7 @@ class CardView : public QWidget {
 
   private:
     void itemNotified(int id, int code);
+    void display(card::CardTexts texts);
 
     const card::LayoutMemory& m_layout;
     CardLook m_look;
