@@ -187,6 +187,21 @@ class ChoosersTest : public QObject {
                  QStringLiteral("1997-03-04 05:06:08    1,234,567 ﾊﾞｲﾄ"));
     }
 
+    // The save form names a file that may not exist yet and asks before replacing one.
+    void saveFormSetUp() {
+        ScriptedFileDialogs dialogs;
+        FileRequest request;
+        request.saving = true;
+        request.mustExist = true;
+        QVERIFY(!FILESANSYO(nullptr, request));
+        QCOMPARE(dialogs.asked.at(0).request.title, QStringLiteral("名前を付けて保存"));
+        QFileDialog dialog;
+        prepareFileDialog(dialog, ChooserKind::File, dialogs.asked.at(0).request);
+        QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(dialog.fileMode(), QFileDialog::AnyFile);
+        QVERIFY(!dialog.testOption(QFileDialog::DontConfirmOverwrite));
+    }
+
     // The real dialog as the choosers show it: the filters in the dialog's form, the entry
     // chosen before, the start directory, and the information line under the list.
     void realDialogSetUp() {
