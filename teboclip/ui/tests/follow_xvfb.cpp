@@ -30,6 +30,7 @@
 #include "teboutil/controls/itemview.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
+#include "testsupport/records.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo;
@@ -42,16 +43,6 @@ class SilentPlayer : public frame::WavePlayer {
 };
 
 QString u(const char* s) { return QString::fromUtf8(s); }
-
-store::Record person(const char* name, const char* birth, char mark) {
-    store::Record r;
-    r.setText(store::fieldByName("名前")->offset, store::fieldByName("名前")->width,
-              sjis::lit(name));
-    r.setText(store::offset::kBirthDate, 8, birth);
-    r.setText(store::fieldByName("分類")->offset, 1, std::string(1, mark));
-    store::StampNewRecord(r);
-    return r;
-}
 
 // The child: the main window on home, copying and clearing when told, answering "yes".
 int runCopier(const std::string& home, const QString& service) {
@@ -113,8 +104,10 @@ class FollowTest : public QObject {
                                    frame::noticeKey(frame::notices().front())));
         QVERIFY(base::writeIntSetting(m_home.path(), base::setting::kConfirmExit, 0));
         const std::string file = m_home.file("TEBO01.DAT");
-        QVERIFY(store::AppendRecord(file, person("山田太郎", "19600325", 'A')));
-        QVERIFY(store::AppendRecord(file, person("鈴木花子", "19960615", 'B')));
+        QVERIFY(store::AppendRecord(
+            file, test::record().name("山田太郎").birthDate("19600325").mark('A').stamped()));
+        QVERIFY(store::AppendRecord(
+            file, test::record().name("鈴木花子").birthDate("19960615").mark('B').stamped()));
         card::LayoutMemory layout;
         QVERIFY(card::LoadLayout(m_home.path(), layout) > 0);
 

@@ -19,6 +19,7 @@
 #include "teboutil/controls/itemview.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
+#include "testsupport/records.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo;
@@ -57,12 +58,8 @@ class ViewerTest : public QObject {
     card::LayoutMemory m_layout;
 
     void putRecord() {
-        store::Record r;
-        r.setText(store::fieldByName("名前")->offset, store::fieldByName("名前")->width,
-                  sjis::lit("山田太郎"));
-        r.setText(store::offset::kBirthDate, 8, "19600325");
-        r.setText(store::fieldByName("分類")->offset, 1, "C");
-        store::StampNewRecord(r);
+        const store::Record r =
+            test::record().name("山田太郎").birthDate("19600325").mark('C').stamped();
         auto* mime = new QMimeData;
         mime->setData(frame::kRecordMimeType, frame::clipboardRecordBytes(r));
         QGuiApplication::clipboard()->setMimeData(mime);

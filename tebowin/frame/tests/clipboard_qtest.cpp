@@ -7,6 +7,7 @@
 
 #include "frame/clipboard.h"
 #include "store/datafile.h"
+#include "testsupport/records.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo;
@@ -18,8 +19,7 @@ class ClipboardTest : public QObject {
         store::Record r;
         for (size_t i = 0; i < store::kRecordSize; ++i)
             r.bytes[i] = static_cast<char>(fill + i % 7);
-        std::memcpy(r.data() + store::offset::kCreationStamp, "20261220150000", 14);
-        return r;
+        return test::RecordBuilder(r).stamps("20261220150000", "2026122015000000");
     }
 
   private slots:
@@ -36,7 +36,8 @@ class ClipboardTest : public QObject {
         QVERIFY(frame::CopyRecordToClipboard(path, 1, &error));
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         QByteArray expected(sample('A').data(), 1024);
-        expected.replace(866, 14, QByteArray(14, '\0'));
+        expected.replace(store::offset::kCreationStamp, store::kCreationStampWidth,
+                         QByteArray(store::kCreationStampWidth, '\0'));
         QCOMPARE(data->data(frame::kRecordMimeType), expected);
         QCOMPARE(data->text(), QStringLiteral("他のプログラムの文字"));
         const std::optional<store::Record> back = frame::ReadRecordFromClipboard();
