@@ -27,7 +27,7 @@ records in Shift-JIS and shows one person at a time as a card. Records are
 registered, edited, sorted, searched, deleted and restored, moved, copied and
 merged.
 
-The package holds the main program TEBOWIN, its library TEBOUTIL and the
+The package holds the suite's programs, their library TEBOUTIL and the
 command-line tool tebo, with desktop entries, icons and a manual page.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # TEBOUTIL is private to the package: dpkg-shlibdeps finds it in the build folder.

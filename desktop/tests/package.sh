@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from the build and checks it: one tebowin_VERSION_ARCH.deb whose
 # files belong to root and hold the programs, the library, the desktop entry and the manual
-# page; the fonts, the SVG icon engine and Qt's Japanese texts among its dependencies; and no
-# error from lintian.
+# page; the fonts, the SVG icon engine and Qt's Japanese texts among its dependencies, all of
+# them known to apt; and no error from lintian.
 # Usage: package.sh BUILD_DIR
 set -eu
 build=$1
@@ -35,6 +35,11 @@ for package in fonts-ipafont-gothic fonts-ipafont-mincho libqt6svg6 qt6-translat
     *) echo "the package does not depend on $package: $depends"; fail=1 ;;
   esac
 done
+# What apt would do with it: every dependency is a package it knows.
+if ! apt-get -s -q install "$deb" >"$out/apt" 2>&1; then
+  cat "$out/apt"
+  fail=1
+fi
 if ! lintian --fail-on error "$deb" >"$out/lintian" 2>&1; then
   cat "$out/lintian"
   fail=1
