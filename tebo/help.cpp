@@ -166,6 +166,33 @@ std::string manPage(std::string_view version) {
     s += ".SH EXIT STATUS\n";
     for (const auto& e : kExitCodes)
         s += ".TP\n.B " + std::to_string(e.code) + "\n" + roff(sentence(e.meaning)) + "\n";
+    s += ".SH SEE ALSO\n.BR TEBOWIN (1)\n";
+    return s;
+}
+
+std::string mainProgramManPage(std::string_view version) {
+    std::string s =
+        ".TH TEBOWIN 1 \"\" \"TEBO/Win " + std::string(version) + "\" \"User Commands\"\n";
+    s += ".SH NAME\nTEBOWIN \\- personal address book that shows each person as a card\n";
+    s += ".SH SYNOPSIS\n" + roffSynopsis("TEBOWIN [--home DIR] [/NoWave]") + "\n";
+    s += ".SH DESCRIPTION\n" +
+         roff(
+             "TEBOWIN keeps addresses in up to twenty data files and shows the records of "
+             "the current one as cards, one page each; it registers, edits, sorts, searches, "
+             "deletes and restores records, and moves, copies and merges them between files. "
+             "Only one copy runs: a second start brings the running window to the front.") +
+         "\n";
+    s += ".SH OPTIONS\n.TP\n" + roffSynopsis("--home DIR") + "\nThe home directory.\n";
+    s += ".TP\n" + roffSynopsis("/NoWave") + "\nPlays no sounds.\n";
+    s += ".SH ENVIRONMENT\n" + roff(kHomeRule) + "\n";
+    s += ".SH FILES\n";
+    for (const auto& [file, holds] :
+         {std::pair{"TEBOWIN.INI", "the settings, in the home directory"},
+          {"TEBO@LST.DAT", "the list of the twenty data files"},
+          {"TEBO01.DAT", "the first data file, and so on to TEBO20.DAT"},
+          {"$XDG_CONFIG_HOME/VANTLE.INI", "the register of the programs' directories"}})
+        s += ".TP\n.I " + roff(file) + "\n" + roff(sentence(holds)) + "\n";
+    s += ".SH SEE ALSO\n.BR tebo (1)\n";
     return s;
 }
 

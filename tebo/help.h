@@ -22,6 +22,9 @@ std::string shortUsage();                         // the usage line after a usag
 
 // The manual page in roff (man macros), for the given version.
 std::string manPage(std::string_view version);
+// The manual page TEBOWIN(1): its options, the home directory (the rule written once, here)
+// and its files.
+std::string mainProgramManPage(std::string_view version);
 // The Markdown table of commands, header included, one row per command.
 std::string readmeTable();
 

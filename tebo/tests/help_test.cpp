@@ -60,11 +60,12 @@ TEST(Help, UsageErrorsPointToHelp) {
     }
 }
 
-TEST(Help, ManPageFormatsWithoutWarnings) {
-    ScratchDir dir;
-    const auto r = runProgram("/usr/bin/groff", {"-man", "-Tutf8", "-ww", "-z", TEBO_MAN_PAGE});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err, "") << "groff warns about " << TEBO_MAN_PAGE;
+TEST(Help, ManPagesFormatWithoutWarnings) {
+    for (const char* path : {TEBO_MAN_PAGE, TEBO_MAIN_MAN_PAGE}) {
+        const auto r = runProgram("/usr/bin/groff", {"-man", "-Tutf8", "-ww", "-z", path});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.err, "") << "groff warns about " << path;
+    }
     const std::string page = readBytes(TEBO_MAN_PAGE);
     for (const char* section : {".SH COMMANDS", ".SH ENVIRONMENT", ".SH EXIT STATUS"})
         EXPECT_NE(page.find(section), std::string::npos) << section;
