@@ -3,7 +3,7 @@
 # Builds the Debian package from the build and checks it: one tebowin_VERSION_ARCH.deb whose
 # files belong to root and hold the programs, the library, the desktop entry and the manual
 # page; the fonts, the SVG icon engine and Qt's Japanese texts among its dependencies, all of
-# them known to apt; and no error from lintian.
+# them known to apt; programs that start from the unpacked package; and no error from lintian.
 # Usage: package.sh BUILD_DIR
 set -eu
 build=$1
@@ -35,6 +35,34 @@ for package in fonts-ipafont-gothic fonts-ipafont-mincho libqt6svg6 qt6-translat
     *) echo "the package does not depend on $package: $depends"; fail=1 ;;
   esac
 done
+# Unpacked, its programs start: the tool lists a new home, and TEBOWIN makes its settings file
+# on another and is still running a second later. It gets a runtime directory of its own, so a
+# TEBOWIN running elsewhere is not the one that answers, and a configuration directory of its
+# own for the register it writes.
+dpkg-deb -x "$deb" "$out/root"
+if [ "$(env -u LD_LIBRARY_PATH "$out/root/usr/bin/tebo" --home "$out/home" lists | wc -l)" -ne 20 ]; then
+  echo "the packaged tebo does not list a new home"
+  fail=1
+fi
+mkdir -m 700 "$out/run"
+env -u LD_LIBRARY_PATH XDG_RUNTIME_DIR="$out/run" XDG_CONFIG_HOME="$out/config" \
+  QT_QPA_PLATFORM=offscreen "$out/root/usr/bin/TEBOWIN" --home "$out/win" /NoWave \
+  >"$out/tebowin.log" 2>&1 &
+pid=$!
+tries=0
+while [ ! -f "$out/win/TEBOWIN.INI" ] && kill -0 "$pid" 2>/dev/null && [ $tries -lt 100 ]; do
+  sleep 0.1
+  tries=$((tries + 1))
+done
+sleep 1
+if kill "$pid" 2>/dev/null; then
+  wait "$pid" || true
+  [ -f "$out/win/TEBOWIN.INI" ] || { echo "the packaged TEBOWIN made no TEBOWIN.INI"; fail=1; }
+else
+  echo "the packaged TEBOWIN ended at start:"
+  cat "$out/tebowin.log"
+  fail=1
+fi
 # What apt would do with it: every dependency is a package it knows.
 if ! apt-get -s -q install "$deb" >"$out/apt" 2>&1; then
   cat "$out/apt"
