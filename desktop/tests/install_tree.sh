@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch DESTDIR under /usr and checks the tree: each program with
 # the desktop entry and icons desktop/ holds for it, the library with its soname link only, the
-# manual page, the completion and the documents, and nothing else; then starts the installed
-# programs from there, which finds their library by their own place.
+# manual pages, the completion and the documents, and nothing else; the AppStream file finds
+# its desktop entry; the installed programs start from there, finding their library by their
+# own place.
 # Usage: install_tree.sh BUILD_DIR SOURCE_DIR LIBDIR
 set -eu
 build=$1 source=$2 libdir=$3
@@ -38,6 +39,9 @@ if ! cmp -s "$expected" "$dest/installed"; then
   exit 1
 fi
 [ "$(readlink "$dest/usr/$libdir/tebowin/libTEBOUTIL.so.1")" = libTEBOUTIL.so.1.0.0 ]
+
+# The AppStream file with what it points to: the desktop entry it launches.
+appstreamcli validate-tree --no-net "$dest"
 
 # Started as installed, with no help from the build folder.
 unset LD_LIBRARY_PATH
