@@ -3,6 +3,7 @@
 // completion, and the README's table of commands, all from the one command table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 
@@ -87,11 +88,20 @@ std::vector<std::string> complete(const std::string& words, int current) {
     return result;
 }
 
+// The command names that start with prefix, as the completion offers them.
+std::vector<std::string> commandsStartingWith(const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto* c : sortedCommands())
+        if (std::string(c->name).rfind(prefix, 0) == 0) names.push_back(c->name);
+    return names;
+}
+
 TEST(Help, BashCompletion) {
     using List = std::vector<std::string>;
-    EXPECT_EQ(complete("tebo co", 1), (List{"copy", "count"}));
-    EXPECT_EQ(complete("tebo --home /tmp de", 3), (List{"delete", "deleted"}));
-    EXPECT_EQ(complete("tebo --home = /tmp ca", 4), (List{"card", "categories"}));
+    EXPECT_EQ(complete("tebo co", 1), commandsStartingWith("co"));
+    EXPECT_EQ(complete("tebo --home /tmp de", 3), commandsStartingWith("de"));
+    EXPECT_EQ(complete("tebo --home = /tmp ca", 4), commandsStartingWith("ca"));
+    EXPECT_EQ(complete("tebo ''", 1).size(), sortedCommands().size() + 2);  // and the options
     // "@" is one of bash's word breaks: "@1" comes as "@" and "1", and the digits are replaced.
     EXPECT_EQ(complete("tebo count @ 1", 3),
               (List{"1", "10", "11", "12", "13", "14", "15", "16", "17", "18", "19"}));
