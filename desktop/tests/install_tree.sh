@@ -36,6 +36,8 @@ expected=$dest/expected
 if ! cmp -s "$expected" "$dest/installed"; then
   echo "the installed tree differs from what is expected (- missing, + not expected):"
   diff "$expected" "$dest/installed" | sed -n 's/^< /- /p; s/^> /+ /p'
+  echo "(a file a program installs besides its desktop entry and icons belongs in the list at"
+  echo "the top of desktop/tests/install_tree.sh)"
   exit 1
 fi
 [ "$(readlink "$dest/usr/$libdir/tebowin/libTEBOUTIL.so.1")" = libTEBOUTIL.so.1.0.0 ]
