@@ -28,7 +28,7 @@ registered, edited, sorted, searched, deleted and restored, moved, copied and
 merged.
 
 The package holds the suite's programs, their library TEBOUTIL and the
-command-line tool tebo, with desktop entries, icons and a manual page.")
+command-line tool tebo, with desktop entries, icons and manual pages.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # TEBOUTIL is private to the package: dpkg-shlibdeps finds it in the build folder.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
