@@ -13,6 +13,7 @@
 #include "teboutil/service/protocol.h"
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messages.h"
+#include "teboutil/ui/programicon.h"
 #include "teboutil/ui/singleinstance.h"
 #include "teboutil/ui/translations.h"
 #include "teboutil/versioninfo.h"
@@ -21,8 +22,7 @@ TEBO_VERSION_INFO("TEBOCLIP for TEBO/Win", "1.0.0", "Copyright (C) 2026 TEBO/Win
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("TEBOCLIP");
-    QApplication::setWindowIcon(tebo::clip::viewerIcon());
+    tebo::ui::identifyProgram("TEBOCLIP");
     tebo::ui::installQtJapanese(app);
 
     QCommandLineParser parser;

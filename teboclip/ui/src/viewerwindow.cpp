@@ -79,29 +79,6 @@ class VersionBox : public ui::SuiteDialog {
 
 }  // namespace
 
-QIcon viewerIcon() {
-    QIcon icon;
-    for (int size : {16, 32, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 32.0, size / 32.0);
-        p.setPen(QPen(QColor(90, 60, 30), 1.5));
-        p.setBrush(QColor(200, 150, 90));
-        p.drawRoundedRect(QRectF(5, 3, 22, 27), 2, 2);
-        p.setBrush(QColor(160, 160, 170));
-        p.drawRect(QRectF(11, 1, 10, 5));
-        p.setPen(QPen(QColor(40, 60, 120), 1.2));
-        p.setBrush(QColor(255, 255, 240));
-        p.drawRect(QRectF(8, 9, 16, 17));
-        for (qreal y : {14.0, 18.0, 22.0}) p.drawLine(QPointF(11, y), QPointF(21, y));
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
 QString ViewerWindow::title() { return QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ ﾋﾞｭｰｱ for TEBO/Win"); }
 
 QString ViewerWindow::emptyText() { return QStringLiteral("データが入っていません。"); }

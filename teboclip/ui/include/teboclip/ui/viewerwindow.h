@@ -4,7 +4,6 @@
 // menu "ファイル(&F)" to save that record, clear the clipboard, see the version and end.
 #pragma once
 
-#include <QIcon>
 #include <QMainWindow>
 
 #include <map>
@@ -28,9 +27,6 @@ inline constexpr int kExit = 101;
 inline constexpr int kVersion = 102;
 inline constexpr int kClear = 103;
 }  // namespace command
-
-// The program's icon "IDI_TEBOCLIP00": a clipboard holding a card.
-QIcon viewerIcon();
 
 struct ViewerOptions {
     std::string home;     // the main program's home directory
