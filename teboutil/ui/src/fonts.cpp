@@ -7,26 +7,12 @@
 
 #include <mutex>
 
+#include "teboutil/facenames.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
 
 namespace tebo::ui {
 namespace {
-
-// fontconfig knows none of these names and would answer with a Latin face, so each gets its
-// installed Japanese equivalents, the first one present winning.
-struct Substitution {
-    const char* stored;
-    QStringList installed;
-};
-
-const QStringList kGothic = {"IPAGothic", "IPAゴシック", "Noto Sans Mono CJK JP", "VL Gothic",
-                             "TakaoGothic"};
-const QStringList kPGothic = {"IPAPGothic", "IPA Pゴシック", "Noto Sans CJK JP",
-                              "VL PGothic", "TakaoPGothic",  "IPAGothic"};
-const QStringList kMincho = {"IPAMincho", "IPA明朝", "Noto Serif CJK JP", "TakaoMincho"};
-const QStringList kPMincho = {"IPAPMincho", "IPA P明朝", "Noto Serif CJK JP", "TakaoPMincho",
-                              "IPAMincho"};
 
 QString fromCp932(const char* text) { return tebo::sjis::toQString(text); }
 
@@ -43,15 +29,11 @@ QFont faceFont(const QString& face, const QFont& base, bool fixedPitch) {
 void registerFontSubstitutions() {
     static std::once_flag once;
     std::call_once(once, [] {
-        const Substitution table[] = {
-            {"System", kPGothic},       {"FixedSys", kGothic},         {"Terminal", kGothic},
-            {"ＭＳ ゴシック", kGothic}, {"ＭＳ Ｐゴシック", kPGothic}, {"ＭＳ 明朝", kMincho},
-            {"ＭＳ Ｐ明朝", kPMincho},  {"MS Gothic", kGothic},        {"MS PGothic", kPGothic},
-            {"MS Mincho", kMincho},     {"MS PMincho", kPMincho},      {"@ＭＳ ゴシック", kGothic},
-            {"@ＭＳ 明朝", kMincho},
-        };
-        for (const auto& s : table)
-            QFont::insertSubstitutions(QString::fromUtf8(s.stored), s.installed);
+        for (const auto& s : faceSubstitutions()) {
+            QStringList installed;
+            for (const char* face : s.installed) installed << QString::fromUtf8(face);
+            QFont::insertSubstitutions(QString::fromUtf8(s.stored), installed);
+        }
     });
 }
 

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Postcards from the command line: the PDF the printer would print, and the draw list of one
+// card, through the postcard printer's own layout and drawing code.
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli.h"
+#include "teboprn/cardpainter.h"
+#include "teboprn/cardsource.h"
+#include "teboprn/postcard.h"
+#include "teboprn/printsettings.h"
+#include "teboutil/home.h"
+
+namespace tebo::cli {
+namespace {
+
+using namespace tebo::prn;
+
+// Drawing needs the font database, which lives in a GUI application; nothing is shown, so
+// no display is needed either.
+class OffscreenApplication {
+  public:
+    OffscreenApplication() {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        m_app = std::make_unique<QGuiApplication>(m_argc, m_argv);
+    }
+
+  private:
+    int m_argc = 1;
+    char m_name[5] = "tebo";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QGuiApplication> m_app;
+};
+
+// The card count of an existing file; reading it must not create it.
+int cardCount(const std::string& path) {
+    const int count = countCards(path);
+    if (count < 0) fail("データファイルを読み取れません: " + path);
+    return count;
+}
+
+std::vector<int> recordList(const std::string& text, int count) {
+    std::vector<int> indexes;
+    size_t from = 0;
+    while (from <= text.size()) {
+        const size_t comma = std::min(text.find(',', from), text.size());
+        const int index = Context::index(text.substr(from, comma - from));
+        if (index >= count)
+            fail("データ" + std::to_string(index) + "はありません (登録数" + std::to_string(count) +
+                 "件)");
+        indexes.push_back(index);
+        from = comma + 1;
+    }
+    return indexes;
+}
+
+int postcard(Context& c) {
+    std::string file, records, pdf;
+    bool haveRecords = false;
+    for (size_t i = 0; i < c.args.size(); ++i) {
+        const std::string& a = c.args[i];
+        auto value = [&](const char* option) {
+            if (i + 1 >= c.args.size()) usage(std::string(option) + " の値がありません");
+            return c.args[++i];
+        };
+        if (a == "--records") {
+            records = value("--records");
+            haveRecords = true;
+        } else if (a == "--pdf") {
+            pdf = value("--pdf");
+        } else if (file.empty() && !a.starts_with("--")) {
+            file = a;
+        } else {
+            usage("不明な引数です: " + a);
+        }
+    }
+    if (file.empty()) usage("FILE がありません");
+    if (pdf.empty()) usage("--pdf OUT がありません");
+    const std::string path = c.existingDataFile(file);
+    const int count = cardCount(path);
+
+    PrintJob job;
+    job.source = path;
+    job.settings = readPrintSettings(settingsFilePath(c.home));
+    if (haveRecords) {
+        job.indexes = recordList(records, count);
+    } else {
+        for (int i = 0; i < count; ++i) job.indexes.push_back(i);
+    }
+    if (job.indexes.empty()) fail("印刷するデータがありません: " + path);
+    OffscreenApplication app;
+    std::string error;
+    if (!writePdf(pdf, job, &error)) fail(error);
+    return kOk;
+}
+
+int postcardLayout(Context& c) {
+    if (c.args.size() < 2) usage("引数が足りません");
+    if (c.args.size() > 2) usage("引数が多すぎます: " + c.args[2]);
+    const std::string path = c.existingDataFile(c.args[0]);
+    const int index = Context::index(c.args[1]);
+    store::Record record;
+    if (!readCard(path, index, record))
+        fail("データ" + std::to_string(index) + "を読めません (登録数" +
+             std::to_string(std::max(cardCount(path), 0)) + "件)");
+    for (const DrawText& t : cardLayout(record, readPrintSettings(settingsFilePath(c.home))))
+        std::printf("%s\n", layoutLine(t).c_str());
+    return kOk;
+}
+
+const Registrar registrar{
+    {"postcard", "postcard FILE [--records I,J,...] --pdf OUT", postcard},
+    {"postcard-layout", "postcard-layout FILE INDEX", postcardLayout},
+};
+
+}  // namespace
+}  // namespace tebo::cli

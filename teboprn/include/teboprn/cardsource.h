@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Where the cards come from: the data file, read and never written or created, or the work
+// file of the records the user chose, private to this process.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/record.h"
+
+class QTemporaryDir;
+
+namespace tebo::prn {
+
+// Reads record index of the file. False when the file cannot be opened or holds no whole
+// record there; the file is never created.
+[[nodiscard]] bool readCard(const std::string& path, int index, store::Record& record);
+// The number of whole records (at most 32767); -1 when the file cannot be opened.
+int countCards(const std::string& path);
+
+// The records the user chose, copied into a work file of their own: a private temporary
+// directory, a new file with a unique name, created exclusively and readable by this user
+// only. The work file is removed with the object.
+class ChosenRecords {
+  public:
+    ChosenRecords();
+    ~ChosenRecords();
+    ChosenRecords(const ChosenRecords&) = delete;
+    ChosenRecords& operator=(const ChosenRecords&) = delete;
+
+    // Copies the records at indexes of the data file, in that order, into a new work file;
+    // no indexes clears the choice (every record prints). On failure error names the reason
+    // and the previous choice stays as it was.
+    [[nodiscard]] bool choose(const std::string& dataFile, const std::vector<int>& indexes,
+                              std::string* error);
+    // Forgets the choice and removes the work file.
+    void clear();
+
+    // 0 when nothing is chosen.
+    int count() const { return m_count; }
+    const std::string& workFile() const { return m_path; }
+    // The file the cards come from: the work file when records are chosen, else the data file.
+    const std::string& source(const std::string& dataFile) const {
+        return m_count > 0 ? m_path : dataFile;
+    }
+
+  private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::string m_path;
+    int m_count = 0;
+    int m_serial = 0;
+};
+
+}  // namespace tebo::prn

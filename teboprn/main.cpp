@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TEBOPRN: the postcard printer. Refuses to run twice, takes the data file from "$DFNAME=",
+// and shows the preview window.
+#include <QApplication>
+#include <QStringList>
+
+#include <string>
+
+#include "teboprn/ui/prnwindow.h"
+#include "teboutil/home.h"
+#include "teboutil/ui/fonts.h"
+#include "teboutil/ui/messages.h"
+#include "teboutil/ui/singleinstance.h"
+#include "teboutil/ui/translations.h"
+#include "teboutil/versioninfo.h"
+
+TEBO_VERSION_INFO("TEBO/Win ハガキ宛名印刷", "1.0.0", "Copyright (C) 2026 TEBO/Win developers");
+
+namespace {
+
+// "$DFNAME=PATH" as one argument (the path may hold blanks), or "$DFNAME=" followed by the path.
+std::string dataFileArgument(const QStringList& args) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString a = args[i].trimmed();
+        if (!a.startsWith("$DFNAME=")) continue;
+        const QString rest = args[i].mid(args[i].indexOf('=') + 1);
+        if (!rest.isEmpty()) return rest.toStdString();
+        return i + 1 < args.size() ? args[i + 1].toStdString() : std::string();
+    }
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("TEBOPRN");
+    tebo::ui::installQtJapanese(app);
+
+    QStringList args = app.arguments().mid(1);
+    std::string homeArg;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == "--home" && i + 1 < args.size()) {
+            homeArg = args[i + 1].toStdString();
+            args.remove(i, 2);
+            break;
+        }
+        if (args[i].startsWith("--home=")) {
+            homeArg = args[i].mid(7).toStdString();
+            args.remove(i);
+            break;
+        }
+    }
+
+    // A second start brings the running window to the front and ends.
+    tebo::ui::SingleInstance instance("TEBOPRN");
+    if (!instance.start()) return 0;
+
+    const std::string home = tebo::resolveHomeDirectory(homeArg);
+    std::string error;
+    if (!tebo::ensureDirectory(home, &error)) {
+        tebo::ui::messages().ask(nullptr, QString::fromStdString(error),
+                                 tebo::prn::PrnWindow::title(), tebo::ui::Buttons::Ok,
+                                 tebo::ui::Icon::Error);
+        return 1;
+    }
+    PUTPROFILEINSTDIR("TEBOPRN", home.c_str());
+    tebo::ui::registerFontSubstitutions();
+
+    tebo::prn::PrnWindow window(home, dataFileArgument(args));
+    instance.setMainWindow(&window);
+    window.show();
+    return app.exec();
+}

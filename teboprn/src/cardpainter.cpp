@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "teboprn/cardpainter.h"
+
+#include <QBuffer>
+#include <QGlyphRun>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include "teboprn/cardsource.h"
+#include "teboutil/atomicfile.h"
+#include "teboutil/sjis.h"
+
+namespace tebo::prn {
+
+void useCardUnits(QPainter& painter, double dpiX, double dpiY, const QPointF& origin) {
+    painter.resetTransform();
+    painter.translate(origin);
+    painter.scale(dpiX / 254.0, dpiY / 254.0);
+}
+
+void drawTexts(QPainter& painter, TextShaper& shaper, const std::vector<DrawText>& texts) {
+    for (const DrawText& t : texts) {
+        const bool vertical = isVerticalFace(t.face);
+        const ShapedLine line = shaper.shape(t.face, sjis::toQString(t.text), t.size, vertical);
+        QGlyphRun run;
+        run.setRawFont(line.font);
+        run.setGlyphIndexes(line.glyphs);
+        run.setPositions(line.positions);
+        painter.save();
+        painter.translate(t.x, -t.y);
+        // The angle turns the line clockwise; a vertical face stands upright at 90 degrees.
+        painter.rotate(t.angle / 10.0 - (vertical ? 90.0 : 0.0));
+        painter.drawGlyphRun(QPointF(0, 0), run);
+        painter.restore();
+    }
+}
+
+void drawFrame(QPainter& painter, bool sevenDigits) {
+    auto draw = [&](const Box& b) {
+        painter.drawRect(QRectF(b.left, -b.top, b.right - b.left, b.top - b.bottom));
+    };
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    draw(cardOutline());
+    draw(stampBox());
+    for (const Box& b : recipientZipBoxes(sevenDigits)) draw(b);
+    for (const Box& b : senderZipBoxes()) draw(b);
+    painter.restore();
+}
+
+void usePostcardPages(QPagedPaintDevice& device) {
+    device.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::Postcard), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+}
+
+PrintResult printCards(QPagedPaintDevice& device, TextShaper& shaper, const PrintJob& job) {
+    QPainter painter;
+    bool started = false;
+    for (int index : job.indexes) {
+        store::Record record;
+        const bool readable = readCard(job.source, index, record);
+        const std::vector<DrawText> texts =
+            readable ? cardLayout(record, job.settings) : std::vector<DrawText>{};
+        if (job.beforeCard &&
+            !job.beforeCard(readable ? cardFields(record, job.settings) : CardFields{})) {
+            if (started) {
+                if (job.abandon) job.abandon();
+                painter.end();
+            }
+            return PrintResult::Cancelled;
+        }
+        if (!started) {
+            if (!painter.begin(&device)) return PrintResult::Failed;
+            started = true;
+        } else if (!device.newPage()) {
+            painter.end();
+            return PrintResult::Failed;
+        }
+        useCardUnits(painter, device.logicalDpiX(), device.logicalDpiY(), QPointF(0, 0));
+        drawTexts(painter, shaper, texts);
+    }
+    if (started && !painter.end()) return PrintResult::Failed;
+    return PrintResult::Done;
+}
+
+bool writePdf(const std::string& path, const PrintJob& job, std::string* error) {
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setCreator("TEBO/Win");
+        writer.setTitle("TEBO/Win - ハガキ宛名印刷");
+        usePostcardPages(writer);
+        TextShaper shaper;
+        if (printCards(writer, shaper, job) != PrintResult::Done) {
+            if (error) *error = "PDFを作れません。";
+            return false;
+        }
+    }
+    return replaceFileAtomically(path, bytes.toStdString(), error);
+}
+
+}  // namespace tebo::prn

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "teboprn/printsettings.h"
+
+#include "teboutil/profile.h"
+#include "teboutil/sjis.h"
+
+namespace tebo::prn {
+namespace {
+
+constexpr const char* kSection = "TEBOPRN";
+constexpr const char* kHonorificKey = "デフォルト敬称";
+constexpr const char* kHonorificDefault = "様";
+
+// The keys of one element: face, size, angle, vertical and horizontal shift, with defaults.
+struct ElementKeys {
+    Element element;
+    const char* face;
+    const char* size;
+    const char* angle;
+    const char* vertical;
+    const char* horizontal;
+    ElementStyle defaults;
+};
+
+const ElementKeys kKeys[] = {
+    {Element::Zip,
+     "郵便番号(ﾌｫﾝﾄ)",
+     "郵便番号(ｻｲｽﾞ)",
+     "郵便番号(角度)",
+     "郵便番号(上下)",
+     "郵便番号(左右)",
+     {"ＭＳ 明朝", 60, 0, 0, 0}},
+    {Element::Address,
+     "住所(ﾌｫﾝﾄ)",
+     "住所(ｻｲｽﾞ)",
+     "住所(角度)",
+     "住所(上下)",
+     "住所(左右)",
+     {"@ＭＳ 明朝", 56, 900, 0, 0}},
+    {Element::Name,
+     "名前(ﾌｫﾝﾄ)",
+     "名前(ｻｲｽﾞ)",
+     "名前(角度)",
+     "名前(上下)",
+     "名前(左右)",
+     {"@ＭＳ 明朝", 72, 900, 0, 0}},
+};
+
+}  // namespace
+
+ElementStyle& PrintSettings::style(Element e) {
+    return e == Element::Zip ? zip : e == Element::Address ? address : name;
+}
+
+const ElementStyle& PrintSettings::style(Element e) const {
+    return e == Element::Zip ? zip : e == Element::Address ? address : name;
+}
+
+PrintSettings defaultPrintSettings() {
+    PrintSettings s;
+    s.honorific = sjis::lit(kHonorificDefault);
+    for (const auto& k : kKeys) {
+        ElementStyle& style = s.style(k.element);
+        style = k.defaults;
+        style.face = sjis::lit(k.defaults.face);
+    }
+    return s;
+}
+
+PrintSettings readPrintSettings(const std::string& file) {
+    using profile::readInt;
+    const PrintSettings defaults = defaultPrintSettings();
+    PrintSettings s;
+    const std::string section = sjis::lit(kSection);
+    const std::string honorific =
+        profile::readString(file, section, sjis::lit(kHonorificKey), defaults.honorific);
+    s.honorific = honorific.substr(0, sjis::cutLength(honorific, kHonorificBytes));
+    for (const auto& k : kKeys) {
+        const ElementStyle& d = defaults.style(k.element);
+        ElementStyle& style = s.style(k.element);
+        style.face = profile::readString(file, section, sjis::lit(k.face), d.face);
+        style.size = readInt(file, section, sjis::lit(k.size), d.size);
+        style.angle = readInt(file, section, sjis::lit(k.angle), d.angle);
+        style.vertical = readInt(file, section, sjis::lit(k.vertical), d.vertical);
+        style.horizontal = readInt(file, section, sjis::lit(k.horizontal), d.horizontal);
+    }
+    return s;
+}
+
+bool writePrintSettings(const std::string& file, const PrintSettings& s, std::string* error) {
+    const std::string section = sjis::lit(kSection);
+    auto put = [&](const char* key, const std::string& value) {
+        return profile::writeString(file, section, sjis::lit(key), value, error);
+    };
+    if (!put(kHonorificKey, s.honorific)) return false;
+    for (const auto& k : kKeys) {
+        const ElementStyle& style = s.style(k.element);
+        if (!put(k.face, style.face) || !put(k.size, std::to_string(style.size)) ||
+            !put(k.angle, std::to_string(style.angle)) ||
+            !put(k.vertical, std::to_string(style.vertical)) ||
+            !put(k.horizontal, std::to_string(style.horizontal)))
+            return false;
+    }
+    return true;
+}
+
+bool isVerticalFace(std::string_view face) {
+    return face.starts_with('@') || face.starts_with(sjis::lit("＠"));
+}
+
+}  // namespace tebo::prn

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "teboprn/textshaper.h"
+
+#include <hb-ot.h>
+#include <hb.h>
+
+#include <QFont>
+#include <QFontDatabase>
+
+#include "teboutil/facenames.h"
+#include "teboutil/sjis.h"
+
+namespace tebo::prn {
+namespace {
+
+// HarfBuzz reads the font's tables from Qt's copy of the font, so both use the same face and
+// the glyph numbers it answers are the ones Qt draws.
+hb_blob_t* tableOf(hb_face_t*, hb_tag_t tag, void* userData) {
+    const auto* font = static_cast<const QRawFont*>(userData);
+    const char name[5] = {static_cast<char>(tag >> 24), static_cast<char>(tag >> 16),
+                          static_cast<char>(tag >> 8), static_cast<char>(tag), 0};
+    auto* bytes = new QByteArray(font->fontTable(name));
+    if (bytes->isEmpty()) {
+        delete bytes;
+        return nullptr;
+    }
+    return hb_blob_create(bytes->constData(), static_cast<unsigned>(bytes->size()),
+                          HB_MEMORY_MODE_READONLY, bytes,
+                          [](void* p) { delete static_cast<QByteArray*>(p); });
+}
+
+}  // namespace
+
+struct TextShaper::Face {
+    QRawFont raw;
+    hb_face_t* face = nullptr;
+    hb_font_t* font = nullptr;
+    double unitsPerEm = 1000;
+
+    explicit Face(const QString& family) {
+        QFont f(family);
+        f.setPixelSize(100);
+        raw = QRawFont::fromFont(f);
+        unitsPerEm = raw.unitsPerEm() > 0 ? raw.unitsPerEm() : 1000;
+        face = hb_face_create_for_tables(tableOf, new QRawFont(raw),
+                                         [](void* p) { delete static_cast<QRawFont*>(p); });
+        hb_face_set_upem(face, static_cast<unsigned>(unitsPerEm));
+        font = hb_font_create(face);
+        hb_font_set_scale(font, static_cast<int>(unitsPerEm), static_cast<int>(unitsPerEm));
+    }
+    ~Face() {
+        hb_font_destroy(font);
+        hb_face_destroy(face);
+    }
+    Face(const Face&) = delete;
+    Face& operator=(const Face&) = delete;
+};
+
+QString installedFamily(std::string_view faceCp932) {
+    std::string name = sjis::toUtf8Lossy(faceCp932);
+    for (const char* at : {"@", "＠"})
+        if (name.starts_with(at)) name.erase(0, std::string_view(at).size());
+    const QStringList present = QFontDatabase::families();
+    for (const char* candidate : installedFaces(name))
+        if (present.contains(QString::fromUtf8(candidate))) return QString::fromUtf8(candidate);
+    return QString::fromStdString(name);
+}
+
+TextShaper::TextShaper() = default;
+TextShaper::~TextShaper() = default;
+
+TextShaper::Face& TextShaper::face(const QString& family) {
+    auto& slot = m_faces[family];
+    if (!slot) slot = std::make_unique<Face>(family);
+    return *slot;
+}
+
+ShapedLine TextShaper::shape(std::string_view faceCp932, const QString& text, double size,
+                             bool vertical) {
+    Face& f = face(installedFamily(faceCp932));
+    ShapedLine line;
+    line.font = f.raw;
+    line.font.setPixelSize(size);
+
+    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.utf16()),
+                        static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+    hb_buffer_guess_segment_properties(buffer);
+    hb_buffer_set_direction(buffer, vertical ? HB_DIRECTION_TTB : HB_DIRECTION_LTR);
+    hb_buffer_set_language(buffer, hb_language_from_string("ja", -1));
+    hb_feature_t features[2];
+    hb_feature_from_string("vert", -1, &features[0]);
+    hb_feature_from_string("vrt2", -1, &features[1]);
+    hb_shape(f.font, buffer, vertical ? features : nullptr, vertical ? 2 : 0);
+
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+    const double k = size / f.unitsPerEm;
+    // Horizontal lines stand on the descent line; vertical ones hang from the column's top,
+    // centred in a column as wide as the characters are high.
+    hb_font_extents_t extents{};
+    hb_font_get_h_extents(f.font, &extents);
+    double penX = 0, penY = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        line.glyphs.append(info[i].codepoint);
+        if (vertical)
+            line.positions.append(
+                QPointF(size / 2 + (penX + pos[i].x_offset) * k, -(penY + pos[i].y_offset) * k));
+        else
+            line.positions.append(QPointF((penX + pos[i].x_offset) * k,
+                                          (extents.descender - pos[i].y_offset - penY) * k));
+        penX += pos[i].x_advance;
+        penY += pos[i].y_advance;
+    }
+    line.length = vertical ? -penY * k : penX * k;
+    hb_buffer_destroy(buffer);
+    return line;
+}
+
+}  // namespace tebo::prn

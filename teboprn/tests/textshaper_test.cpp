@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Vertical lines take the font's vertical glyph forms; stored face names find the IPA faces.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include "teboprn/textshaper.h"
+#include "teboutil/sjis.h"
+
+using namespace tebo::prn;
+using tebo::sjis::lit;
+
+namespace {
+
+class TextShaperTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "prn_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
+    }
+    TextShaper shaper;
+};
+
+}  // namespace
+
+TEST_F(TextShaperTest, StoredFaceNamesMapToTheInstalledFaces) {
+    EXPECT_EQ(installedFamily(lit("@ＭＳ 明朝")), "IPAMincho");
+    EXPECT_EQ(installedFamily(lit("＠ＭＳ 明朝")), "IPAMincho");
+    EXPECT_EQ(installedFamily(lit("ＭＳ ゴシック")), "IPAGothic");
+    EXPECT_EQ(installedFamily(lit("@IPAGothic")), "IPAGothic");
+    EXPECT_EQ(shaper.shape(lit("ＭＳ 明朝"), "あ", 60, false).font.familyName(), "IPAMincho");
+}
+
+TEST_F(TextShaperTest, VerticalLinesUseTheVerticalGlyphForms) {
+    // Each of these has a vertical form of its own; a kanji has none.
+    for (const QString text : {"ー", "～", "（", "「", "、", "。", "ぁ", "ッ"}) {
+        const auto across = shaper.shape(lit("@ＭＳ 明朝"), text, 60, false);
+        const auto down = shaper.shape(lit("@ＭＳ 明朝"), text, 60, true);
+        ASSERT_EQ(across.glyphs.size(), 1);
+        ASSERT_EQ(down.glyphs.size(), 1);
+        EXPECT_NE(across.glyphs[0], down.glyphs[0]) << text.toStdString();
+    }
+    EXPECT_EQ(shaper.shape(lit("@ＭＳ 明朝"), "山", 60, false).glyphs,
+              shaper.shape(lit("@ＭＳ 明朝"), "山", 60, true).glyphs);
+}
+
+TEST_F(TextShaperTest, VerticalLinesRunDownACentredColumn) {
+    const auto line = shaper.shape(lit("@ＭＳ 明朝"), "東京都", 56, true);
+    ASSERT_EQ(line.positions.size(), 3);
+    EXPECT_NEAR(line.length, 3 * 56, 0.5);
+    for (int i = 0; i < 3; ++i) {
+        // Full-width glyphs: left edge on the column's left, one character height apart.
+        EXPECT_NEAR(line.positions[i].x(), 0, 0.5);
+        EXPECT_NEAR(line.positions[i].y() - line.positions[0].y(), 56 * i, 0.5);
+    }
+    EXPECT_GT(line.positions[0].y(), 30);  // the baseline hangs below the column's top
+    EXPECT_LT(line.positions[0].y(), 56);
+
+    const auto across = shaper.shape(lit("ＭＳ 明朝"), "１２", 60, false);
+    EXPECT_NEAR(across.length, 120, 0.5);
+    EXPECT_NEAR(across.positions[1].x(), 60, 0.5);
+    EXPECT_LT(across.positions[0].y(), 0);  // the baseline stands above the box's bottom
+    EXPECT_GT(across.positions[0].y(), -20);
+}

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TEBOPRN's main window: the full-scale preview of one card, the file menu, dropped files, and
+// printing through the system's print dialog.
+#pragma once
+
+#include <QMainWindow>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+#include "teboprn/cardsource.h"
+#include "teboprn/printsettings.h"
+#include "teboprn/textshaper.h"
+
+class QPrinter;
+
+namespace tebo::prn {
+
+class InfoBox;
+
+// The menu commands.
+enum Command : int {
+    kChooseCommand = 108,
+    kListCommand = 101,
+    kSettingsCommand = 104,
+    kPrintCommand = 105,
+    kExitCommand = 103,
+};
+
+// Runs the print dialog on a printer; true when the user chose to print. Tests replace it.
+using PrintDialogRunner = std::function<bool(QWidget* owner, QPrinter& printer)>;
+void setPrintDialogRunner(PrintDialogRunner runner);  // empty: the system's print dialog
+
+// The card at full scale: 0.1 mm in screen pixels, five device units in from the corner.
+class PreviewWidget : public QWidget {
+    Q_OBJECT
+  public:
+    PreviewWidget(TextShaper& shaper, QWidget* parent);
+    // The file and record shown; an empty path shows the empty card.
+    void showCard(const std::string& path, int index, const PrintSettings& settings);
+    QSize sizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    TextShaper& m_shaper;
+    std::string m_path;
+    int m_index = 0;
+    PrintSettings m_settings;
+};
+
+class PrnWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    PrnWindow(const std::string& home, const std::string& dataFile);
+    ~PrnWindow() override;
+
+    static QString title();  // "TEBO/Win - ハガキ宛名印刷"
+
+    // The menu commands, by number.
+    void run(int command);
+    void chooseRecords();
+    void listRecords();
+    void changeSettings();
+    void print();
+    // What dropping files does: the first becomes the data file.
+    void takeDroppedFile(const std::string& path);
+
+    const std::string& dataFile() const { return m_dataFile; }
+    const PrintSettings& settings() const { return m_settings; }
+    const ChosenRecords& chosen() const { return m_chosen; }
+    int previewIndex() const { return m_preview; }
+    InfoBox* infoBox() const { return m_info; }
+    PreviewWidget* preview() const { return m_view; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    std::vector<std::string> rowsOf(const std::string& path);
+    void refresh();
+    std::string settingsFile() const;
+
+    std::string m_home;
+    std::string m_dataFile;
+    PrintSettings m_settings;
+    ChosenRecords m_chosen;
+    int m_preview = 0;
+    TextShaper m_shaper;
+    PreviewWidget* m_view;
+    InfoBox* m_info;
+    bool m_finished = false;
+};
+
+}  // namespace tebo::prn

@@ -1,0 +1,330 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "teboprn/ui/prndialogs.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QVBoxLayout>
+
+#include "teboprn/textshaper.h"
+#include "teboutil/sjis.h"
+#include "teboutil/ui/dialogitems.h"
+#include "teboutil/ui/fonts.h"
+#include "teboutil/ui/messages.h"
+
+namespace tebo::prn {
+namespace {
+
+const char* const kElementTitles[] = {"郵便番号", "住所", "受取人"};
+const char* const kSelectTitles[] = {"郵便番号", "住所", "受取人名"};
+
+QListView* recordList(QWidget* parent, const std::string& settingsFile,
+                      const std::vector<std::string>& rows) {
+    QStringList texts;
+    for (const std::string& r : rows) texts << sjis::toQString(r);
+    auto* list = new QListView(parent);
+    list->setObjectName("1031");
+    list->setModel(new QStringListModel(texts, list));
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setUniformItemSizes(true);
+    const QFont fixed = CREATEDLGITEMFIXFONT(list, settingsFile);
+    list->setFont(fixed);
+    // 66 byte cells of the rows, the frame and a scroll bar.
+    list->setMinimumWidth(QFontMetrics(fixed).horizontalAdvance(QString(66, QChar('0'))) + 40);
+    list->setMinimumHeight(QFontMetrics(fixed).height() * 16);
+    return list;
+}
+
+QPushButton* button(QWidget* parent, const char* text, const char* id) {
+    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    b->setObjectName(id);
+    return b;
+}
+
+// "%d.%d" of a value in tenths, with its sign.
+QString tenths(int value) {
+    return QString("%1%2.%3")
+        .arg(value < 0 ? "-" : "")
+        .arg(std::abs(value) / 10)
+        .arg(std::abs(value) % 10);
+}
+
+QString styleSummary(const ElementStyle& s) {
+    return QString("%1  ｻｲｽﾞ %2  角度 %3  上下 %4  左右 %5")
+        .arg(sjis::toQString(s.face), tenths(s.size), tenths(s.angle), tenths(s.vertical),
+             tenths(s.horizontal));
+}
+
+}  // namespace
+
+ChoiceDialog::ChoiceDialog(QWidget* parent, const std::string& settingsFile,
+                           const std::vector<std::string>& rows)
+    : SuiteDialog(parent, "DLG_CHOICE", settingsFile, 0) {
+    setWindowTitle(QString("データ選択 (登録数%1件)").arg(rows.size(), 4));
+    auto* text = new QLabel("印刷するデータを選択して選択終了ボタンを押して下さい。", this);
+    m_list = recordList(this, settingsFile, rows);
+    m_list->setSelectionMode(QAbstractItemView::MultiSelection);
+    auto* done = button(this, "選択終了", "1");
+    done->setDefault(true);
+    connect(done, &QPushButton::clicked, this, &ChoiceDialog::accept);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(text);
+    layout->addWidget(m_list, 1);
+    layout->addWidget(done, 0, Qt::AlignHCenter);
+}
+
+std::vector<int> ChoiceDialog::chosen() const {
+    std::vector<int> rows;
+    for (const QModelIndex& i : m_list->selectionModel()->selectedIndexes())
+        rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+ListDialog::ListDialog(QWidget* parent, const std::string& settingsFile,
+                       const std::vector<std::string>& rows, int current)
+    : SuiteDialog(parent, "DLG_LISTUP", settingsFile, 0) {
+    setWindowTitle(QString("データ一覧 (登録数%1件)").arg(rows.size(), 4));
+    m_list = recordList(this, settingsFile, rows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    if (current >= 0 && current < static_cast<int>(rows.size()))
+        m_list->setCurrentIndex(m_list->model()->index(current, 0));
+    auto* jumpButton = button(this, "ｼﾞｬﾝﾌﾟ(&J)", "1");
+    jumpButton->setDefault(true);
+    auto* close = button(this, "閉じる(&C)", "2");
+    connect(jumpButton, &QPushButton::clicked, this, &ListDialog::jump);
+    connect(m_list, &QListView::doubleClicked, this, &ListDialog::jump);
+    connect(close, &QPushButton::clicked, this, &ListDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(jumpButton);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(buttons);
+}
+
+void ListDialog::jump() {
+    const QModelIndex current = m_list->currentIndex();
+    if (!current.isValid()) return;
+    m_jump = current.row();
+    accept();
+}
+
+FontSelectDialog::FontSelectDialog(QWidget* parent, const std::string& settingsFile,
+                                   const QString& what, const ElementStyle& style)
+    : SuiteDialog(parent, "DLG_FONSEL", settingsFile, 0), m_style(style) {
+    setWindowTitle("フォント選択 - " + what);
+    m_faces = new QComboBox(this);
+    m_faces->setObjectName("1032");
+    QStringList families = QFontDatabase::families();
+    // The stored name stays selectable even where only its installed stand-in is present, and
+    // vertical faces are offered as "@" names, as they are stored.
+    const QString current = sjis::toQString(style.face);
+    QStringList names;
+    for (const QString& f : families) {
+        names << f;
+        if (QFontDatabase::writingSystems(f).contains(QFontDatabase::Japanese)) names << "@" + f;
+    }
+    for (const char* stored : {"ＭＳ 明朝", "ＭＳ ゴシック", "@ＭＳ 明朝", "@ＭＳ ゴシック"})
+        if (!names.contains(QString::fromUtf8(stored))) names << QString::fromUtf8(stored);
+    if (!names.contains(current)) names << current;
+    names.sort();
+    m_faces->addItems(names);
+    m_faces->setCurrentText(current);
+
+    const char* labels[] = {"ｻｲｽﾞ(&S):", "角度(&R):", "上下(&V):", "左右(&H):"};
+    const char* ids[] = {"1033", "1034", "1035", "1036"};
+    const int values[] = {style.size, style.angle, style.vertical, style.horizontal};
+    auto* grid = new QGridLayout;
+    auto* faceLabel = new QLabel("ﾌｫﾝﾄ(&F):", this);
+    faceLabel->setBuddy(m_faces);
+    grid->addWidget(faceLabel, 0, 0);
+    grid->addWidget(m_faces, 0, 1, 1, 3);
+    for (int i = 0; i < 4; ++i) {
+        auto* edit = new QLineEdit(QString::number(values[i]), this);
+        edit->setObjectName(ids[i]);
+        edit->setMaxLength(4);
+        edit->setValidator(new QIntValidator(-999, 9999, edit));
+        auto* label = new QLabel(QString::fromUtf8(labels[i]), this);
+        label->setBuddy(edit);
+        grid->addWidget(label, 1 + i / 2, (i % 2) * 2);
+        grid->addWidget(edit, 1 + i / 2, (i % 2) * 2 + 1);
+        m_edits[static_cast<size_t>(i)] = edit;
+    }
+    auto* ok = button(this, "OK(&W)", "1");
+    ok->setDefault(true);
+    auto* cancel = button(this, "ｷｬﾝｾﾙ(&Q)", "2");
+    connect(ok, &QPushButton::clicked, this, &FontSelectDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &FontSelectDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+}
+
+bool FontSelectDialog::values(ElementStyle& style, QString* error) const {
+    QString bad;
+    const auto face = sjis::fromQString(m_faces->currentText(), &bad);
+    if (!face || face->empty()) {
+        if (error) *error = face ? "フォントを選んで下さい。" : ui::unusableCharacterMessage(bad);
+        return false;
+    }
+    int numbers[4];
+    for (size_t i = 0; i < 4; ++i) {
+        bool ok = false;
+        numbers[i] = m_edits[i]->text().toInt(&ok);
+        if (!ok) {
+            if (error) *error = "数値を入れて下さい。";
+            return false;
+        }
+    }
+    style = {*face, numbers[0], numbers[1], numbers[2], numbers[3]};
+    return true;
+}
+
+void FontSelectDialog::accept() {
+    QString error;
+    ElementStyle style;
+    if (!values(style, &error)) {
+        ui::messages().warn(this, error, windowTitle());
+        return;
+    }
+    SuiteDialog::accept();
+}
+
+FontChangeDialog::FontChangeDialog(QWidget* parent, const std::string& settingsFile,
+                                   const PrintSettings& settings)
+    : SuiteDialog(parent, "DLG_CHFONT", settingsFile, 0), m_settings(settings) {
+    setWindowTitle("フォント変更");
+    auto* grid = new QGridLayout;
+    const struct {
+        const char* text;
+        const char* id;
+    } buttons[] = {{"変更(&Z)...", "1017"}, {"変更(&J)...", "1020"}, {"変更(&A)...", "1023"}};
+    for (Element e : kElements) {
+        const auto i = static_cast<size_t>(e);
+        auto* title = new QLabel(QString::fromUtf8(kElementTitles[i]), this);
+        m_summary[i] = new QLabel(this);
+        auto* b = button(this, buttons[i].text, buttons[i].id);
+        connect(b, &QPushButton::clicked, this, [this, e] { change(e); });
+        grid->addWidget(title, static_cast<int>(i), 0);
+        grid->addWidget(m_summary[i], static_cast<int>(i), 1);
+        grid->addWidget(b, static_cast<int>(i), 2);
+    }
+    m_honorific = new QLineEdit(sjis::toQString(m_settings.honorific), this);
+    m_honorific->setObjectName("1043");
+    auto* honorificLabel = new QLabel("デフォルトの敬称(&K):", this);
+    honorificLabel->setBuddy(m_honorific);
+    // Every keystroke changes the honorific; a text that does not fit 4 bytes is not taken.
+    connect(m_honorific, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const auto bytes = sjis::fromQString(text);
+        if (bytes && bytes->size() <= kHonorificBytes) {
+            m_settings.honorific = *bytes;
+            return;
+        }
+        ui::messages().beep(ui::Icon::Warning);
+        m_honorific->setText(sjis::toQString(m_settings.honorific));
+    });
+    auto* row = new QHBoxLayout;
+    row->addWidget(honorificLabel);
+    row->addWidget(m_honorific);
+    row->addStretch();
+    auto* end = button(this, "終了(&E)", "1");
+    end->setDefault(true);
+    connect(end, &QPushButton::clicked, this, &FontChangeDialog::accept);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(row);
+    layout->addWidget(end, 0, Qt::AlignRight);
+    refresh();
+}
+
+void FontChangeDialog::refresh() {
+    for (Element e : kElements)
+        m_summary[static_cast<size_t>(e)]->setText(styleSummary(m_settings.style(e)));
+}
+
+void FontChangeDialog::change(Element element) {
+    FontSelectDialog select(this, settingsFile(),
+                            QString::fromUtf8(kSelectTitles[static_cast<size_t>(element)]),
+                            m_settings.style(element));
+    if (select.exec() != QDialog::Accepted) return;
+    ElementStyle style;
+    if (select.values(style, nullptr)) m_settings.style(element) = style;
+    refresh();
+}
+
+InfoBox::InfoBox(QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName("DLG_VMIHON");
+    setWindowTitle("設定情報");
+    m_text = new QLabel(this);
+    m_text->setTextFormat(Qt::PlainText);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_text);
+}
+
+void InfoBox::show(const PrintSettings& s, int chosen) {
+    QStringList lines;
+    lines << "デフォルト敬称: " + sjis::toQString(s.honorific);
+    lines << (chosen > 0 ? QString("印刷データ数:%1件").arg(chosen, 4)
+                         : QString("全てのデータを印刷"));
+    for (Element e : kElements)
+        lines << QString::fromUtf8(kElementTitles[static_cast<size_t>(e)]) + ": " +
+                     styleSummary(s.style(e));
+    m_text->setText(lines.join('\n'));
+    adjustSize();
+    QDialog::show();
+}
+
+QString InfoBox::text() const { return m_text->text(); }
+
+void InfoBox::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+void InfoBox::keyPressEvent(QKeyEvent* event) {
+    // Escape would close a dialog; this box stays.
+    if (event->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(event);
+}
+
+PrintProgressBox::PrintProgressBox(QWidget* parent, const std::string& settingsFile)
+    : SuiteDialog(parent, "DLG_HPSTOP", settingsFile, 0) {
+    setWindowTitle("処理中");
+    auto* text = new QLabel("宛名データ出力中...", this);
+    m_name = new QLabel(this);
+    m_name->setObjectName("1022");
+    m_zip = new QLabel(this);
+    m_zip->setObjectName("1015");
+    m_address = new QLabel(this);
+    m_address->setObjectName("1019");
+    m_address->setMinimumWidth(fontMetrics().horizontalAdvance(QString(20, QChar(0x3042))));
+    auto* cancelButton = button(this, "ｷｬﾝｾﾙ", "2");
+    connect(cancelButton, &QPushButton::clicked, this, &PrintProgressBox::cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(text);
+    layout->addWidget(m_name);
+    layout->addWidget(m_zip);
+    layout->addWidget(m_address);
+    layout->addWidget(cancelButton, 0, Qt::AlignHCenter);
+}
+
+void PrintProgressBox::showCard(const QString& name, const QString& zip, const QString& address) {
+    m_name->setText(name);
+    m_zip->setText(zip);
+    m_address->setText(address);
+}
+
+}  // namespace tebo::prn
