@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Cards for the postcard tests: records with the fields the printer reads, written in UTF-8.
+// Cards for the postcard tests: records with the fields the printer reads, written in UTF-8;
+// and the PDF tools that read the output back.
 #pragma once
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "store/record.h"
 #include "teboutil/sjis.h"
+#include "testsupport/testsupport.h"
 
 namespace tebo::prn::test {
 
@@ -34,6 +39,31 @@ inline std::string fileOf(const std::vector<Card>& cards) {
         bytes.append(r.data(), store::kRecordSize);
     }
     return bytes;
+}
+
+// Runs a program found on the PATH (the PDF tools).
+inline tebo::test::RunResult runTool(const std::string& tool,
+                                     const std::vector<std::string>& args) {
+    std::string command = tool;
+    for (const auto& a : args) command += " '" + a + "'";
+    command += " 2>&1";
+    tebo::test::RunResult r;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return r;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.out.append(buffer, n);
+    r.exitCode = WEXITSTATUS(::pclose(pipe));
+    return r;
+}
+
+// The value of "Key:" in pdfinfo's answer.
+inline std::string infoField(const std::string& info, const std::string& key) {
+    for (const auto& line : tebo::test::lines(info))
+        if (line.rfind(key + ":", 0) == 0) {
+            const size_t at = line.find_first_not_of(' ', key.size() + 1);
+            return at == std::string::npos ? "" : line.substr(at);
+        }
+    return {};
 }
 
 }  // namespace tebo::prn::test

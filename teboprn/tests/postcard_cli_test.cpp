@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// tebo postcard and tebo postcard-layout: the draw list as lines, and the PDF read back with
+// the PDF tools (pages, page size, embedded fonts, and where the ink lands on a page).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QImage>
+
+#include "cards.h"
+#include "testsupport/testsupport.h"
+
+using tebo::prn::test::Card;
+using tebo::prn::test::fileOf;
+using tebo::prn::test::infoField;
+using tebo::prn::test::runTool;
+using tebo::test::lines;
+using tebo::test::runProgram;
+using tebo::test::runTebo;
+using tebo::test::ScratchDir;
+
+namespace {
+
+const std::vector<Card> kCards = {
+    {"山田  太郎", "123-45", "東京都港区1-2-3", "", ""},
+    {"佐藤 花子", "123-4567", "大阪府大阪市北区梅田3-1-1", "梅田ビル（本館）", "殿"},
+    {"ｽｽﾞｷ", "", "", "", ""},
+};
+
+class PostcardCli : public ::testing::Test {
+  protected:
+    void SetUp() override { tebo::test::writeBytes(data, fileOf(kCards)); }
+    ScratchDir home;
+    std::string data = home.file("CARDS.DAT");
+};
+
+}  // namespace
+
+TEST_F(PostcardCli, LayoutLinesOfOneCard) {
+    const auto r = runTebo(home.path(), {"postcard-layout", data, "1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(lines(r.out),
+              (std::vector<std::string>{
+                  "zip\t441\t-190\tＭＳ 明朝\t60\t0\t１",
+                  "zip\t511\t-190\tＭＳ 明朝\t60\t0\t２",
+                  "zip\t581\t-190\tＭＳ 明朝\t60\t0\t３",
+                  "zip\t657\t-190\tＭＳ 明朝\t60\t0\t４",
+                  "zip\t725\t-190\tＭＳ 明朝\t60\t0\t５",
+                  "zip\t793\t-190\tＭＳ 明朝\t60\t0\t６",
+                  "zip\t861\t-190\tＭＳ 明朝\t60\t0\t７",
+                  "address1\t800\t-320\t@ＭＳ 明朝\t56\t900\t大阪府大阪市北区梅田三ー一ー一",
+                  "address2\t700\t-320\t@ＭＳ 明朝\t56\t900\t梅田ビル（本館）",
+                  "name\t460\t-400\t@ＭＳ 明朝\t72\t900\t佐藤 花子 殿",
+              }));
+}
+
+TEST_F(PostcardCli, LayoutTakesTheSettingsOfTheHome) {
+    tebo::test::writeBytes(home.file("TEBOWIN.INI"),
+                           tebo::sjis::lit("[TEBOPRN]\r\nデフォルト敬称=君\r\n名前(左右)=-15\r\n"
+                                           "名前(上下)=20\r\n名前(ﾌｫﾝﾄ)=@ＭＳ ゴシック\r\n"));
+    const auto r = runTebo(home.path(), {"postcard-layout", data, "2"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "name\t445\t-380\t@ＭＳ ゴシック\t72\t900\tｽｽﾞｷ 君\n");
+}
+
+TEST_F(PostcardCli, ErrorsAndUsage) {
+    struct Case {
+        std::vector<std::string> args;
+        int exit;
+    } cases[] = {
+        {{"postcard-layout", data, "3"}, 1},
+        {{"postcard-layout", home.file("NONE.DAT"), "0"}, 1},
+        {{"postcard-layout", data}, 2},
+        {{"postcard-layout", data, "x"}, 2},
+        {{"postcard", data, "--records", "0,3", "--pdf", home.file("o.pdf")}, 1},
+        {{"postcard", data, "--records", "0,,1", "--pdf", home.file("o.pdf")}, 2},
+        {{"postcard", data}, 2},
+        {{"postcard", "--pdf", home.file("o.pdf")}, 2},
+        {{"postcard", home.file("NONE.DAT"), "--pdf", home.file("o.pdf")}, 1},
+        {{"postcard", data, "--pdf", home.file("no/such/dir/o.pdf")}, 1},
+    };
+    for (const auto& c : cases) {
+        const auto r = runTebo(home.path(), c.args);
+        EXPECT_EQ(r.exitCode, c.exit) << c.args[0] << " " << c.args.back() << ": " << r.err;
+        EXPECT_FALSE(r.err.empty());
+    }
+    EXPECT_FALSE(tebo::test::exists(home.file("NONE.DAT")));
+    EXPECT_FALSE(tebo::test::exists(home.file("o.pdf")));
+}
+
+TEST_F(PostcardCli, PdfHasOnePostcardPagePerCardWithTheFontsEmbedded) {
+    struct stat before {};
+    ASSERT_EQ(::stat(data.c_str(), &before), 0);
+    const std::string all = home.file("all.pdf"), two = home.file("two.pdf");
+    auto r = runTebo(home.path(), {"postcard", data, "--pdf", all});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = runTebo(home.path(), {"postcard", data, "--records", "2,0", "--pdf", two});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    const auto info = runTool("pdfinfo", {all});
+    ASSERT_EQ(info.exitCode, 0) << info.out;
+    EXPECT_EQ(infoField(info.out, "Pages"), "3");
+    // 100 x 148 mm (283.5 x 419.5 points), which the PDF writer keeps in whole points.
+    double width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(infoField(info.out, "Page size").c_str(), "%lf x %lf", &width, &height),
+              2);
+    EXPECT_NEAR(width, 283.465, 0.6);
+    EXPECT_NEAR(height, 419.528, 0.6);
+    EXPECT_EQ(infoField(runTool("pdfinfo", {two}).out, "Pages"), "2");
+    const auto fonts = runTool("pdffonts", {all});
+    ASSERT_EQ(fonts.exitCode, 0);
+    const auto rows = lines(fonts.out);
+    ASSERT_GE(rows.size(), 3u);
+    for (size_t i = 2; i < rows.size(); ++i)
+        EXPECT_NE(rows[i].find(" yes "), std::string::npos) << rows[i];
+
+    // The data file was only read.
+    struct stat after {};
+    ASSERT_EQ(::stat(data.c_str(), &after), 0);
+    EXPECT_EQ(tebo::test::readBytes(data), fileOf(kCards));
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+TEST_F(PostcardCli, InkLandsWhereTheLayoutPlacesIt) {
+    // At 254 dpi one pixel is 0.1 mm, so the layout's figures are pixel positions.
+    const std::string pdf = home.file("one.pdf");
+    ASSERT_EQ(runTebo(home.path(), {"postcard", data, "--records", "0", "--pdf", pdf}).exitCode, 0);
+    ASSERT_EQ(
+        runTool("pdftoppm", {"-r", "254", "-gray", "-png", "-singlefile", pdf, home.file("p")})
+            .exitCode,
+        0);
+    QImage page(QString::fromStdString(home.file("p.png")));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_NEAR(page.width(), 1000, 2);
+    EXPECT_NEAR(page.height(), 1480, 2);
+    auto inked = [&](int left, int top, int right, int bottom) {
+        right = std::min(right, page.width());
+        bottom = std::min(bottom, page.height());
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) n += qGray(page.pixel(x, y)) < 128;
+        return n;
+    };
+    // Address line 1 hangs from y = 32 mm in the column from x = 80 mm, 5.6 mm wide; the
+    // name's column starts at 46 mm, 7.2 mm wide, 40 mm down; the digits stand on y = 16 mm.
+    EXPECT_GT(inked(800, 320, 856, 900), 500);
+    EXPECT_EQ(inked(560, 320, 790, 1480), 0);  // no second address line
+    EXPECT_EQ(inked(856, 320, 1000, 1480), 0);
+    EXPECT_EQ(inked(800, 0, 860, 315), inked(800, 100, 860, 160));  // only the digits above
+    EXPECT_GT(inked(460, 400, 532, 1000), 500);
+    EXPECT_EQ(inked(0, 0, 445, 1480), 0);
+    EXPECT_GT(inked(450, 100, 510, 160), 50);  // "１" in the first box
+    EXPECT_EQ(inked(0, 161, 1000, 315), 0);
+}
