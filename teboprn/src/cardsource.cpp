@@ -2,54 +2,59 @@
 #include "teboprn/cardsource.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "teboutil/atomicfile.h"
 #include "teboutil/fileio.h"
+#include "teboutil/workfile.h"
 
 namespace tebo::prn {
 namespace {
 
 constexpr auto kSize = static_cast<uint16_t>(store::kRecordSize);
 
-// A data file opened for reading only.
+// A data file opened for reading only; it is never created.
 class Reader {
   public:
     explicit Reader(const std::string& path) {
-        do {
-            m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        } while (m_fd < 0 && errno == EINTR);
-        struct stat st {};
-        if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-            ::close(m_fd);
-            m_fd = -1;
-            errno = EISDIR;
+        const OpenedFile opened = openExistingFile(path, O_RDONLY | O_CLOEXEC);
+        m_fd = opened.file;
+        m_error = opened.error;
+        if (!opened.ok()) return;
+        const FileSize size = fileSize(m_fd);
+        if (!size.ok()) {
+            m_error = size.error;
+            FILECLOSE(m_fd);
+            m_fd = HFILE_ERROR;
+            return;
         }
-        if (m_fd >= 0)
-            m_count = static_cast<int>(std::min<off_t>(
-                st.st_size / static_cast<off_t>(store::kRecordSize), store::kMaxRecords));
+        m_count = static_cast<int>(
+            std::min<uint64_t>(size.bytes / store::kRecordSize, store::kMaxRecords));
     }
     ~Reader() {
-        if (m_fd >= 0) ::close(m_fd);
+        if (m_fd != HFILE_ERROR) FILECLOSE(m_fd);
     }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_fd != HFILE_ERROR; }
+    int error() const { return m_error; }
     int count() const { return m_count; }
-    bool read(int index, store::Record& record) const {
-        return index >= 0 && index < m_count &&
-               FRGET1A(record.data(), kSize, static_cast<uint16_t>(index), 1, m_fd) == 1;
+    // 0 when the record was read, else the system's error number (EIO past the end).
+    int read(int index, store::Record& record) const {
+        if (index < 0 || index >= m_count) return EIO;
+        const Transfer t = readRecords(m_fd, record.data(), kSize, static_cast<uint16_t>(index), 1);
+        return t.complete(1) ? 0 : t.error ? t.error : EIO;
     }
 
   private:
-    int m_fd = -1;
+    HFILE m_fd = HFILE_ERROR;
+    int m_error = 0;
     int m_count = 0;
 };
 
@@ -57,7 +62,7 @@ class Reader {
 
 bool readCard(const std::string& path, int index, store::Record& record) {
     const Reader reader(path);
-    return reader.isOpen() && reader.read(index, record);
+    return reader.isOpen() && reader.read(index, record) == 0;
 }
 
 int countCards(const std::string& path) {
@@ -70,9 +75,13 @@ ChosenRecords::ChosenRecords() = default;
 ChosenRecords::~ChosenRecords() { clear(); }
 
 void ChosenRecords::clear() {
-    if (!m_path.empty()) ::unlink(m_path.c_str());
-    m_path.clear();
+    m_work.reset();
     m_count = 0;
+}
+
+const std::string& ChosenRecords::workFile() const {
+    static const std::string none;
+    return m_work ? m_work->path() : none;
 }
 
 bool ChosenRecords::choose(const std::string& dataFile, const std::vector<int>& indexes,
@@ -91,41 +100,30 @@ bool ChosenRecords::choose(const std::string& dataFile, const std::vector<int>& 
     }
     const Reader reader(dataFile);
     if (!reader.isOpen()) {
-        if (error) *error = "「" + dataFile + "」を開けません。" + systemErrorText(errno);
+        if (error) *error = "「" + dataFile + "」を開けません。" + systemErrorText(reader.error());
         return false;
     }
     // Each choice gets a new file, so the previous one stays whole until this one is done.
-    const std::string path =
-        m_dir->path().toStdString() + "/TEBOPRN" + std::to_string(++m_serial) + ".$WK";
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (error) *error = "作業ファイルを作れません。" + systemErrorText(errno);
-        return false;
-    }
-    bool ok = true;
+    std::optional<WorkFile> work =
+        WorkFile::create(m_dir->path().toStdString(), "TEBOPRN.$WK", error);
+    if (!work) return false;
     store::Record record;
+    uint16_t written = 0;
     for (int index : indexes) {
-        errno = 0;
-        if (!reader.read(index, record)) {
+        if (const int failed = reader.read(index, record)) {
             if (error)
                 *error = "「" + dataFile + "」のデータ" + std::to_string(index + 1) +
-                         "件目を読めません。" + (errno ? systemErrorText(errno) : std::string());
-            ok = false;
-            break;
+                         "件目を読めません。" +
+                         (failed == EIO ? std::string() : systemErrorText(failed));
+            return false;
         }
-        if (FILEWRITE(record.data(), kSize, 1, fd) != 1) {
-            if (error) *error = "作業ファイルに書けません。" + systemErrorText(errno);
-            ok = false;
-            break;
+        const Transfer t = writeRecords(work->fd(), record.data(), kSize, written++, 1);
+        if (!t.complete(1)) {
+            if (error) *error = "作業ファイルに書けません。" + systemErrorText(t.error);
+            return false;
         }
     }
-    ::close(fd);
-    if (!ok) {
-        ::unlink(path.c_str());
-        return false;
-    }
-    clear();
-    m_path = path;
+    m_work = std::make_unique<WorkFile>(std::move(*work));
     m_count = static_cast<int>(indexes.size());
     return true;
 }

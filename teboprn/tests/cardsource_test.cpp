@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QDir>
+
 #include "cards.h"
 #include "teboprn/cardsource.h"
+#include "teboutil/faults.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo::prn;
@@ -61,6 +64,19 @@ TEST(ChosenRecords, CopiesTheChosenRecordsIntoAPrivateWorkFile) {
                   fileOf({{"三", "", "", "", ""}, {"一", "", "", "", ""}}));
         EXPECT_FALSE(chosen.choose(dir.file("NONE.DAT"), {0}, &error));
         EXPECT_EQ(chosen.workFile(), work);
+        // A full disk while copying: the new work file goes, the old choice stays.
+        tebo::faults::setHook(
+            [](tebo::faults::Op op) { return op == tebo::faults::Op::Write ? ENOSPC : 0; });
+        EXPECT_FALSE(chosen.choose(data, {0}, &error));
+        tebo::faults::setHook(nullptr);
+        EXPECT_NE(error.find("ディスクの空きが足りません"), std::string::npos) << error;
+        EXPECT_EQ(chosen.workFile(), work);
+        EXPECT_EQ(tebo::test::readBytes(work),
+                  fileOf({{"三", "", "", "", ""}, {"一", "", "", "", ""}}));
+        const std::string privateDir = work.substr(0, work.rfind('/'));
+        EXPECT_EQ(
+            QDir(QString::fromStdString(privateDir)).entryList(QDir::Files | QDir::Hidden).size(),
+            1);
 
         // Choosing nothing prints everything again.
         ASSERT_TRUE(chosen.choose(data, {}, &error));

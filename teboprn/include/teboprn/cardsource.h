@@ -11,6 +11,10 @@
 
 class QTemporaryDir;
 
+namespace tebo {
+class WorkFile;
+}
+
 namespace tebo::prn {
 
 // Reads record index of the file. False when the file cannot be opened or holds no whole
@@ -39,17 +43,16 @@ class ChosenRecords {
 
     // 0 when nothing is chosen.
     int count() const { return m_count; }
-    const std::string& workFile() const { return m_path; }
+    const std::string& workFile() const;  // empty when nothing is chosen
     // The file the cards come from: the work file when records are chosen, else the data file.
     const std::string& source(const std::string& dataFile) const {
-        return m_count > 0 ? m_path : dataFile;
+        return m_count > 0 ? workFile() : dataFile;
     }
 
   private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::string m_path;
+    std::unique_ptr<WorkFile> m_work;
     int m_count = 0;
-    int m_serial = 0;
 };
 
 }  // namespace tebo::prn

@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TEBOPRN's window as the user drives it: choosing records, the information box, the list,
+// the font settings written at the end, printing with its confirmation, and dropped files.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+#include "../../tests/cards.h"
+#include "teboprn/ui/prndialogs.h"
+#include "teboprn/ui/prnwindow.h"
+#include "teboutil/profile.h"
+#include "teboutil/ui/messages.h"
+
+using namespace tebo::prn;
+using tebo::prn::test::fileOf;
+using tebo::sjis::lit;
+
+namespace {
+
+// Calls act with the first visible dialog of type W once it shows.
+template <class W>
+void whenShown(std::function<void(W*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<W*>(w);
+            if (!d || !d->isVisible()) continue;
+            timer->stop();
+            timer->deleteLater();
+            act(d);
+            return;
+        }
+    });
+    timer->start();
+}
+
+template <class W>
+void click(W* dialog, const char* id) {
+    dialog->template findChild<QPushButton*>(id)->click();
+}
+
+void select(QListView* list, std::initializer_list<int> rows) {
+    for (int r : rows)
+        list->selectionModel()->select(list->model()->index(r, 0), QItemSelectionModel::Select);
+}
+
+// Types text as the input method hands it over.
+void type(QWidget* edit, const QString& text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(edit, &event);
+}
+
+}  // namespace
+
+class PrnWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        m_home = std::make_unique<tebo::test::ScratchDir>();
+        m_data = m_home->file("CARDS.DAT");
+        tebo::test::writeBytes(m_data, fileOf({{"一郎", "123-45", "東京都", "", ""},
+                                               {"二郎", "123-4567", "大阪府", "", ""},
+                                               {"三郎", "", "京都府", "", ""}}));
+    }
+    void cleanup() { setPrintDialogRunner({}); }
+
+    void choosingRecordsDecidesWhatPrints() {
+        tebo::ui::RecordingMessages messages;
+        PrnWindow window(m_home->path(), m_data);
+        QVERIFY(window.infoBox()->text().contains("全てのデータを印刷"));
+
+        QString title, row;
+        bool noneSelected = false;
+        whenShown<ChoiceDialog>([&](ChoiceDialog* d) {
+            title = d->windowTitle();
+            row = d->list()->model()->data(d->list()->model()->index(1, 0)).toString();
+            noneSelected = d->list()->selectionModel()->selectedIndexes().isEmpty();
+            select(d->list(), {2, 0});
+            click(d, "1");
+        });
+        window.run(kChooseCommand);
+        QCOMPARE(title, QString("データ選択 (登録数   3件)"));
+        QCOMPARE(row, tebo::sjis::toQString(lit("二郎                 大阪府") +
+                                            std::string(34 + 1 + 4, ' ')));
+        QVERIFY(noneSelected);
+        QCOMPARE(window.chosen().count(), 2);
+        QVERIFY(window.infoBox()->text().contains("印刷データ数:   2件"));
+        QCOMPARE(tebo::test::readBytes(window.chosen().workFile()),
+                 fileOf({{"一郎", "123-45", "東京都", "", ""}, {"三郎", "", "京都府", "", ""}}));
+
+        // The list shows the chosen records; a jump makes one the preview's record.
+        whenShown<ListDialog>([&](ListDialog* d) {
+            title = d->windowTitle();
+            d->list()->setCurrentIndex(d->list()->model()->index(1, 0));
+            click(d, "1");
+        });
+        window.run(kListCommand);
+        QCOMPARE(title, QString("データ一覧 (登録数   2件)"));
+        QCOMPARE(window.previewIndex(), 1);
+
+        // Printing: the print dialog, then the question; No prints nothing, Yes the chosen two.
+        const std::string pdf = m_home->file("print.pdf");
+        int dialogs = 0;
+        setPrintDialogRunner([&](QWidget*, QPrinter& printer) {
+            ++dialogs;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf));
+            return true;
+        });
+        messages.answers = {tebo::ui::kNo};
+        window.run(kPrintCommand);
+        QCOMPARE(messages.shown.back().text,
+                 QString("宛名印刷を開始します。\nプリンタを準備して下さい。"));
+        QCOMPARE(messages.shown.back().caption, QString("TEBO/Win - ハガキ宛名印刷"));
+        QCOMPARE(messages.shown.back().buttons, tebo::ui::Buttons::YesNo);
+        QVERIFY(!tebo::test::exists(pdf));
+        messages.answers = {tebo::ui::kYes};
+        window.run(kPrintCommand);
+        QCOMPARE(dialogs, 2);
+        QVERIFY(window.isEnabled());
+        QCOMPARE(QString::fromStdString(tebo::prn::test::infoField(
+                     tebo::prn::test::runTool("pdfinfo", {pdf}).out, "Pages")),
+                 QString("2"));
+
+        // Choosing none prints everything again.
+        whenShown<ChoiceDialog>([](ChoiceDialog* d) { click(d, "1"); });
+        window.run(kChooseCommand);
+        QCOMPARE(window.chosen().count(), 0);
+        QVERIFY(window.infoBox()->text().contains("全てのデータを印刷"));
+        QCOMPARE(tebo::test::readBytes(m_data).size(), 3 * tebo::store::kRecordSize);
+    }
+
+    void aCancelledPrintDialogPrintsNothing() {
+        tebo::ui::RecordingMessages messages;
+        PrnWindow window(m_home->path(), m_data);
+        setPrintDialogRunner([](QWidget*, QPrinter&) { return false; });
+        window.run(kPrintCommand);
+        QVERIFY(messages.shown.empty());
+    }
+
+    void aDroppedFileClearsTheChoice() {
+        tebo::ui::RecordingMessages messages;
+        PrnWindow window(m_home->path(), m_data);
+        whenShown<ChoiceDialog>([](ChoiceDialog* d) {
+            select(d->list(), {1});
+            click(d, "1");
+        });
+        window.run(kChooseCommand);
+        QCOMPARE(window.chosen().count(), 1);
+
+        const std::string other = m_home->file("OTHER.DAT");
+        tebo::test::writeBytes(other, fileOf({{"四郎", "", "", "", ""}}));
+        QString chooser;
+        whenShown<ChoiceDialog>([&](ChoiceDialog* d) {
+            chooser = d->windowTitle();
+            d->reject();
+        });
+        window.takeDroppedFile(other);
+        QCOMPARE(chooser, QString("データ選択 (登録数   1件)"));
+        QCOMPARE(messages.shown.size(), size_t(1));
+        QCOMPARE(messages.shown[0].text,
+                 QString("データファイルが変更されました。\n再度データを選択して下さい。"));
+        QCOMPARE(messages.shown[0].icon, tebo::ui::Icon::Information);
+        QCOMPARE(window.chosen().count(), 0);
+        QCOMPARE(window.dataFile(), other);
+        QCOMPARE(window.previewIndex(), 0);
+
+        // Without a choice a drop just shows the new file.
+        window.takeDroppedFile(m_data);
+        QCOMPARE(messages.shown.size(), size_t(1));
+    }
+
+    void fontSettingsAreWrittenAtTheEnd() {
+        tebo::ui::RecordingMessages messages;
+        {
+            PrnWindow window(m_home->path(), m_data);
+            QString typed, title, face, summary;
+            whenShown<FontChangeDialog>([&](FontChangeDialog* d) {
+                d->honorific()->clear();
+                type(d->honorific(), "殿");
+                // More than 4 bytes is not taken.
+                type(d->honorific(), "方方");
+                typed = d->honorific()->text();
+                whenShown<FontSelectDialog>([&, d](FontSelectDialog* s) {
+                    title = s->windowTitle();
+                    face = s->faces()->currentText();
+                    s->faces()->setCurrentText("@ＭＳ ゴシック");
+                    s->edit(0)->setText("50");
+                    s->edit(3)->setText("-12");
+                    click(s, "1");
+                    // Once the selection dialog has returned, the summary shows its values.
+                    QTimer::singleShot(10, d, [&, d] {
+                        summary = d->summary(Element::Address)->text();
+                        click(d, "1");
+                    });
+                });
+                click(d, "1020");
+            });
+            window.run(kSettingsCommand);
+            QCOMPARE(typed, QString("殿"));
+            QCOMPARE(title, QString("フォント選択 - 住所"));
+            QCOMPARE(face, QString("@ＭＳ 明朝"));
+            QVERIFY(summary.startsWith("@ＭＳ ゴシック"));
+            QCOMPARE(window.settings().honorific, lit("殿"));
+            QCOMPARE(window.settings().address,
+                     (ElementStyle{lit("@ＭＳ ゴシック"), 50, 900, 0, -12}));
+            QVERIFY(window.infoBox()->text().contains("デフォルト敬称: 殿"));
+            window.close();
+        }
+        const std::string ini = m_home->file("TEBOWIN.INI");
+        QCOMPARE(tebo::profile::readString(ini, "TEBOPRN", lit("デフォルト敬称"), ""), lit("殿"));
+        QCOMPARE(tebo::profile::readInt(ini, "TEBOPRN", lit("住所(左右)"), 0), -12);
+        QCOMPARE(tebo::profile::readString(ini, "TEBOPRN", lit("住所(ﾌｫﾝﾄ)"), ""),
+                 lit("@ＭＳ ゴシック"));
+        QVERIFY(messages.shown.empty());
+    }
+
+  private:
+    std::unique_ptr<tebo::test::ScratchDir> m_home;
+    std::string m_data;
+};
+
+QTEST_MAIN(PrnWindowTest)
+#include "prnwindow_qtest.moc"
