@@ -9,13 +9,9 @@
 //
 // DIR (default: a new directory under $TMPDIR or /tmp) holds the files; it should be on the
 // disk the data files live on, since the sort flushes its result to the disk and cp does not.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,79 +20,34 @@
 #include <vector>
 
 #include "datagen.h"
+#include "sidebyside.h"
 #include "store/search.h"
 #include "store/sort.h"
 #include "teboutil/sjis.h"
 
-extern char** environ;
-
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 [[noreturn]] void die(const std::string& message) {
     std::fprintf(stderr, "bench_sortsearch: %s\n", message.c_str());
     std::exit(1);
 }
 
+using tebo::bench::selfDirectory;
+using tebo::bench::sideBySide;
+using tebo::bench::Task;
+using tebo::bench::Times;
+
 // Runs a program with arguments (no shell), output to /dev/null; returns its exit code.
 int run(const std::vector<std::string>& argv) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) die("cannot start " + argv[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// One timed piece of work; prepare runs untimed before each run.
-struct Task {
-    std::function<void()> prepare;
-    std::function<void()> work;
-};
-
-// The times of one task in milliseconds, sorted.
-struct Times {
-    std::vector<double> ms;
-    double best() const { return ms.front(); }
-    double median() const { return ms[ms.size() / 2]; }
-};
-
-// Runs every task once per round, for runs rounds, so that a change in the machine's load
-// meets all of them alike.
-std::vector<Times> sideBySide(int runs, const std::vector<Task>& tasks) {
-    std::vector<Times> times(tasks.size());
-    for (int i = 0; i < runs; ++i)
-        for (size_t t = 0; t < tasks.size(); ++t) {
-            if (tasks[t].prepare) tasks[t].prepare();
-            const auto start = Clock::now();
-            tasks[t].work();
-            const std::chrono::duration<double, std::milli> took = Clock::now() - start;
-            times[t].ms.push_back(took.count());
-        }
-    for (auto& t : times) std::sort(t.ms.begin(), t.ms.end());
-    return times;
+    const int rc = tebo::bench::runQuiet(argv);
+    if (rc < 0) die("cannot start " + argv[0]);
+    return rc;
 }
 
 void copyFile(const std::string& from, const std::string& to) {
     std::error_code ec;
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) die("cannot copy " + from + ": " + ec.message());
-}
-
-std::string selfDirectory() {
-    char exe[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    const std::string p(exe, n > 0 ? static_cast<size_t>(n) : 0);
-    return p.substr(0, p.rfind('/'));
 }
 
 void columns() { std::printf("  %-44s %9s %9s\n", "", "best", "median"); }

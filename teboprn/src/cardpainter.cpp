@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "teboprn/cardpainter.h"
 
+#include <malloc.h>
+
 #include <QBuffer>
 #include <QGlyphRun>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+
+#include <mutex>
 
 #include "teboprn/cardsource.h"
 #include "teboutil/atomicfile.h"
@@ -54,7 +58,24 @@ void usePostcardPages(QPagedPaintDevice& device) {
         QPageLayout(QPageSize(QPageSize::Postcard), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
 }
 
+namespace {
+
+// The PDF writer compresses every page with a fresh zlib state of a quarter megabyte. By default
+// the allocator gives that memory back to the system after each page and takes it anew for the
+// next, which costs more than drawing the page; keeping it nearly halves the time of a series.
+void keepPageMemory() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TOP_PAD, 16 << 20);
+    });
+}
+
+}  // namespace
+
 PrintResult printCards(QPagedPaintDevice& device, TextShaper& shaper, const PrintJob& job) {
+    keepPageMemory();
     QPainter painter;
     bool started = false;
     for (int index : job.indexes) {
@@ -86,6 +107,7 @@ PrintResult printCards(QPagedPaintDevice& device, TextShaper& shaper, const Prin
 
 bool writePdf(const std::string& path, const PrintJob& job, std::string* error) {
     QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(64 * 1024 + 2048 * job.indexes.size()));
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);

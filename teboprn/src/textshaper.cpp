@@ -33,6 +33,8 @@ hb_blob_t* tableOf(hb_face_t*, hb_tag_t tag, void* userData) {
 
 struct TextShaper::Face {
     QRawFont raw;
+    // The font at each size asked for; a new size makes a new font engine, so they are kept.
+    std::map<double, QRawFont> sized;
     hb_face_t* face = nullptr;
     hb_font_t* font = nullptr;
     double unitsPerEm = 1000;
@@ -77,10 +79,29 @@ TextShaper::Face& TextShaper::face(const QString& family) {
 
 ShapedLine TextShaper::shape(std::string_view faceCp932, const QString& text, double size,
                              bool vertical) {
-    Face& f = face(installedFamily(faceCp932));
+    // Most lines of a series of cards are the ten digits and the honorifics, so the lines
+    // shaped once are kept (a bounded number of them).
+    const QString key = QString::fromStdString(std::string(faceCp932)) + QChar(0) +
+                        QString::number(size) + (vertical ? u'v' : u'h') + text;
+    if (const auto found = m_shaped.find(key); found != m_shaped.end()) return found->second;
+    if (m_shaped.size() >= 4096) m_shaped.clear();
+    return m_shaped.emplace(key, shapeAnew(faceCp932, text, size, vertical)).first->second;
+}
+
+ShapedLine TextShaper::shapeAnew(std::string_view faceCp932, const QString& text, double size,
+                                 bool vertical) {
+    auto family = m_families.find(std::string(faceCp932));
+    if (family == m_families.end())
+        family = m_families.emplace(std::string(faceCp932), installedFamily(faceCp932)).first;
+    Face& f = face(family->second);
     ShapedLine line;
-    line.font = f.raw;
-    line.font.setPixelSize(size);
+    auto sized = f.sized.find(size);
+    if (sized == f.sized.end()) {
+        QRawFont font = f.raw;
+        font.setPixelSize(size);
+        sized = f.sized.emplace(size, font).first;
+    }
+    line.font = sized->second;
 
     hb_buffer_t* buffer = hb_buffer_create();
     hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.utf16()),

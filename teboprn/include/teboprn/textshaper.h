@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace tebo::prn {
 
@@ -43,8 +44,12 @@ class TextShaper {
 
   private:
     struct Face;
+    ShapedLine shapeAnew(std::string_view faceCp932, const QString& text, double size,
+                         bool vertical);
     Face& face(const QString& family);
     std::map<QString, std::unique_ptr<Face>> m_faces;
+    std::map<std::string, QString> m_families;  // stored face name to installed family
+    std::unordered_map<QString, ShapedLine> m_shaped;
 };
 
 }  // namespace tebo::prn

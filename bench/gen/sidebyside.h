@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the benchmarks share for timing work side by side with a reference: rounds in which
+// every contender runs once, and starting the programs they compare with.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tebo::bench {
+
+// One timed piece of work; prepare runs untimed before each run.
+struct Task {
+    std::function<void()> prepare;
+    std::function<void()> work;
+};
+
+// The times of one task in milliseconds, sorted.
+struct Times {
+    std::vector<double> ms;
+    double best() const { return ms.front(); }
+    double median() const { return ms[ms.size() / 2]; }
+};
+
+// Runs every task once per round, for runs rounds, so that a change in the machine's load
+// meets all of them alike.
+std::vector<Times> sideBySide(int runs, const std::vector<Task>& tasks);
+
+// Runs a program found on the PATH (or by its path) with arguments, no shell, its output to
+// /dev/null, in directory dir when given; returns its exit code, -1 when it could not start
+// or did not exit by itself.
+int runQuiet(const std::vector<std::string>& argv, const std::string& dir = {});
+
+// The directory of the running benchmark, where the programs of the build lie.
+std::string selfDirectory();
+
+}  // namespace tebo::bench

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sidebyside.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+extern char** environ;
+
+namespace tebo::bench {
+
+std::vector<Times> sideBySide(int runs, const std::vector<Task>& tasks) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<Times> times(tasks.size());
+    for (int i = 0; i < runs; ++i)
+        for (size_t t = 0; t < tasks.size(); ++t) {
+            if (tasks[t].prepare) tasks[t].prepare();
+            const auto start = Clock::now();
+            tasks[t].work();
+            const std::chrono::duration<double, std::milli> took = Clock::now() - start;
+            times[t].ms.push_back(took.count());
+        }
+    for (auto& t : times) std::sort(t.ms.begin(), t.ms.end());
+    return times;
+}
+
+int runQuiet(const std::vector<std::string>& argv, const std::string& dir) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string selfDirectory() {
+    char exe[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    const std::string p(exe, n > 0 ? static_cast<size_t>(n) : 0);
+    return p.substr(0, p.rfind('/'));
+}
+
+}  // namespace tebo::bench
