@@ -113,8 +113,14 @@ int postcardLayout(Context& c) {
 }
 
 const Registrar registrar{
-    {"postcard", "postcard FILE [--records I,J,...] --pdf OUT", postcard},
-    {"postcard-layout", "postcard-layout FILE INDEX", postcardLayout},
+    {"postcard", "postcard FILE [--records I,J,...] --pdf OUT",
+     "writes the postcards of the records (indexes from 0; all without --records) to a PDF file, "
+     "one 100 x 148 mm page each, as TEBOPRN prints them",
+     postcard},
+    {"postcard-layout", "postcard-layout FILE INDEX",
+     "prints the draw list of a record's postcard, one line per text: ELEMENT, X, Y (0.1 mm), "
+     "FACE, SIZE, ANGLE (0.1 degree) and TEXT, tab-separated",
+     postcardLayout},
 };
 
 }  // namespace

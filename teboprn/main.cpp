@@ -10,6 +10,7 @@
 #include "teboutil/home.h"
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messages.h"
+#include "teboutil/ui/programicon.h"
 #include "teboutil/ui/singleinstance.h"
 #include "teboutil/ui/translations.h"
 #include "teboutil/versioninfo.h"
@@ -18,7 +19,9 @@ TEBO_VERSION_INFO("TEBO/Win ハガキ宛名印刷", "1.0.0", "Copyright (C) 2026
 
 namespace {
 
-// "$DFNAME=PATH" as one argument (the path may hold blanks), or "$DFNAME=" followed by the path.
+// The data file: "$DFNAME=PATH" as one argument (the path may hold blanks), or "$DFNAME="
+// followed by the path, as the main program starts its extensions; else a plain path, as the
+// desktop opens a file with the program.
 std::string dataFileArgument(const QStringList& args) {
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString a = args[i].trimmed();
@@ -27,6 +30,8 @@ std::string dataFileArgument(const QStringList& args) {
         if (!rest.isEmpty()) return rest.toStdString();
         return i + 1 < args.size() ? args[i + 1].toStdString() : std::string();
     }
+    for (const QString& a : args)
+        if (!a.startsWith('-')) return a.toStdString();
     return {};
 }
 
@@ -34,7 +39,7 @@ std::string dataFileArgument(const QStringList& args) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("TEBOPRN");
+    tebo::ui::identifyProgram("TEBOPRN");
     tebo::ui::installQtJapanese(app);
 
     QStringList args = app.arguments().mid(1);

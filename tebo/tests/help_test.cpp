@@ -70,10 +70,15 @@ TEST(Help, ManPagesFormatWithoutWarnings) {
     const std::string page = readBytes(TEBO_MAN_PAGE);
     for (const char* section : {".SH COMMANDS", ".SH ENVIRONMENT", ".SH EXIT STATUS"})
         EXPECT_NE(page.find(section), std::string::npos) << section;
-    for (const auto* c : sortedCommands())
-        EXPECT_NE(page.find(std::string(".TP\n\\fBtebo\\fR \\fB") + c->name + "\\fR"),
+    for (const auto* c : sortedCommands()) {
+        // roff writes a hyphen as "\-".
+        std::string name;
+        for (const char* p = c->name; *p; ++p)
+            name += *p == '-' ? std::string("\\-") : std::string(1, *p);
+        EXPECT_NE(page.find(std::string(".TP\n\\fBtebo\\fR \\fB") + name + "\\fR"),
                   std::string::npos)
             << c->name << " is missing from the manual page";
+    }
 }
 
 // Runs the completion as bash would after cutting the line into words.
