@@ -121,34 +121,64 @@ TEST_F(PostcardCli, PdfHasOnePostcardPagePerCardWithTheFontsEmbedded) {
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
+namespace {
+
+// Renders page 1 of the PDF at 254 dpi, where one pixel is 0.1 mm, so the layout's figures are
+// pixel positions (y downwards).
+QImage firstPage(const ScratchDir& home, const std::string& pdf) {
+    EXPECT_EQ(runTool("pdftoppm", {"-r", "254", "-gray", "-png", "-singlefile", "-f", "1", "-l",
+                                   "1", pdf, home.file("p")})
+                  .exitCode,
+              0);
+    return QImage(QString::fromStdString(home.file("p.png")));
+}
+
+// The number of dark pixels in the rectangle.
+int inked(const QImage& page, int left, int top, int right, int bottom) {
+    right = std::min(right, page.width());
+    bottom = std::min(bottom, page.height());
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) n += qGray(page.pixel(x, y)) < 128;
+    return n;
+}
+
+}  // namespace
+
 TEST_F(PostcardCli, InkLandsWhereTheLayoutPlacesIt) {
-    // At 254 dpi one pixel is 0.1 mm, so the layout's figures are pixel positions.
     const std::string pdf = home.file("one.pdf");
     ASSERT_EQ(runTebo(home.path(), {"postcard", data, "--records", "0", "--pdf", pdf}).exitCode, 0);
-    ASSERT_EQ(
-        runTool("pdftoppm", {"-r", "254", "-gray", "-png", "-singlefile", pdf, home.file("p")})
-            .exitCode,
-        0);
-    QImage page(QString::fromStdString(home.file("p.png")));
+    const QImage page = firstPage(home, pdf);
     ASSERT_FALSE(page.isNull());
     EXPECT_NEAR(page.width(), 1000, 2);
     EXPECT_NEAR(page.height(), 1480, 2);
-    auto inked = [&](int left, int top, int right, int bottom) {
-        right = std::min(right, page.width());
-        bottom = std::min(bottom, page.height());
-        int n = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) n += qGray(page.pixel(x, y)) < 128;
-        return n;
-    };
     // Address line 1 hangs from y = 32 mm in the column from x = 80 mm, 5.6 mm wide; the
     // name's column starts at 46 mm, 7.2 mm wide, 40 mm down; the digits stand on y = 16 mm.
-    EXPECT_GT(inked(800, 320, 856, 900), 500);
-    EXPECT_EQ(inked(560, 320, 790, 1480), 0);  // no second address line
-    EXPECT_EQ(inked(856, 320, 1000, 1480), 0);
-    EXPECT_EQ(inked(800, 0, 860, 315), inked(800, 100, 860, 160));  // only the digits above
-    EXPECT_GT(inked(460, 400, 532, 1000), 500);
-    EXPECT_EQ(inked(0, 0, 445, 1480), 0);
-    EXPECT_GT(inked(450, 100, 510, 160), 50);  // "１" in the first box
-    EXPECT_EQ(inked(0, 161, 1000, 315), 0);
+    EXPECT_GT(inked(page, 800, 320, 856, 900), 500);
+    EXPECT_EQ(inked(page, 560, 320, 790, 1480), 0);  // no second address line
+    EXPECT_EQ(inked(page, 856, 320, 1000, 1480), 0);
+    EXPECT_EQ(inked(page, 800, 0, 860, 315), inked(page, 800, 100, 860, 160));  // only digits
+    EXPECT_GT(inked(page, 460, 400, 532, 1000), 500);
+    EXPECT_EQ(inked(page, 0, 0, 445, 1480), 0);
+    EXPECT_GT(inked(page, 450, 100, 510, 160), 50);  // "１" in the first box
+    EXPECT_EQ(inked(page, 0, 161, 1000, 315), 0);
+}
+
+TEST_F(PostcardCli, AnAngleTurnsTheElementClockwiseAboutItsCorner) {
+    tebo::test::writeBytes(home.file("TEBOWIN.INI"),
+                           tebo::sjis::lit("[TEBOPRN]\r\n住所(角度)=0\r\n名前(角度)=1800\r\n"
+                                           "郵便番号(ﾌｫﾝﾄ)=@ＭＳ 明朝\r\n郵便番号(角度)=900\r\n"));
+    const std::string pdf = home.file("turned.pdf");
+    ASSERT_EQ(runTebo(home.path(), {"postcard", data, "--records", "0", "--pdf", pdf}).exitCode, 0);
+    const QImage page = firstPage(home, pdf);
+    ASSERT_FALSE(page.isNull());
+    // The vertical address at 0 degrees lies across, to the right of x = 80 mm and above 32 mm.
+    EXPECT_GT(inked(page, 800, 264, 1000, 320), 500);
+    EXPECT_EQ(inked(page, 700, 321, 1000, 1480), 0);
+    // The name at 180 degrees runs to the left of x = 46 mm, below 40 mm.
+    EXPECT_GT(inked(page, 0, 400, 460, 472), 500);
+    EXPECT_EQ(inked(page, 461, 330, 1000, 1480), 0);
+    // A vertical face at 90 degrees stands upright: the digits hang below their corners.
+    EXPECT_GT(inked(page, 450, 160, 510, 220), 50);
+    EXPECT_EQ(inked(page, 0, 0, 1000, 150), 0);
 }
