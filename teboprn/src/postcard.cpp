@@ -8,9 +8,12 @@
 namespace tebo::prn {
 namespace {
 
-constexpr int kNameOffset = 28, kNameBytes = 20;
-constexpr int kAddress1Offset = 74, kAddress2Offset = 114, kAddressBytes = 40;
-constexpr int kHonorificOffset = 862;
+// The fields the card shows, from the field table.
+const store::FieldDef& field(const char* name) { return *store::fieldByName(name); }
+const store::FieldDef& nameField() { return field("名前"); }
+const store::FieldDef& address1Field() { return field("現住所１"); }
+const store::FieldDef& address2Field() { return field("現住所２"); }
+const store::FieldDef& honorificField() { return field("宛名印刷の敬称"); }
 
 // The old five boxes: the digit's left edge in each, all on one baseline.
 constexpr std::array<int, 5> kFiveDigitX = {450, 545, 640, 745, 830};
@@ -92,11 +95,11 @@ bool isSevenDigitCode(std::string_view zip) { return zip.size() > 6; }
 
 CardFields cardFields(const store::Record& record, const PrintSettings& settings) {
     CardFields f;
-    f.zip = std::string(record.text(kZipOffset, kZipBytes));
-    f.address1 = foldBlanks(record.text(kAddress1Offset, kAddressBytes));
-    f.address2 = foldBlanks(record.text(kAddress2Offset, kAddressBytes));
-    f.name = foldBlanks(record.text(kNameOffset, kNameBytes));
-    f.honorific = std::string(record.text(kHonorificOffset, kHonorificBytes));
+    f.zip = std::string(record.text(field("現住所の郵便番号").offset, kZipBytes));
+    f.address1 = foldBlanks(record.text(address1Field()));
+    f.address2 = foldBlanks(record.text(address2Field()));
+    f.name = foldBlanks(record.text(nameField()));
+    f.honorific = std::string(record.text(honorificField()));
     if (f.honorific.empty()) f.honorific = settings.honorific;
     return f;
 }
@@ -168,11 +171,11 @@ std::string listRow(const store::Record& record) {
         row.append(text.substr(0, n));
         row.append(width - n, ' ');
     };
-    cell(record.text(kNameOffset, kNameBytes), 20);
+    cell(record.text(nameField()), 20);
     row += ' ';
-    cell(record.text(kAddress1Offset, kAddressBytes), 40);
+    cell(record.text(address1Field()), 40);
     row += ' ';
-    cell(record.text(kHonorificOffset, kHonorificBytes), 4);
+    cell(record.text(honorificField()), 4);
     return row;
 }
 

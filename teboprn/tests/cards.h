@@ -21,14 +21,17 @@ struct Card {
 
 inline store::Record makeRecord(const Card& c) {
     store::Record r;
-    auto set = [&](int offset, int width, const std::string& utf8) {
-        (void)r.setText(offset, width, sjis::lit(utf8));
+    auto set = [&](const char* field, const std::string& utf8) {
+        const store::FieldDef& f = *store::fieldByName(field);
+        // The postal code takes its 8 bytes ("123-4567"), whatever its entry limit.
+        const int width = std::string_view(field) == "現住所の郵便番号" ? 8 : f.width;
+        (void)r.setText(f.offset, width, sjis::lit(utf8));
     };
-    set(28, 20, c.name);
-    set(62, 8, c.zip);
-    set(74, 40, c.address1);
-    set(114, 40, c.address2);
-    set(862, 4, c.honorific);
+    set("名前", c.name);
+    set("現住所の郵便番号", c.zip);
+    set("現住所１", c.address1);
+    set("現住所２", c.address2);
+    set("宛名印刷の敬称", c.honorific);
     return r;
 }
 

@@ -27,7 +27,7 @@ TEST(CardSource, ReadingNeverCreatesOrChangesTheFile) {
     tebo::test::writeBytes(path, bytes);
     EXPECT_EQ(countCards(path), 2);
     ASSERT_TRUE(readCard(path, 1, r));
-    EXPECT_EQ(r.text(28, 20), tebo::sjis::lit("二"));
+    EXPECT_EQ(r.text(tebo::store::field::kName), tebo::sjis::lit("二"));
     EXPECT_FALSE(readCard(path, 2, r));  // the partial tail is no record
     EXPECT_FALSE(readCard(path, -1, r));
     EXPECT_EQ(tebo::test::readBytes(path), bytes);

@@ -118,7 +118,7 @@ TEST(PostcardLayout, ListRowsInByteCells) {
     tebo::store::Record broken = makeRecord({"", "", "", "", ""});
     std::string name(19, 'a');
     name += '\x82';
-    ASSERT_TRUE(broken.setText(28, 20, name));
+    ASSERT_TRUE(broken.setText(tebo::store::field::kName.offset, 20, name));
     EXPECT_EQ(listRow(broken).substr(0, 21), std::string(19, 'a') + "  ");
 }
 
