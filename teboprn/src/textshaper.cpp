@@ -29,6 +29,25 @@ hb_blob_t* tableOf(hb_face_t*, hb_tag_t tag, void* userData) {
                           [](void* p) { delete static_cast<QByteArray*>(p); });
 }
 
+// Half-width katakana stand in a vertical line as their full-width forms, with a following
+// voiced or semi-voiced mark joined to them ("ｽﾞ" as "ズ"), so the long vowel mark turns with
+// the line and no mark takes a cell of its own.
+QString verticalForms(const QString& text) {
+    auto halfWidthKana = [](QChar c) { return c.unicode() >= 0xFF61 && c.unicode() <= 0xFF9F; };
+    QString out;
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype end = i;
+        while (end < text.size() && halfWidthKana(text[end])) ++end;
+        if (end == i) {
+            out += text[i++];
+            continue;
+        }
+        out += text.mid(i, end - i).normalized(QString::NormalizationForm_KC);
+        i = end;
+    }
+    return out;
+}
+
 }  // namespace
 
 struct TextShaper::Face {
@@ -103,9 +122,10 @@ ShapedLine TextShaper::shapeAnew(std::string_view faceCp932, const QString& text
     }
     line.font = sized->second;
 
+    const QString shaped = vertical ? verticalForms(text) : text;
     hb_buffer_t* buffer = hb_buffer_create();
-    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.utf16()),
-                        static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(shaped.utf16()),
+                        static_cast<int>(shaped.size()), 0, static_cast<int>(shaped.size()));
     hb_buffer_guess_segment_properties(buffer);
     hb_buffer_set_direction(buffer, vertical ? HB_DIRECTION_TTB : HB_DIRECTION_LTR);
     hb_buffer_set_language(buffer, hb_language_from_string("ja", -1));

@@ -46,6 +46,16 @@ TEST_F(TextShaperTest, VerticalLinesUseTheVerticalGlyphForms) {
               shaper.shape(lit("@ＭＳ 明朝"), "山", 60, true).glyphs);
 }
 
+TEST_F(TextShaperTest, HalfWidthKanaStandInVerticalLinesAsFullWidth) {
+    const auto down = [&](const QString& t) {
+        return shaper.shape(lit("@ＭＳ 明朝"), t, 60, true);
+    };
+    EXPECT_EQ(down("ｽｽﾞｷ ｲﾁﾛｰ").glyphs, down("スズキ イチロー").glyphs);
+    // Across, they stay as they are.
+    EXPECT_NE(shaper.shape(lit("ＭＳ 明朝"), "ｲﾁﾛｰ", 60, false).glyphs,
+              shaper.shape(lit("ＭＳ 明朝"), "イチロー", 60, false).glyphs);
+}
+
 TEST_F(TextShaperTest, VerticalLinesRunDownACentredColumn) {
     const auto line = shaper.shape(lit("@ＭＳ 明朝"), "東京都", 56, true);
     ASSERT_EQ(line.positions.size(), 3);

@@ -2,7 +2,7 @@
 // Lines of text turned into positioned glyphs with HarfBuzz: horizontal lines left to right,
 // vertical lines top to bottom with the font's vertical glyph forms (features vert and vrt2),
 // so long vowel marks, wave dashes, brackets, commas, full stops and small kana stand as
-// vertical writing wants them.
+// vertical writing wants them; half-width katakana stand there in their full-width forms.
 #pragma once
 
 #include <QList>
