@@ -78,9 +78,10 @@ PrintResult printCards(QPagedPaintDevice& device, TextShaper& shaper, const Prin
     keepPageMemory();
     QPainter painter;
     bool started = false;
+    const CardReader reader(job.source);
     for (int index : job.indexes) {
         store::Record record;
-        const bool readable = readCard(job.source, index, record);
+        const bool readable = reader.read(index, record) == 0;
         const std::vector<DrawText> texts =
             readable ? cardLayout(record, job.settings) : std::vector<DrawText>{};
         if (job.beforeCard &&

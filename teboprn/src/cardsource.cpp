@@ -18,55 +18,42 @@ namespace {
 
 constexpr auto kSize = static_cast<uint16_t>(store::kRecordSize);
 
-// A data file opened for reading only; it is never created.
-class Reader {
-  public:
-    explicit Reader(const std::string& path) {
-        const OpenedFile opened = openExistingFile(path, O_RDONLY | O_CLOEXEC);
-        m_fd = opened.file;
-        m_error = opened.error;
-        if (!opened.ok()) return;
-        const FileSize size = fileSize(m_fd);
-        if (!size.ok()) {
-            m_error = size.error;
-            FILECLOSE(m_fd);
-            m_fd = HFILE_ERROR;
-            return;
-        }
-        m_count = static_cast<int>(
-            std::min<uint64_t>(size.bytes / store::kRecordSize, store::kMaxRecords));
-    }
-    ~Reader() {
-        if (m_fd != HFILE_ERROR) FILECLOSE(m_fd);
-    }
-    Reader(const Reader&) = delete;
-    Reader& operator=(const Reader&) = delete;
-
-    bool isOpen() const { return m_fd != HFILE_ERROR; }
-    int error() const { return m_error; }
-    int count() const { return m_count; }
-    // 0 when the record was read, else the system's error number (EIO past the end).
-    int read(int index, store::Record& record) const {
-        if (index < 0 || index >= m_count) return EIO;
-        const Transfer t = readRecords(m_fd, record.data(), kSize, static_cast<uint16_t>(index), 1);
-        return t.complete(1) ? 0 : t.error ? t.error : EIO;
-    }
-
-  private:
-    HFILE m_fd = HFILE_ERROR;
-    int m_error = 0;
-    int m_count = 0;
-};
-
 }  // namespace
 
+CardReader::CardReader(const std::string& path) {
+    const OpenedFile opened = openExistingFile(path, O_RDONLY | O_CLOEXEC);
+    m_fd = opened.file;
+    m_error = opened.error;
+    if (!opened.ok()) return;
+    const FileSize size = fileSize(m_fd);
+    if (!size.ok()) {
+        m_error = size.error;
+        FILECLOSE(m_fd);
+        m_fd = HFILE_ERROR;
+        return;
+    }
+    m_count =
+        static_cast<int>(std::min<uint64_t>(size.bytes / store::kRecordSize, store::kMaxRecords));
+}
+
+CardReader::~CardReader() {
+    if (m_fd != HFILE_ERROR) FILECLOSE(m_fd);
+}
+
+int CardReader::read(int index, store::Record& record) const {
+    if (m_fd == HFILE_ERROR) return m_error ? m_error : EIO;
+    if (index < 0 || index >= m_count) return EIO;
+    const Transfer t = readRecords(m_fd, record.data(), kSize, static_cast<uint16_t>(index), 1);
+    return t.complete(1) ? 0 : t.error ? t.error : EIO;
+}
+
 bool readCard(const std::string& path, int index, store::Record& record) {
-    const Reader reader(path);
+    const CardReader reader(path);
     return reader.isOpen() && reader.read(index, record) == 0;
 }
 
 int countCards(const std::string& path) {
-    const Reader reader(path);
+    const CardReader reader(path);
     return reader.isOpen() ? reader.count() : -1;
 }
 
@@ -98,7 +85,7 @@ bool ChosenRecords::choose(const std::string& dataFile, const std::vector<int>& 
         }
         m_dir = std::move(dir);
     }
-    const Reader reader(dataFile);
+    const CardReader reader(dataFile);
     if (!reader.isOpen()) {
         if (error) *error = "「" + dataFile + "」を開けません。" + systemErrorText(reader.error());
         return false;

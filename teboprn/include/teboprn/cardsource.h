@@ -17,6 +17,27 @@ class WorkFile;
 
 namespace tebo::prn {
 
+// A data file opened for reading only, for a series of reads in one operation; it is never
+// created.
+class CardReader {
+  public:
+    explicit CardReader(const std::string& path);
+    ~CardReader();
+    CardReader(const CardReader&) = delete;
+    CardReader& operator=(const CardReader&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    int error() const { return m_error; }  // why it did not open
+    int count() const { return m_count; }  // whole records, at most 32767
+    // 0 when the record was read, else the system's error number (EIO past the end).
+    [[nodiscard]] int read(int index, store::Record& record) const;
+
+  private:
+    int m_fd = -1;
+    int m_error = 0;
+    int m_count = 0;
+};
+
 // Reads record index of the file. False when the file cannot be opened or holds no whole
 // record there; the file is never created.
 [[nodiscard]] bool readCard(const std::string& path, int index, store::Record& record);

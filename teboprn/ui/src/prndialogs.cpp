@@ -277,7 +277,7 @@ InfoBox::InfoBox(QWidget* parent)
     layout->addWidget(m_text);
 }
 
-void InfoBox::show(const PrintSettings& s, int chosen) {
+void InfoBox::showSettings(const PrintSettings& s, int chosen) {
     QStringList lines;
     lines << "デフォルト敬称: " + sjis::toQString(s.honorific);
     lines << (chosen > 0 ? QString("印刷データ数:%1件").arg(chosen, 4)

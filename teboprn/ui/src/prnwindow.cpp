@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QScreen>
 #include <QTimer>
 
 #include "store/datafile.h"
@@ -141,7 +140,7 @@ void PrnWindow::run(int command) {
 void PrnWindow::refresh() {
     m_view->showCard(m_dataFile.empty() ? std::string() : m_chosen.source(m_dataFile), m_preview,
                      m_settings);
-    m_info->show(m_settings, m_chosen.count());
+    m_info->showSettings(m_settings, m_chosen.count());
 }
 
 void PrnWindow::showEvent(QShowEvent* event) {

@@ -94,7 +94,7 @@ class InfoBox : public QDialog {
     Q_OBJECT
   public:
     explicit InfoBox(QWidget* parent);
-    void show(const PrintSettings& settings, int chosen);
+    void showSettings(const PrintSettings& settings, int chosen);
     QString text() const;
 
   protected:
