@@ -11,7 +11,7 @@ BUILD=${1:-build}
 CARDS=${2:-20}
 QUEUE=TEBOPRN_CHECK
 started=""
-if ! lpstat -r >/dev/null 2>&1; then
+if ! lpstat -r 2>/dev/null | grep -q "is running"; then
   cupsd
   started=yes
   sleep 2
@@ -21,7 +21,7 @@ cleanup() {
   if [ -n "$started" ] && [ -f /run/cups/cupsd.pid ]; then kill "$(cat /run/cups/cupsd.pid)"; fi
 }
 trap cleanup EXIT
-lpadmin -p "$QUEUE" -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2>/dev/null
+lpadmin -p "$QUEUE" -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 # The PDF printer writes into the PDF folder of the job's owner.
 spool=$(sed -n 's/^Out \(.*\)/\1/p' /etc/cups/cups-pdf.conf | sed "s|\${HOME}|$HOME|")
 mkdir -p "$spool"
