@@ -397,6 +397,32 @@ size_t readLarge(HFILE file, void* buffer, size_t size) {
     return readAtPosition(file, buffer, size);
 }
 
+long long readAt(HFILE file, void* buffer, size_t size, uint64_t offset) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = sys::pread(file, static_cast<char*>(buffer) + done, size - done,
+                                     static_cast<off_t>(offset + done));
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<long long>(done);
+}
+
+bool writeAt(HFILE file, const void* buffer, size_t size, uint64_t offset) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = sys::pwrite(file, static_cast<const char*>(buffer) + done, size - done,
+                                      static_cast<off_t>(offset + done));
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 PackedTime packFatTime(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute,
                        uint16_t second) {
     const uint16_t years = year >= 1980 ? static_cast<uint16_t>(year - 1980) : year;

@@ -157,6 +157,13 @@ IoStatus setFileLength(HFILE file, uint16_t size, uint16_t count, uint32_t* oldB
 // (whole files in few calls); fewer at the end of the file or on an error (errno set).
 size_t readLarge(HFILE file, void* buffer, size_t size);
 
+// Reads up to size bytes at a 64-bit offset, for files beyond the 16-bit record numbers: the
+// bytes read (fewer only at the end of the file), or -1 when the system reported an error
+// (errno set).
+long long readAt(HFILE file, void* buffer, size_t size, uint64_t offset);
+// Writes all size bytes at a 64-bit offset; false with errno set when it could not.
+bool writeAt(HFILE file, const void* buffer, size_t size, uint64_t offset);
+
 // The packed FAT date and time words and their inverse.
 struct PackedTime {
     uint16_t date = 0;

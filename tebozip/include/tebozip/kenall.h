@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The national postal-code list "KEN_ALL.CSV" (Shift-JIS or UTF-8, 15 columns a row) read as
+// lookup entries, and the lookup dictionary written from it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_set>
+
+#include "teboutil/fileio.h"
+
+namespace tebo::zip {
+
+// The rules of the list as read here:
+//  1. Column 3 is the seven-digit code, written "123-4567"; columns 7, 8 and 9 are the
+//     prefecture, the city and the town, joined and cut to 40 bytes at a character boundary.
+//  2. A town written over several rows (a "（" opened and not yet closed) is joined from the
+//     rows of the same code until the "）" closes.
+//  3. The town "以下に掲載がない場合" stands for the city as a whole: the town is empty.
+//  4. A file that begins with a UTF-8 byte-order mark, or whose first block is valid UTF-8
+//     with non-ASCII text, is UTF-8; any other is Shift-JIS.
+//  5. Each code and address is one entry, however many rows give it.
+//  6. The file is read in blocks, row by row; a row longer than kKenAllLineMax bytes, a row
+//     without 15 columns, a code that is not seven digits and text that is not valid in its
+//     encoding stop the reading with the row's number.
+inline constexpr size_t kKenAllLineMax = 4096;
+
+struct KenAllEntry {
+    std::string code;     // "123-4567"
+    std::string address;  // cp932, at most 40 bytes
+};
+
+class KenAllReader {
+  public:
+    explicit KenAllReader(const std::string& path);
+    ~KenAllReader();
+    KenAllReader(const KenAllReader&) = delete;
+    KenAllReader& operator=(const KenAllReader&) = delete;
+
+    // False with error empty at the end of the list, or with the reason.
+    bool next(KenAllEntry* entry, std::string* error);
+    uint64_t bytesRead() const { return m_offset; }
+    uint64_t size() const { return m_size; }
+    int64_t rows() const { return m_line; }
+
+  private:
+    bool readLine(std::string* line, std::string* error);
+    bool fill(std::string* error);
+    std::string rowError(const std::string& what) const;
+
+    std::string m_path;
+    HFILE m_fd = HFILE_ERROR;
+    int m_openError = 0;
+    uint64_t m_size = 0;
+    uint64_t m_offset = 0;  // bytes of the file read into the buffer so far
+    std::string m_buffer;
+    size_t m_at = 0;
+    bool m_eof = false;
+    bool m_started = false;
+    bool m_utf8 = false;
+    int64_t m_line = 0;
+    // A town opened by "（" and not yet closed, with its code.
+    bool m_pending = false;
+    std::string m_pendingCode;
+    std::string m_pendingAddress;
+    // A row read past the end of an unclosed town, to be read again.
+    bool m_held = false;
+    std::string m_heldLine;
+    std::unordered_set<std::string> m_seen;
+};
+
+enum class KenAllOutcome { Done, Cancelled, Failed };
+
+// Writes the lookup dictionary at outPath from the list at csvPath by one atomic replace.
+// progress (when given) is called every few hundred rows with the bytes read and the file's
+// size and returns false to cancel; entries receives the number of entries written. A
+// failure or a cancel leaves outPath as it was.
+[[nodiscard]] KenAllOutcome importKenAll(
+    const std::string& csvPath, const std::string& outPath,
+    const std::function<bool(uint64_t done, uint64_t total)>& progress, int64_t* entries,
+    std::string* error);
+
+}  // namespace tebo::zip

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TEBOZIP's maintenance file: registering, modifying, deleting and searching entries, the
+// conversion to and from the text forms, the take-over of an old 50-byte file and the
+// building of the lookup dictionary from the entries. No windows here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tebozip/dictionary.h"
+
+namespace tebo::zip {
+
+// How the maintenance file keeps its promises:
+//  1. It holds only 52-byte entry records; it is never the lookup dictionary, and the lookup
+//     dictionary never receives maintenance records.
+//  2. A missing file is an empty dictionary. A file that cannot be read, or whose length is
+//     not a whole number of records, is refused and never taken for empty.
+//  3. Every change rewrites the whole file by one atomic replace, except a modify, which
+//     writes one whole record in place. An operation that fails has changed nothing.
+// Messages are UTF-8 and name the file.
+
+// "TEBO@ZDM.DAT" in the directory of the lookup dictionary.
+std::string maintenancePathFor(const std::string& dictionaryPath);
+
+using Entries = std::vector<EntryRecord>;
+
+[[nodiscard]] std::optional<Entries> readEntries(const std::string& path,
+                                                 std::string* error = nullptr);
+[[nodiscard]] bool writeEntries(const std::string& path, const Entries& entries,
+                                std::string* error = nullptr);
+// Appends entries to the file (or replaces its content with them when replace is true).
+[[nodiscard]] bool appendEntries(const std::string& path, const Entries& more, bool replace,
+                                 std::string* error = nullptr);
+// Writes entry over record index (which must exist).
+[[nodiscard]] bool writeEntryAt(const std::string& path, int index, const EntryRecord& entry,
+                                std::string* error = nullptr);
+// Removes the entries whose indexes are listed, keeping the others in order.
+[[nodiscard]] bool deleteEntries(const std::string& path, const std::vector<int>& indexes,
+                                 std::string* error = nullptr);
+
+// The search over whole records: an entry matches when text occurs anywhere in its 52 bytes.
+enum class Direction { Down, Up };
+// Single mode: the first match after (Down) or before (Up) current, or -1.
+int findEntry(const Entries& entries, std::string_view text, int current, Direction direction);
+// All-hits mode: every match in the same range, in the order met.
+std::vector<int> findAllEntries(const Entries& entries, std::string_view text, int current,
+                                Direction direction);
+// The button the search dialog makes the default: "↓" while current is at most half the count.
+Direction defaultDirection(int current, int count);
+
+// Writes every entry as a line of form into the text file, replacing it (overwrite) or
+// adding to its end.
+[[nodiscard]] bool writeTextFile(const std::string& textPath, const Entries& entries, TextForm form,
+                                 bool overwrite, std::string* error = nullptr);
+// The entries a text file reads as, saved flag and reference count zero. Lines longer than
+// kTextLineMax bytes are read to that length and the rest is skipped; blank lines read as no
+// entry. nullopt when the file cannot be read.
+[[nodiscard]] std::optional<Entries> readTextFile(const std::string& textPath, TextForm form,
+                                                  std::string* error = nullptr);
+
+// Builds the lookup dictionary at dictionaryPath from the entries: the header, then one
+// entry per record with the code at offset 8 and the address at offset 20. An entry that is
+// already in the old dictionary (same code and address) keeps its use count there; any other
+// starts from its reference count (at most 9999). One atomic replace.
+[[nodiscard]] bool exportLookupDictionary(const std::string& dictionaryPath, const Entries& entries,
+                                          std::string* error = nullptr);
+
+// An old installation kept 50-byte maintenance records in the dictionary file itself. When
+// the maintenance file does not exist yet and the dictionary file holds such records (no
+// lookup header, a length that is a whole number of 50-byte records), they are written into
+// the maintenance file in the wider form; the dictionary file is left as it is.
+enum class TakeOver { Nothing, TakenOver, Failed };
+[[nodiscard]] TakeOver takeOverOldFile(const std::string& dictionaryPath,
+                                       const std::string& maintenancePath,
+                                       std::string* error = nullptr);
+
+}  // namespace tebo::zip

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tebozip/groupsort.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+
+#include "teboutil/fileio.h"
+#include "tebozip/lookupfile.h"
+
+namespace tebo::zip {
+namespace {
+
+std::string_view bytesOf(const Entries& entries) {
+    return {reinterpret_cast<const char*>(entries.data()), entries.size() * kEntrySize};
+}
+
+}  // namespace
+
+void sortByGroupString(Entries& entries) {
+    // Each string is made once; the sort then only compares them.
+    std::vector<std::string> keys;
+    keys.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        keys.push_back(groupSortString(entries[i], static_cast<int>(i)));
+    std::vector<size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return std::strcmp(keys[a].c_str(), keys[b].c_str()) < 0;
+    });
+    Entries sorted;
+    sorted.reserve(entries.size());
+    for (size_t i : order) sorted.push_back(entries[i]);
+    entries = std::move(sorted);
+}
+
+std::string GroupSort::workFile(int group) const {
+    const auto& file = m_files[static_cast<size_t>(group)];
+    return file ? file->path() : std::string();
+}
+
+std::optional<Entries> GroupSort::readGroup(int group, std::string* error) const {
+    const WorkFile& file = *m_files[static_cast<size_t>(group)];
+    Entries entries(static_cast<size_t>(count(group)));
+    const size_t bytes = entries.size() * kEntrySize;
+    const long long got = readAt(file.fd(), entries.data(), bytes, 0);
+    if (got != static_cast<long long>(bytes)) {
+        if (error) *error = fileError(file.path(), "読む", got < 0 ? errno : EIO);
+        return std::nullopt;
+    }
+    return entries;
+}
+
+bool GroupSort::split(const std::string& maintenancePath, std::string* error) {
+    m_path = maintenancePath;
+    auto entries = readEntries(maintenancePath, error);
+    if (!entries) return false;
+    m_dir = std::make_unique<QTemporaryDir>();
+    if (!m_dir->isValid()) {
+        if (error)
+            *error = "作業用の一時ディレクトリを作れません。" + m_dir->errorString().toStdString();
+        return false;
+    }
+    m_original = std::string(bytesOf(*entries));
+    std::array<Entries, 10> groups;
+    for (const EntryRecord& r : *entries) {
+        const int g = groupOf(r);
+        if (g < 0)
+            m_others.push_back(r);
+        else
+            groups[static_cast<size_t>(g)].push_back(r);
+    }
+    for (size_t g = 0; g < groups.size(); ++g) {
+        char name[16];
+        std::snprintf(name, sizeof name, "TEBO@Z%02d.$WK", static_cast<int>(g));
+        m_files[g] = WorkFile::create(m_dir->path().toStdString(), name, error);
+        if (!m_files[g]) return false;
+        const std::string_view bytes = bytesOf(groups[g]);
+        if (!writeAt(m_files[g]->fd(), bytes.data(), bytes.size(), 0)) {
+            if (error) *error = fileError(m_files[g]->path(), "書く", errno);
+            return false;
+        }
+        m_counts[g] = static_cast<int>(groups[g].size());
+    }
+    return true;
+}
+
+GroupSort::Outcome GroupSort::sortGroup(int group, std::string* error) {
+    if (count(group) < 2) return Outcome::TooSmall;
+    auto entries = readGroup(group, error);
+    if (!entries) return Outcome::Failed;
+    sortByGroupString(*entries);
+    // The work file is this process's own: it is rewritten in place, at the same length.
+    const WorkFile& file = *m_files[static_cast<size_t>(group)];
+    const std::string_view bytes = bytesOf(*entries);
+    if (!writeAt(file.fd(), bytes.data(), bytes.size(), 0)) {
+        if (error) *error = fileError(file.path(), "書く", errno);
+        return Outcome::Failed;
+    }
+    ++m_sorted;
+    return Outcome::Sorted;
+}
+
+bool GroupSort::join(std::string* error) {
+    if (m_sorted == 0) return true;
+    const auto now = readEntries(m_path, error);
+    if (!now) return false;
+    if (bytesOf(*now) != m_original) {
+        if (error) *error = "「" + m_path + "」がソートの間に書き換えられました。結合をやめます。";
+        return false;
+    }
+    Entries joined;
+    joined.reserve(now->size());
+    for (int g = 0; g < 10; ++g) {
+        const auto group = readGroup(g, error);
+        if (!group) return false;
+        joined.insert(joined.end(), group->begin(), group->end());
+    }
+    joined.insert(joined.end(), m_others.begin(), m_others.end());
+    if (!writeEntries(m_path, joined, error)) return false;
+    m_original = std::string(bytesOf(joined));
+    m_sorted = 0;
+    return true;
+}
+
+}  // namespace tebo::zip
