@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "cli.h"
-#include "frame/settings.h"
+#include "base/settings.h"
 #include "teboutil/sjis.h"
 #include "tebozip/groupsort.h"
 #include "tebozip/kenall.h"
@@ -35,8 +35,8 @@ std::string takeDictionary(Context& c) {
     }
     c.args = rest;
     if (!path.empty()) return path;
-    return frame::dictionaryPathIn(
-        frame::directorySetting(c.home, frame::setting::kDictionaryDirectory));
+    return base::dictionaryPathIn(
+        base::directorySetting(c.home, base::setting::kDictionaryDirectory));
 }
 
 // Takes a flag out of args; true when it was there.
