@@ -18,6 +18,9 @@ TEST(LookupRecord, FieldsAtTheirOffsetsAndTheHeaderRule) {
     EXPECT_EQ(lookupCode(r), "123-4567");
     EXPECT_EQ(useCount(r), 0x1234);
 
+    EXPECT_EQ(std::string(r.data(), 8), std::string("1234567\0", 8));  // found typed bare
+    EXPECT_EQ(lookupEntry("A12-34", "", 0)[0], '\0');                  // only for digits
+
     const LookupRecord h = lookupHeader();
     const std::string header(h.data(), h.size());
     EXPECT_TRUE(isLookupHeader(header));

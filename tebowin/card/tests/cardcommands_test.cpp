@@ -22,7 +22,7 @@ TEST(TeboLayout, NewHomeGetsTheBuiltInLayout) {
     ASSERT_EQ(v.size(), 37u);
     EXPECT_EQ(v[0], "10000\t8\t2\t20\t20\t28\t名前: \t\t0\t1\t1\t名前");
     EXPECT_EQ(v[2], "10002\t68\t2\t1\t1\t48\t分類: \t \t10\t0\t1\t分類マーク");
-    EXPECT_EQ(v[14], "10014\t12\t26\t6\t8\t62\t現住所  〒\t\t0\t1\t1\t現住所の郵便番号");
+    EXPECT_EQ(v[14], "10014\t12\t26\t8\t8\t62\t現住所  〒\t\t0\t1\t1\t現住所の郵便番号");
     EXPECT_EQ(v[35], "10035\t8\t84\t50\t56\t898\thttp: \t\t0\t1\t0\tホームページのアドレス");
     EXPECT_EQ(v[36], "10036\t24\t8\t0\t8\t52\t\t\t18\t0\t1\t年齢・干支・星座");
     EXPECT_EQ(test::fileSize(layoutFilePath(home.path())), 9472);

@@ -141,7 +141,7 @@ TEST(FieldTable, NamesTheRecordAsStored) {
     const auto table = fieldTable();
     ASSERT_EQ(table.size(), 36u);
     EXPECT_STREQ(table.front().name, "名前");
-    EXPECT_EQ(fieldByItem(10014)->width, 6);  // the entry limit, not the stored 8
+    EXPECT_EQ(fieldByItem(10014)->width, 8);  // the whole field: "123-4567" fits
     EXPECT_EQ(fieldByName("ホームページ")->converts, false);
     int birthRows = 0;
     for (const auto& f : table) {

@@ -36,7 +36,9 @@ void setUseCount(LookupRecord& r, uint16_t count);
 uint16_t raisedUseCount(uint16_t count);
 // The header: the signature, then zeros.
 LookupRecord lookupHeader();
-// An entry with zeros in the bytes not interpreted; texts are cut at a character boundary.
+// An entry; texts are cut at a character boundary. The bytes not interpreted are zeros, but
+// for a hyphenated code of digits ("100-0001"), whose digits alone ("1000001") fill the first
+// bytes, so the search finds the entry by the code typed either way.
 LookupRecord lookupEntry(std::string_view code, std::string_view address, uint16_t count);
 // A file is a lookup dictionary when its first bytes hold a whole record that begins with
 // the signature.

@@ -199,11 +199,18 @@ bool EntryForm::buildPage(ui::PageBuilder& b, int page) {
         connect(m_era, &QPushButton::clicked, this, &EntryForm::chooseEraDate);
         m_homeLookup =
             b.add(1039, new QPushButton(QStringLiteral("検索..."), this), QRect(74, 65, 36, 14));
+        connect(m_homeLookup, &QPushButton::clicked, this, [this] { lookUp(10014, 10015); });
     } else {
         m_companyLookup =
             b.add(1040, new QPushButton(QStringLiteral("検索..."), this), QRect(74, 49, 36, 14));
+        connect(m_companyLookup, &QPushButton::clicked, this, [this] { lookUp(10023, 10024); });
     }
     return true;
+}
+
+void EntryForm::lookUp(int codeItem, int addressItem) {
+    if (m_env.postalLookup && field(codeItem) && field(addressItem))
+        m_env.postalLookup(this, field(codeItem), field(addressItem));
 }
 
 QLineEdit* EntryForm::field(int item) const {
@@ -249,9 +256,12 @@ void EntryForm::fill() {
     const EntryHelpers helpers = entryHelpers(m_layout);
     m_image->setEnabled(helpers.image);
     SETENABLECONTROL(m_pages->page(0), 1008, helpers.era);
-    // The postal-code lookup comes with the dictionary.
-    SETENABLECONTROL(m_pages->page(0), 1039, false);
-    SETENABLECONTROL(m_pages->page(1), 1040, false);
+    // A lookup needs the program's dictionary and both fields of its pair.
+    const auto lookupFor = [&](int code, int address) {
+        return m_env.postalLookup && field(code) && field(address);
+    };
+    SETENABLECONTROL(m_pages->page(0), 1039, lookupFor(10014, 10015));
+    SETENABLECONTROL(m_pages->page(1), 1040, lookupFor(10023, 10024));
     if (registering) {
         m_store->setText(QStringLiteral("登録(&W)"));
         m_count->setText(QStringLiteral("%1 件目").arg(m_session.pageNumber()));

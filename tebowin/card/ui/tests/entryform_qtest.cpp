@@ -257,12 +257,12 @@ class EntryFormTest : public QObject {
         commit(name, QString(11, QChar(0x5C71)));
         QCOMPARE(name->text(), QString(10, QChar(0x5C71)));
         QCOMPARE(form.guidanceField()->text(), QStringLiteral("名前を入力して下さい。"));
-        // The postal code takes its data length (6), not its field width (8).
+        // The postal code takes its data length: a seven-digit code with its hyphen.
         form.tabs()->select(0);
         QLineEdit* zip = form.field(10014);
         zip->setFocus();
-        QTest::keyClicks(zip, QStringLiteral("1000005"));
-        QCOMPARE(zip->text(), QStringLiteral("100000"));
+        QTest::keyClicks(zip, QStringLiteral("100-00059"));
+        QCOMPARE(zip->text(), QStringLiteral("100-0005"));
 
         QCOMPARE(form.guidanceField()->text(),
                  QStringLiteral("現住所の郵便番号を入力して下さい。"));
@@ -275,13 +275,46 @@ class EntryFormTest : public QObject {
         form.closeButton()->click();
     }
 
+    void theLookupButtonsNeedTheProgramsLookup() {
+        Home home;
+        ui::RecordingMessages messages;
+        {
+            std::optional<EntrySession> session = EntrySession::forEdit(home.dir.path(), home.data, 0);
+            EntryForm form(nullptr, home.env, home.layout, *session);
+            QVERIFY(!form.homeLookupButton()->isEnabled());
+            QVERIFY(!form.companyLookupButton()->isEnabled());
+        }
+        std::vector<std::pair<QLineEdit*, QLineEdit*>> calls;
+        home.env.postalLookup = [&](QWidget*, QLineEdit* code, QLineEdit* address) {
+            calls.emplace_back(code, address);
+            address->setText(QStringLiteral("東京都千代田区千代田"));
+        };
+        std::optional<EntrySession> session = EntrySession::forEdit(home.dir.path(), home.data, 0);
+        EntryForm form(nullptr, home.env, home.layout, *session);
+        form.show();
+        QVERIFY(form.homeLookupButton()->isEnabled());
+        form.homeLookupButton()->click();
+        form.tabs()->select(1);
+        QVERIFY(form.companyLookupButton()->isEnabled());
+        form.companyLookupButton()->click();
+        QCOMPARE(calls.size(), size_t{2});
+        QCOMPARE(calls[0].first, form.field(10014));
+        QCOMPARE(calls[0].second, form.field(10015));
+        QCOMPARE(calls[1].first, form.field(10023));
+        QCOMPARE(calls[1].second, form.field(10024));
+        QCOMPARE(form.indicatorState(), 1);  // a filled field is a change like a typed one
+        messages.answers.push_back(ui::kNo);
+        form.closeButton()->click();
+    }
+
     void aStoredTextLongerThanTheDataLengthCanBeShortened() {
         Home home;
         ui::RecordingMessages messages;
         Record r = home.record(0);
-        r.setText(store::fieldByName("現住所の郵便番号")->offset, 8,
-                  "100-0005");  // 8 bytes; the postal code's data length is 6
+        r.setText(store::fieldByName("現住所の郵便番号")->offset, 8, "100-0005");  // 8 bytes
         QVERIFY(store::WriteRecord(home.data, 0, r));
+        // A layout file from before seven-digit codes keeps the data length 6 it holds.
+        home.layout.find(10014)->setU16(layoutoffset::kDataLength, 6);
         std::optional<EntrySession> session = EntrySession::forEdit(home.dir.path(), home.data, 0);
         EntryForm form(nullptr, home.env, home.layout, *session);
         form.show();

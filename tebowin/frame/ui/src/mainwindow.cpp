@@ -31,6 +31,12 @@
 #include "frame/ui/framedialogs.h"
 #include "frame/ui/helpwindow.h"
 #include "frame/ui/waveplayer.h"
+<<<<<<< HEAD
+=======
+#include "output/ui/lookupdialogs.h"
+#include "store/ui/searchdialog.h"
+#include "store/ui/sortdialogs.h"
+>>>>>>> f7dcfee (The entry form's two lookup buttons open DLG_ZIPSET on the settings' dictionary, refused with DLG_ZIPERR when it is no lookup dictionary; the postal codes take 8 bytes, so a seven-digit code with its hyphen fits; entries carry their code's bare digits so either form is found)
 #include "store/ui/storecommands.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
@@ -526,7 +532,13 @@ HelpWindow* MainWindow::helpWindow() {
 void MainWindow::playSound(SoundEvent event) { m_sounds->play(event); }
 
 card::CardEnvironment MainWindow::cardEnvironment() {
-    return {m_options.home, &m_comments, m_settings.imeAutoSwitchOff == 0};
+    card::CardEnvironment env{m_options.home, &m_comments, m_settings.imeAutoSwitchOff == 0};
+    // The path as it is when the button is pressed: saving the directory settings changes it.
+    env.postalLookup = [this](QWidget* form, QLineEdit* code, QLineEdit* address) {
+        output::PostalLookup(form, base::settingsFile(m_options.home), m_settings.dictionaryPath,
+                             code, address);
+    };
+    return env;
 }
 
 }  // namespace tebo::frame

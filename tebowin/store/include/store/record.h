@@ -52,7 +52,7 @@ struct FieldDef {
     int order;      // order number; the three birth-date rows share 4
     bool converts;  // takes part in text conversion
     int offset;
-    int width;         // the entry limit for the postal codes (6), the stored width otherwise
+    int width;         // the stored width
     const char* name;  // UTF-8 in the source; nameSjis() gives the stored form
 };
 

@@ -66,6 +66,8 @@ class EntryForm : public ui::SuiteDialog {
     void chooseImage();
     void editFamily();
     void importRecord();
+    // A "検索..." button: the postal-code lookup on the pair of the code and address items.
+    void lookUp(int codeItem, int addressItem);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
