@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TEBOZIP: the postal-code dictionary's maintenance. Runs once per user, asks the main
+// program for the dictionary's path and shows the main dialog at its saved place.
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdio>
+#include <string>
+
+#include "base/settings.h"
+#include "teboutil/home.h"
+#include "teboutil/profile.h"
+#include "teboutil/sjis.h"
+#include "teboutil/ui/fonts.h"
+#include "teboutil/ui/messages.h"
+#include "teboutil/ui/singleinstance.h"
+#include "teboutil/ui/translations.h"
+#include "teboutil/versioninfo.h"
+#include "tebozip/ui/zipdialogs.h"
+
+TEBO_VERSION_INFO("TEBOZIP", "1.0.0", "Copyright (C) 2026 TEBO/Win developers");
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("TEBOZIP");
+    tebo::ui::installQtJapanese(app);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption homeOption("home", "The directory of the address book's files.", "DIR");
+    parser.addOption(homeOption);
+    parser.process(app);
+
+    tebo::ui::SingleInstance instance("TEBOZIP");
+    if (!instance.start()) return 0;
+
+    const std::string home = tebo::resolveHomeDirectory(parser.value(homeOption).toStdString());
+    std::string error;
+    if (!tebo::ensureDirectory(home, &error)) {
+        tebo::ui::messages().ask(nullptr, QString::fromStdString(error),
+                                 QString::fromUtf8(tebo::zip::kProgramTitle),
+                                 tebo::ui::Buttons::Ok, tebo::ui::Icon::Error);
+        return 1;
+    }
+    PUTPROFILEINSTDIR("TEBOZIP", home.c_str());
+    tebo::ui::registerFontSubstitutions();
+
+    tebo::zip::ZipSession session;
+    session.settingsFile = tebo::base::settingsFile(home);
+    const tebo::zip::PathAnswer answer = tebo::zip::askDictionaryPath(home);
+    if (!answer.path) {
+        tebo::ui::messages().beep(tebo::ui::Icon::Warning);
+        tebo::zip::PathFailureDialog failure(nullptr, session.settingsFile, answer.errorCode);
+        failure.exec();
+        return 1;
+    }
+    session.dictionaryPath = *answer.path;
+    session.maintenancePath = tebo::zip::maintenancePathFor(session.dictionaryPath);
+    // An old installation's entries in the dictionary's place become the maintenance file.
+    if (tebo::zip::takeOverOldFile(session.dictionaryPath, session.maintenancePath, &error) ==
+        tebo::zip::TakeOver::Failed)
+        tebo::ui::messages().warn(nullptr, QString::fromStdString(error),
+                                  QString::fromUtf8(tebo::zip::kProgramTitle));
+
+    tebo::zip::ZipManager window(nullptr, session);
+    instance.setMainWindow(&window);
+    const std::string section = "TEBOZIP", key = tebo::sjis::lit("ウィンドウ");
+    const std::string place =
+        tebo::profile::readString(session.settingsFile, section, key, "");
+    int left = 0, top = 0;
+    if (place.size() == 8 && std::sscanf(place.c_str(), "%4d%4d", &left, &top) == 2)
+        window.move(left, top);
+    window.exec();
+    if (!window.isMinimized()) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d%04d", window.x(), window.y());
+        if (!tebo::profile::writeString(session.settingsFile, section, key, text, &error))
+            tebo::ui::messages().warn(nullptr, QString::fromStdString(error),
+                                      QString::fromUtf8(tebo::zip::kProgramTitle));
+    }
+    return 0;
+}
