@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
     std::string error;
     if (!tebo::ensureDirectory(home, &error)) {
         tebo::ui::messages().ask(nullptr, QString::fromStdString(error),
-                                 QString::fromUtf8(tebo::zip::kProgramTitle),
-                                 tebo::ui::Buttons::Ok, tebo::ui::Icon::Error);
+                                 QString::fromUtf8(tebo::zip::kProgramTitle), tebo::ui::Buttons::Ok,
+                                 tebo::ui::Icon::Error);
         return 1;
     }
     PUTPROFILEINSTDIR("TEBOZIP", home.c_str());
@@ -65,8 +65,7 @@ int main(int argc, char** argv) {
     tebo::zip::ZipManager window(nullptr, session);
     instance.setMainWindow(&window);
     const std::string section = "TEBOZIP", key = tebo::sjis::lit("ウィンドウ");
-    const std::string place =
-        tebo::profile::readString(session.settingsFile, section, key, "");
+    const std::string place = tebo::profile::readString(session.settingsFile, section, key, "");
     int left = 0, top = 0;
     if (place.size() == 8 && std::sscanf(place.c_str(), "%4d%4d", &left, &top) == 2)
         window.move(left, top);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/settings.h"
 #include "teboutil/controls/choosers.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/dialogitems.h"
@@ -24,7 +25,6 @@
 #include "teboutil/ui/messages.h"
 #include "teboutil/ui/singleinstance.h"
 #include "teboutil/ui/window.h"
-#include "base/settings.h"
 #include "tebozip/kenall.h"
 
 namespace tebo::zip {
@@ -104,9 +104,11 @@ void warn(QWidget* owner, const std::string& error) {
 
 PathAnswer askDictionaryPath(const std::string& home) {
     // The main program's answer is the path of its settings; it must be running to give it.
-    if (APPCHECKDOUBLEEXEC(QStringLiteral("TEBOWIN"), false) == 0) return {std::nullopt, kNoConversation};
-    return {base::dictionaryPathIn(base::directorySetting(home, base::setting::kDictionaryDirectory)),
-            0};
+    if (APPCHECKDOUBLEEXEC(QStringLiteral("TEBOWIN"), false) == 0)
+        return {std::nullopt, kNoConversation};
+    return {
+        base::dictionaryPathIn(base::directorySetting(home, base::setting::kDictionaryDirectory)),
+        0};
 }
 
 PathFailureDialog::PathFailureDialog(QWidget* parent, const std::string& settingsFile,
@@ -267,7 +269,8 @@ void SearchDialog::textChanged() {
     }
     m_status->clear();
     const int count = static_cast<int>(m_session.entries.size());
-    makeDefault(this, defaultDirection(m_session.current, count) == Direction::Down ? m_down : m_up);
+    makeDefault(this,
+                defaultDirection(m_session.current, count) == Direction::Down ? m_down : m_up);
 }
 
 void SearchDialog::run(Direction direction) {
@@ -279,17 +282,17 @@ void SearchDialog::run(Direction direction) {
     }
     if (text->empty()) return;
     m_session.lastSearch = *text;
-    m_status->setText(QStringLiteral("検索中... %1 「%2」")
-                          .arg(direction == Direction::Up ? QStringLiteral("↑") : QStringLiteral("↓"),
-                               m_text->text()));
+    m_status->setText(
+        QStringLiteral("検索中... %1 「%2」")
+            .arg(direction == Direction::Up ? QStringLiteral("↑") : QStringLiteral("↓"),
+                 m_text->text()));
     m_status->repaint();
     ui::WaitCursor wait;
     const Entries& entries = m_session.entries;
     if (m_allHits) {
         const auto hits = findAllEntries(entries, *text, m_session.current, direction);
         const QAbstractItemModel* model = m_allHits->model();
-        for (int i : hits)
-            m_allHits->select(model->index(i, 0), QItemSelectionModel::Select);
+        for (int i : hits) m_allHits->select(model->index(i, 0), QItemSelectionModel::Select);
         m_status->clear();
         return;
     }
@@ -298,8 +301,8 @@ void SearchDialog::run(Direction direction) {
         m_session.current = hit;
         if (m_moved) m_moved(hit);
     }
-    m_status->setText(
-        QStringLiteral("見つかりま%1。").arg(hit >= 0 ? QStringLiteral("した") : QStringLiteral("せん")));
+    m_status->setText(QStringLiteral("見つかりま%1。")
+                          .arg(hit >= 0 ? QStringLiteral("した") : QStringLiteral("せん")));
 }
 
 DeleteDialog::DeleteDialog(QWidget* parent, ZipSession& session)
@@ -446,8 +449,8 @@ ConversionDialog::ConversionDialog(QWidget* parent, ZipSession& session)
 void ConversionDialog::browse() {
     const bool reading = m_read->isChecked();
     controls::FileRequest request;
-    request.title = reading ? QStringLiteral("変換ファイル名 - 読込")
-                            : QStringLiteral("変換ファイル名 - 出力");
+    request.title =
+        reading ? QStringLiteral("変換ファイル名 - 読込") : QStringLiteral("変換ファイル名 - 出力");
     request.filter = QStringLiteral(
         "CSVﾌｧｲﾙ(*.CSV)|*.CSV|ﾘｽﾄﾌｧｲﾙ(*.LST)|*.LST|ﾃｷｽﾄﾌｧｲﾙ(*.TXT)|*.TXT|全てのﾌｧｲﾙ(*.*)|*.*|");
     request.filterIndex = m_csv->isChecked() ? 1 : 2;
@@ -467,11 +470,12 @@ void ConversionDialog::execute() {
     bool ok = false;
     if (m_read->isChecked()) {
         const bool replace =
-            overwrite && ui::messages().ask(this,
-                                            QStringLiteral("読込処理で上書きモードが指定されています。\n"
-                                                           "現在の郵便番号辞書をクリアします。"),
-                                            QStringLiteral("読込処理"), ui::Buttons::YesNo,
-                                            ui::Icon::Warning) == ui::kYes;
+            overwrite &&
+            ui::messages().ask(this,
+                               QStringLiteral("読込処理で上書きモードが指定されています。\n"
+                                              "現在の郵便番号辞書をクリアします。"),
+                               QStringLiteral("読込処理"), ui::Buttons::YesNo,
+                               ui::Icon::Warning) == ui::kYes;
         m_status->setText(QStringLiteral("読込中..."));
         m_status->repaint();
         ui::WaitCursor wait;
@@ -502,8 +506,8 @@ SortDialog::SortDialog(QWidget* parent, ZipSession& session)
     const int numbers[10] = {1319, 1328, 1329, 1330, 1331, 1332, 1333, 1334, 1335, 1336};
     auto* grid = new QGridLayout;
     for (int g = 0; g < 10; ++g) {
-        auto* box = new QCheckBox(
-            sjis::toQString(groupLabel(g, m_ready ? m_sort.count(g) : 0)), this);
+        auto* box =
+            new QCheckBox(sjis::toQString(groupLabel(g, m_ready ? m_sort.count(g) : 0)), this);
         box->setObjectName(QString::number(numbers[g]));
         box->setFont(CREATEDLGITEMFIXFONT(box, settingsFile()));
         m_groups[static_cast<size_t>(g)] = box;

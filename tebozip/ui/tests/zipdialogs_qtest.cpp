@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TEBOZIP's dialogs as the user drives them, on a maintenance file in a scratch directory.
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include "teboutil/sjis.h"
+#include "teboutil/ui/messages.h"
+#include "teboutil/ui/singleinstance.h"
+#include "tebozip/ui/zipdialogs.h"
+#include "testsupport/testsupport.h"
+
+using namespace tebo;
+using namespace tebo::zip;
+
+namespace {
+
+// Acts on the first visible dialog of type W once it shows; one the action leaves open is
+// closed, so a failing check fails the test instead of hanging it.
+template <class W>
+void whenShown(std::function<void(W*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<W*>(w);
+            if (!d || !d->isVisible()) continue;
+            timer->stop();
+            timer->deleteLater();
+            act(d);
+            if (d->isVisible()) d->reject();
+            return;
+        }
+    });
+    timer->start();
+}
+
+struct Fixture {
+    test::ScratchDir dir;
+    ZipSession session;
+    explicit Fixture(const Entries& entries) {
+        session.settingsFile = dir.file("TEBOWIN.INI");
+        session.dictionaryPath = dir.file("TEBO@ZDD.DAT");
+        session.maintenancePath = dir.file("TEBO@ZDM.DAT");
+        if (!entries.empty()) (void)writeEntries(session.maintenancePath, entries);
+    }
+    std::vector<std::string> codes() const {
+        std::vector<std::string> out;
+        const auto entries = readEntries(session.maintenancePath);
+        for (const auto& e : *entries) out.emplace_back(entryCode(e));
+        return out;
+    }
+};
+
+Entries sample() {
+    return {makeEntry("100-0001", sjis::lit("東京都千代田区千代田"), 1, 2),
+            makeEntry("530-0001", sjis::lit("大阪府大阪市北区梅田"), 1, 5),
+            makeEntry("100-0005", sjis::lit("東京都千代田区丸の内"), 1, 5),
+            makeEntry("A12", "x", 1, 0)};
+}
+
+}  // namespace
+
+class ZipDialogsTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void thePathNeedsTheRunningMainProgram() {
+        test::ScratchDir home;
+        PathAnswer answer = askDictionaryPath(home.path());
+        QVERIFY(!answer.path);
+        QCOMPARE(answer.errorCode, 0x400A);
+        ui::SingleInstance running("TEBOWIN");
+        QVERIFY(running.start());
+        answer = askDictionaryPath(home.path());
+        QCOMPARE(answer.path.value_or(""), home.file("TEBO@ZDD.DAT"));
+    }
+
+    void registersUntilClosedAndEnablesByCount() {
+        Fixture f({});
+        ZipManager manager(nullptr, f.session);
+        QVERIFY(!manager.button(1308)->isEnabled());
+        QVERIFY(!manager.button(1313)->isEnabled());
+        int shown = 0;
+        std::function<void(EntryDialog*)> fill = [&](EntryDialog* d) {
+            if (++shown == 3) return;  // the third is closed with "終了"
+            QTest::keyClicks(d->codeEdit(), shown == 1 ? "123-4567" : "1234567890");
+            QCOMPARE(d->codeEdit()->text().size(), 8);  // 8 bytes at most
+            d->addressEdit()->setText(QStringLiteral("テスト県"));
+            d->saveButton()->click();
+            whenShown(fill);
+        };
+        whenShown(fill);
+        manager.registerEntries();
+        QCOMPARE(f.codes(), (std::vector<std::string>{"123-4567", "12345678"}));
+        QCOMPARE(manager.countLabel()->text(), QStringLiteral("2"));
+        QCOMPARE(f.session.current, 1);
+        QVERIFY(manager.button(1308)->isEnabled());
+        QVERIFY(manager.button(1313)->isEnabled());
+        QCOMPARE(entrySaved(readEntries(f.session.maintenancePath)->at(0)), uint16_t{1});
+    }
+
+    void searchUpFromEntryOneFindsEntryZero() {
+        Fixture f(sample());
+        f.session.entries = *readEntries(f.session.maintenancePath);
+        f.session.current = 1;
+        SearchDialog search(nullptr, f.session, nullptr);
+        search.textEdit()->setText("100-0001");
+        QVERIFY(search.downButton()->isDefault());  // current 1 is at most half of 4
+        search.run(Direction::Up);
+        QCOMPARE(f.session.current, 0);
+        QCOMPARE(search.statusLabel()->text(), QStringLiteral("見つかりました。"));
+        search.run(Direction::Up);
+        QCOMPARE(search.statusLabel()->text(), QStringLiteral("見つかりません。"));
+        search.textEdit()->clear();
+        QVERIFY(!search.upButton()->isEnabled());
+        QCOMPARE(search.statusLabel()->text(), QStringLiteral("検索文字列を入力して下さい。"));
+    }
+
+    void deleteAfterAnAllHitsSearchRemovesExactlyTheMatches() {
+        Fixture f(sample());
+        f.session.entries = *readEntries(f.session.maintenancePath);
+        f.session.current = -1;  // the all-hits run goes down from the start
+        DeleteDialog dialog(nullptr, f.session);
+        dialog.list()->selectionModel()->clearSelection();
+        whenShown<SearchDialog>([](SearchDialog* s) {
+            s->textEdit()->setText(QStringLiteral("千代田区"));
+            s->run(Direction::Down);
+            s->accept();
+        });
+        dialog.searchButton()->click();
+        QCOMPARE(dialog.selectedLabel()->text(), QStringLiteral("2"));
+        dialog.deleteSelected();
+        QCOMPARE(f.codes(), (std::vector<std::string>{"530-0001", "A12"}));
+    }
+
+    void readingWithOverwriteAsksAndNoKeepsTheEntries() {
+        Fixture f(sample());
+        test::writeBytes(f.dir.file("IN.CSV"), "\"900-0001\",\"" + sjis::lit("那覇市") + "\"\r\n");
+        ui::RecordingMessages messages;
+        ConversionDialog dialog(nullptr, f.session);
+        dialog.readButton()->setChecked(true);
+        dialog.overwriteButton()->setChecked(true);
+        dialog.fileEdit()->setText(QString::fromStdString(f.dir.file("IN.CSV")));
+        messages.answers = {ui::kNo};
+        dialog.execute();
+        QCOMPARE(messages.shown.at(0).caption, QStringLiteral("読込処理"));
+        QCOMPARE(f.codes().size(), size_t{5});
+        messages.answers = {ui::kYes};
+        dialog.execute();
+        QCOMPARE(f.codes(), (std::vector<std::string>{"900-0001"}));
+        QCOMPARE(dialog.statusLabel()->text(), QStringLiteral("読込みました。"));
+        QVERIFY(dialog.changed());
+    }
+
+    void sortsTheCheckedGroupsAndKeepsALetterFirstCode() {
+        Fixture f(sample());
+        ui::RecordingMessages messages;
+        {
+            SortDialog dialog(nullptr, f.session);
+            QVERIFY(dialog.ready());
+            QCOMPARE(dialog.groupBox(1)->text(), QStringLiteral("&1xx-xx    2件"));
+            dialog.groupBox(1)->setChecked(true);
+            dialog.groupBox(5)->setChecked(true);  // one entry: not sorted
+            dialog.execute();
+            QCOMPARE(dialog.statusLabel()->text(),
+                     QStringLiteral(" 1個のグループをソートしました。"));
+            QVERIFY(!dialog.groupBox(1)->isChecked());
+            dialog.accept();
+            QVERIFY(dialog.sorted());
+        }
+        // Group 1 by reference count: 5 before 2; then group 5; the letter-first code last.
+        QCOMPARE(f.codes(), (std::vector<std::string>{"100-0005", "100-0001", "530-0001", "A12"}));
+    }
+};
+
+QTEST_MAIN(ZipDialogsTest)
+#include "zipdialogs_qtest.moc"
