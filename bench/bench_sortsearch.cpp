@@ -32,6 +32,9 @@ namespace {
     std::exit(1);
 }
 
+using tebo::bench::columns;
+using tebo::bench::line;
+using tebo::bench::ratio;
 using tebo::bench::selfDirectory;
 using tebo::bench::sideBySide;
 using tebo::bench::Task;
@@ -48,17 +51,6 @@ void copyFile(const std::string& from, const std::string& to) {
     std::error_code ec;
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) die("cannot copy " + from + ": " + ec.message());
-}
-
-void columns() { std::printf("  %-44s %9s %9s\n", "", "best", "median"); }
-void line(const char* what, const Times& t) {
-    std::printf("  %-44s %9.2f %9.2f ms\n", what, t.best(), t.median());
-}
-// The target is judged on the best runs, where the machine's other work disturbs least.
-void ratio(const char* what, const Times& ours, const Times& theirs, double target) {
-    const double best = ours.best() / theirs.best();
-    std::printf("  %-44s %9.2f %9.2f    (target %.1f: %s)\n", what, best,
-                ours.median() / theirs.median(), target, best <= target ? "met" : "NOT met");
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <charconv>
 #include <cstdio>
 
-#include "cli.h"
 #include "base/settings.h"
+#include "cli.h"
 #include "teboutil/sjis.h"
 #include "tebozip/groupsort.h"
 #include "tebozip/kenall.h"
@@ -283,10 +283,10 @@ int zipbImport(Context& c, const std::string& path) {
 }
 
 int zipb(Context& c) {
+    const std::string dictionary = takeDictionary(c);
     if (c.args.empty()) usage("操作が要ります");
     const std::string sub = c.args[0];
     c.args.erase(c.args.begin());
-    const std::string dictionary = takeDictionary(c);
     const std::string path = maintenanceFile(dictionary);
     if (sub == "list") return zipbList(c, path);
     if (sub == "add") return zipbAdd(c, path);

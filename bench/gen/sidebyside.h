@@ -34,4 +34,10 @@ int runQuiet(const std::vector<std::string>& argv, const std::string& dir = {});
 // The directory of the running benchmark, where the programs of the build lie.
 std::string selfDirectory();
 
+// The table of a comparison: a heading, one line per contender, and a ratio of two, judged
+// on the best runs, where the machine's other work disturbs least.
+void columns();
+void line(const char* what, const Times& t);
+void ratio(const char* what, const Times& ours, const Times& theirs, double target);
+
 }  // namespace tebo::bench

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 
 #include <cerrno>
-#include <vector>
 
 #include "teboutil/sjis.h"
 #include "tebozip/dictionary.h"
@@ -39,31 +38,50 @@ bool looksUtf8(std::string_view text) {
     return wide;
 }
 
-// Splits a CSV row: fields separated by commas, each possibly in double quotes, where two
-// double quotes stand for one.
-std::vector<std::string> splitRow(std::string_view line) {
-    std::vector<std::string> fields(1);
+// Splits a CSV row into fields, which are reused from row to row so that reading allocates
+// nothing once they have grown: fields separated by commas, each possibly in double quotes,
+// where two double quotes stand for one. Returns the number of fields (at most max; further
+// ones are counted but not kept).
+size_t splitRow(std::string_view line, std::string* fields, size_t max) {
+    size_t n = 0;
+    fields[0].clear();
     bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                fields.back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                fields.back() += c;
-            }
-        } else if (c == '"') {
+    for (size_t i = 0; i < line.size();) {
+        // The run of plain bytes up to the next quote (or, outside quotes, comma) is copied
+        // in one piece.
+        const size_t stop = quoted ? line.find('"', i) : line.find_first_of("\",", i);
+        const size_t end = stop == std::string_view::npos ? line.size() : stop;
+        if (n < max) fields[n].append(line.substr(i, end - i));
+        if (end == line.size()) break;
+        i = end + 1;
+        if (line[end] == ',') {
+            if (++n < max) fields[n].clear();
+        } else if (!quoted) {
             quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
+        } else if (i < line.size() && line[i] == '"') {
+            if (n < max) fields[n] += '"';  // two quotes inside quotes stand for one
+            ++i;
         } else {
-            fields.back() += c;
+            quoted = false;
         }
     }
-    return fields;
+    return n + 1;
+}
+
+// Whether text is well-formed Shift-JIS: every lead byte followed by a trail byte (0x40 to
+// 0xFC but 0x7F), and no byte that starts no character.
+bool wellFormedSjis(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (sjis::isLeadByte(c)) {
+            if (++i >= text.size()) return false;
+            const auto t = static_cast<unsigned char>(text[i]);
+            if (t < 0x40 || t == 0x7F || t > 0xFC) return false;
+        } else if (c == 0x80 || c == 0xA0 || c >= 0xFD || (c < 0x20 && c != '\t')) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Whether the cp932 text holds the double-byte character ch, looked for at character
@@ -79,6 +97,7 @@ bool holds(std::string_view text, std::string_view ch) {
 }  // namespace
 
 KenAllReader::KenAllReader(const std::string& path) : m_path(path) {
+    m_slots.assign(1 << 18, 0);
     const OpenedFile opened = openExistingFile(path, O_RDONLY);
     m_fd = opened.file;
     m_openError = opened.error;
@@ -156,8 +175,8 @@ bool KenAllReader::next(KenAllEntry* entry, std::string* error) {
             m_utf8 = looksUtf8(m_buffer);
         }
     }
-    const std::string open = sjis::lit("（"), close = sjis::lit("）");
-    const std::string elsewhere = sjis::lit("以下に掲載がない場合");
+    static const std::string open = sjis::lit("（"), close = sjis::lit("）");
+    static const std::string elsewhere = sjis::lit("以下に掲載がない場合");
     std::string line;
     for (;;) {
         std::string code, address;
@@ -173,10 +192,11 @@ bool KenAllReader::next(KenAllEntry* entry, std::string* error) {
         }
         if (code.empty()) {
             if (line.empty()) continue;
-            const std::vector<std::string> f = splitRow(line);
-            if (f.size() != kColumns) {
+            std::string* f = m_fields.data();
+            const size_t columns = splitRow(line, f, m_fields.size());
+            if (columns != kColumns) {
                 *error =
-                    rowError("列が " + std::to_string(f.size()) + " 個あります。15 個のはずです。");
+                    rowError("列が " + std::to_string(columns) + " 個あります。15 個のはずです。");
                 return false;
             }
             const std::string& digits = f[2];
@@ -193,7 +213,7 @@ bool KenAllReader::next(KenAllEntry* entry, std::string* error) {
                         return false;
                     }
                     t = std::move(*converted);
-                } else if (!sjis::toUtf8(t)) {
+                } else if (!wellFormedSjis(t)) {
                     *error = rowError("シフトJISとして読めません。");
                     return false;
                 }
@@ -228,10 +248,45 @@ bool KenAllReader::next(KenAllEntry* entry, std::string* error) {
             }
         }
         address.resize(sjis::cutLength(address, kAddressWidth));
-        if (!m_seen.insert(code + '\0' + address).second) continue;
+        std::string key = code;
+        key += '\0';
+        key += address;
+        if (!firstTime(key)) continue;
         entry->code = std::move(code);
         entry->address = std::move(address);
         return true;
+    }
+}
+
+bool KenAllReader::firstTime(std::string_view key) {
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    if ((m_seenCount + 1) * 2 > m_slots.size()) {
+        // Grow: place every key again in a table twice as large.
+        std::vector<uint32_t> old;
+        old.swap(m_slots);
+        m_slots.assign(old.size() * 2, 0);
+        m_seenCount = 0;
+        const std::string keys = std::move(m_keys);
+        m_keys.clear();
+        for (uint32_t at : old)
+            if (at)
+                firstTime(
+                    std::string_view(keys).substr(at, static_cast<unsigned char>(keys[at - 1])));
+    }
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const uint32_t at = m_slots[i];
+        if (at == 0) {
+            m_keys += static_cast<char>(key.size());
+            m_slots[i] = static_cast<uint32_t>(m_keys.size());
+            m_keys.append(key);
+            ++m_seenCount;
+            return true;
+        }
+        if (static_cast<unsigned char>(m_keys[at - 1]) == key.size() &&
+            std::string_view(m_keys).substr(at, key.size()) == key)
+            return false;
     }
 }
 

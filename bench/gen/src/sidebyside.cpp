@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 extern char** environ;
 
@@ -51,6 +52,18 @@ std::string selfDirectory() {
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     const std::string p(exe, n > 0 ? static_cast<size_t>(n) : 0);
     return p.substr(0, p.rfind('/'));
+}
+
+void columns() { std::printf("  %-44s %9s %9s\n", "", "best", "median"); }
+
+void line(const char* what, const Times& t) {
+    std::printf("  %-44s %9.2f %9.2f ms\n", what, t.best(), t.median());
+}
+
+void ratio(const char* what, const Times& ours, const Times& theirs, double target) {
+    const double best = ours.best() / theirs.best();
+    std::printf("  %-44s %9.2f %9.2f    (target %.1f: %s)\n", what, best,
+                ours.median() / theirs.median(), target, best <= target ? "met" : "NOT met");
 }
 
 }  // namespace tebo::bench

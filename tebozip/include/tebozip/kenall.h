@@ -3,10 +3,12 @@
 // lookup entries, and the lookup dictionary written from it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_set>
+#include <string_view>
+#include <vector>
 
 #include "teboutil/fileio.h"
 
@@ -67,7 +69,14 @@ class KenAllReader {
     // A row read past the end of an unclosed town, to be read again.
     bool m_held = false;
     std::string m_heldLine;
-    std::unordered_set<std::string> m_seen;
+    // True the first time a key is seen. The keys (code, NUL, address) are kept one after the
+    // other in m_keys, each after its length byte, and found by an open-addressing table of
+    // their offsets, so remembering 124 000 of them allocates almost nothing.
+    bool firstTime(std::string_view key);
+    std::string m_keys;
+    std::vector<uint32_t> m_slots;  // offset in m_keys + 1; 0 is free
+    size_t m_seenCount = 0;
+    std::array<std::string, 15> m_fields;  // the columns of the row being read
 };
 
 enum class KenAllOutcome { Done, Cancelled, Failed };
