@@ -301,13 +301,12 @@ int zipb(Context& c) {
 
 const Registrar registrar{
     {"zip",
-     "zip import-kenall CSV --out PATH | zip lookup TEXT [--dict PATH] | zip take INDEX [--dict "
-     "PATH]",
-     zip},
+     "zip import-kenall CSV --out PATH | lookup TEXT [--dict PATH] | take INDEX [--dict PATH]",
+     "the lookup dictionary as the entry form uses it (see below)", zip},
     {"zipb",
-     "zipb [--dict PATH] list | add CODE ADDRESS | modify INDEX CODE ADDRESS | search TEXT "
-     "[--down INDEX | --up INDEX] [--all] | delete INDEX... | sort [DIGIT...] | export FILE "
-     "[--list] [--replace] | export --lookup | import FILE [--list] [--replace]",
+     "zipb [--dict PATH] list | add | modify | search | delete | sort | export | import ...",
+     "works on TEBOZIP's maintenance entries (TEBO@ZDM.DAT beside the dictionary) as TEBOZIP "
+     "does (see below)",
      zipb},
 };
 

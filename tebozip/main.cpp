@@ -13,6 +13,7 @@
 #include "teboutil/sjis.h"
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messages.h"
+#include "teboutil/ui/programicon.h"
 #include "teboutil/ui/singleinstance.h"
 #include "teboutil/ui/translations.h"
 #include "teboutil/versioninfo.h"
@@ -22,7 +23,7 @@ TEBO_VERSION_INFO("TEBOZIP", "1.0.0", "Copyright (C) 2026 TEBO/Win developers");
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("TEBOZIP");
+    tebo::ui::identifyProgram("TEBOZIP");
     tebo::ui::installQtJapanese(app);
 
     QCommandLineParser parser;
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
 
     tebo::zip::ZipSession session;
     session.settingsFile = tebo::base::settingsFile(home);
-    const tebo::zip::PathAnswer answer = tebo::zip::askDictionaryPath(home);
+    const tebo::zip::PathAnswer answer = tebo::zip::askDictionaryPath();
     if (!answer.path) {
         tebo::ui::messages().beep(tebo::ui::Icon::Warning);
         tebo::zip::PathFailureDialog failure(nullptr, session.settingsFile, answer.errorCode);

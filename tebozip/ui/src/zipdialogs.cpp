@@ -16,14 +16,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "base/settings.h"
 #include "teboutil/controls/choosers.h"
+#include "teboutil/service/client.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/dialogitems.h"
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/inputmethod.h"
 #include "teboutil/ui/messages.h"
-#include "teboutil/ui/singleinstance.h"
 #include "teboutil/ui/window.h"
 #include "tebozip/kenall.h"
 
@@ -32,6 +31,8 @@ namespace {
 
 // The help topic of the program.
 constexpr int kHelpTopic = 44000;
+// How long the main program may take to answer.
+constexpr int kPathTimeoutMs = 1000;
 // The error code shown when the main program does not answer: no conversation.
 constexpr int kNoConversation = 0x400A;
 // A row in byte cells: "%-8.8s %-40.40s %4d".
@@ -102,13 +103,12 @@ void warn(QWidget* owner, const std::string& error) {
 
 }  // namespace
 
-PathAnswer askDictionaryPath(const std::string& home) {
-    // The main program's answer is the path of its settings; it must be running to give it.
-    if (APPCHECKDOUBLEEXEC(QStringLiteral("TEBOWIN"), false) == 0)
-        return {std::nullopt, kNoConversation};
-    return {
-        base::dictionaryPathIn(base::directorySetting(home, base::setting::kDictionaryDirectory)),
-        0};
+PathAnswer askDictionaryPath(const QString& socket) {
+    QString error;
+    const auto path = service::request(service::kServiceName, service::kTopicName,
+                                       service::kDictionaryItem, &error, kPathTimeoutMs, socket);
+    if (!path || path->isEmpty()) return {std::nullopt, kNoConversation};
+    return {path->toStdString(), 0};
 }
 
 PathFailureDialog::PathFailureDialog(QWidget* parent, const std::string& settingsFile,

@@ -2,11 +2,12 @@
 // TEBOZIP's dialogs as the user drives them, on a maintenance file in a scratch directory.
 #include <QApplication>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include "frame/localservice.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
-#include "teboutil/ui/singleinstance.h"
 #include "tebozip/ui/zipdialogs.h"
 #include "testsupport/testsupport.h"
 
@@ -64,15 +65,32 @@ Entries sample() {
 class ZipDialogsTest : public QObject {
     Q_OBJECT
   private slots:
-    void thePathNeedsTheRunningMainProgram() {
-        test::ScratchDir home;
-        PathAnswer answer = askDictionaryPath(home.path());
+    void thePathIsAskedFromTheRunningMainProgram() {
+        test::ScratchDir dir;
+        const QString socket = QString::fromStdString(dir.file("service.socket"));
+        PathAnswer answer = askDictionaryPath(socket);
         QVERIFY(!answer.path);
         QCOMPARE(answer.errorCode, 0x400A);
-        ui::SingleInstance running("TEBOWIN");
-        QVERIFY(running.start());
-        answer = askDictionaryPath(home.path());
-        QCOMPARE(answer.path.value_or(""), home.file("TEBO@ZDD.DAT"));
+        // The main program's service, on a thread of its own as in its own process.
+        QThread thread;
+        QObject worker;
+        worker.moveToThread(&thread);
+        thread.start();
+        frame::LocalService* service = nullptr;
+        QMetaObject::invokeMethod(
+            &worker,
+            [&] {
+                service = new frame::LocalService([] { return QStringLiteral("/d/TEBO@ZDD.DAT"); },
+                                                  [] { return std::nullopt; });
+                QVERIFY(service->start(socket));
+            },
+            Qt::BlockingQueuedConnection);
+        answer = askDictionaryPath(socket);
+        QMetaObject::invokeMethod(
+            &worker, [&] { delete service; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+        QCOMPARE(answer.path.value_or(""), std::string("/d/TEBO@ZDD.DAT"));
     }
 
     void registersUntilClosedAndEnablesByCount() {

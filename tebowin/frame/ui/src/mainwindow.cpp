@@ -31,12 +31,7 @@
 #include "frame/ui/framedialogs.h"
 #include "frame/ui/helpwindow.h"
 #include "frame/ui/waveplayer.h"
-<<<<<<< HEAD
-=======
 #include "output/ui/lookupdialogs.h"
-#include "store/ui/searchdialog.h"
-#include "store/ui/sortdialogs.h"
->>>>>>> f7dcfee (The entry form's two lookup buttons open DLG_ZIPSET on the settings' dictionary, refused with DLG_ZIPERR when it is no lookup dictionary; the postal codes take 8 bytes, so a seven-digit code with its hyphen fits; entries carry their code's bare digits so either form is found)
 #include "store/ui/storecommands.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "teboutil/service/protocol.h"
 #include "teboutil/ui/dialog.h"
 #include "tebozip/groupsort.h"
 #include "tebozip/maintenance.h"
@@ -27,13 +28,13 @@ namespace tebo::zip {
 
 inline constexpr const char* kProgramTitle = "郵便番号辞書メンテナンス";
 
-// The dictionary's path as the main program has it, or nullopt with an error code when it
-// cannot be had (the main program is not running).
+// The dictionary's path, asked from the running main program over its local service; nullopt
+// with an error code when it cannot be had (no main program runs, or it does not answer).
 struct PathAnswer {
     std::optional<std::string> path;
     int errorCode = 0;
 };
-PathAnswer askDictionaryPath(const std::string& home);
+PathAnswer askDictionaryPath(const QString& socket = service::socketName());
 
 // "DLG_DDENOT": the path could not be had; its "OK" ends the program.
 class PathFailureDialog : public ui::SuiteDialog {
