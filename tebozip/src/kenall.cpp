@@ -4,6 +4,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "teboutil/sjis.h"
 #include "tebozip/dictionary.h"
@@ -259,8 +260,7 @@ bool KenAllReader::next(KenAllEntry* entry, std::string* error) {
 }
 
 bool KenAllReader::firstTime(std::string_view key) {
-    uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    const size_t hash = std::hash<std::string_view>{}(key);
     if ((m_seenCount + 1) * 2 > m_slots.size()) {
         // Grow: place every key again in a table twice as large.
         std::vector<uint32_t> old;
