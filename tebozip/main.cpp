@@ -8,9 +8,11 @@
 #include <string>
 
 #include "base/settings.h"
+#include "frame/ui/helpwindow.h"
 #include "teboutil/home.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
+#include "teboutil/ui/dialog.h"
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messages.h"
 #include "teboutil/ui/programicon.h"
@@ -63,6 +65,8 @@ int main(int argc, char** argv) {
         tebo::ui::messages().warn(nullptr, QString::fromStdString(error),
                                   QString::fromUtf8(tebo::zip::kProgramTitle));
 
+    tebo::frame::HelpWindow help;
+    tebo::ui::setHelpHandler([&help](int context) { help.showTopic(context); });
     tebo::zip::ZipManager window(nullptr, session);
     instance.setMainWindow(&window);
     const std::string section = "TEBOZIP", key = tebo::sjis::lit("ウィンドウ");
@@ -78,5 +82,6 @@ int main(int argc, char** argv) {
             tebo::ui::messages().warn(nullptr, QString::fromStdString(error),
                                       QString::fromUtf8(tebo::zip::kProgramTitle));
     }
+    tebo::ui::setHelpHandler(nullptr);
     return 0;
 }
