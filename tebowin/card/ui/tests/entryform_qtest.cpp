@@ -279,7 +279,8 @@ class EntryFormTest : public QObject {
         Home home;
         ui::RecordingMessages messages;
         {
-            std::optional<EntrySession> session = EntrySession::forEdit(home.dir.path(), home.data, 0);
+            std::optional<EntrySession> session =
+                EntrySession::forEdit(home.dir.path(), home.data, 0);
             EntryForm form(nullptr, home.env, home.layout, *session);
             QVERIFY(!form.homeLookupButton()->isEnabled());
             QVERIFY(!form.companyLookupButton()->isEnabled());
