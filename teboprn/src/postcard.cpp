@@ -95,7 +95,7 @@ bool isSevenDigitCode(std::string_view zip) { return zip.size() > 6; }
 
 CardFields cardFields(const store::Record& record, const PrintSettings& settings) {
     CardFields f;
-    f.zip = std::string(record.text(field("現住所の郵便番号").offset, kZipBytes));
+    f.zip = std::string(record.text(field("現住所の郵便番号")));
     f.address1 = foldBlanks(record.text(address1Field()));
     f.address2 = foldBlanks(record.text(address2Field()));
     f.name = foldBlanks(record.text(nameField()));

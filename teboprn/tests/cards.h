@@ -22,10 +22,7 @@ struct Card {
 inline store::Record makeRecord(const Card& c) {
     store::Record r;
     auto set = [&](const char* field, const std::string& utf8) {
-        const store::FieldDef& f = *store::fieldByName(field);
-        // The postal code takes its 8 bytes ("123-4567"), whatever its entry limit.
-        const int width = std::string_view(field) == "現住所の郵便番号" ? 8 : f.width;
-        (void)r.setText(f.offset, width, sjis::lit(utf8));
+        (void)r.setText(*store::fieldByName(field), sjis::lit(utf8));
     };
     set("名前", c.name);
     set("現住所の郵便番号", c.zip);

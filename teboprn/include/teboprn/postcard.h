@@ -22,10 +22,6 @@ namespace tebo::prn {
 // The card, 100 x 148 mm.
 constexpr int kCardWidth = 1000;
 constexpr int kCardHeight = 1480;
-// The postal code is read as 8 bytes, "123-4567" or the old "123-45", whatever the entry
-// limit of its field.
-constexpr int kZipBytes = 8;
-
 // The texts of a record as the card uses them (cp932): blanks folded, honorific filled in.
 struct CardFields {
     std::string zip;       // as stored
