@@ -181,7 +181,10 @@ EntryDialog::EntryDialog(QWidget* parent, const std::string& settingsFile, const
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
-    connect(m_save, &QPushButton::clicked, this, &EntryDialog::accept);
+    // A text with a character that has no cp932 form keeps the dialog open after its message.
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (texts()) accept();
+    });
     connect(close, &QPushButton::clicked, this, &EntryDialog::reject);
     makeDefault(this, m_save);
     m_openMode = IME_GETMODE(this);
@@ -661,7 +664,7 @@ void ZipManager::registerEntries() {
         EntryDialog dialog(this, settingsFile(), QStringLiteral("登録"));
         if (dialog.exec() != QDialog::Accepted) break;
         const auto texts = dialog.texts();
-        if (!texts) continue;
+        if (!texts) break;
         std::string error;
         const size_t index = m_session.entries.size();
         if (!appendEntries(m_session.maintenancePath,
