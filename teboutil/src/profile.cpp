@@ -14,6 +14,7 @@
 
 #include "sysio.h"
 #include "teboutil/atomicfile.h"
+#include "teboutil/fileio.h"
 #include "teboutil/sjis.h"
 
 namespace tebo::profile {
@@ -49,23 +50,19 @@ size_t findEquals(std::string_view s) {
 }
 
 class Document {
-public:
+  public:
     std::string content;
     std::vector<Line> lines;
-    bool existed = false;
+    // Ok or Missing: the content is the file's (empty when missing). Anything else: the
+    // content is what could be read, good for giving defaults, never for writing back.
+    FileRead read;
 
-    explicit Document(const std::string& file) {
-        int fd = sys::open(file.c_str(), O_RDONLY);
-        if (fd >= 0) {
-            existed = true;
-            char buffer[65536];
-            ssize_t n;
-            while ((n = sys::read(fd, buffer, sizeof buffer)) > 0)
-                content.append(buffer, static_cast<size_t>(n));
-            sys::close(fd);
-        }
+    explicit Document(const std::string& file) : read(readFile(file)) {
+        content = read.bytes;
         parse();
     }
+
+    bool writable() const { return read.ok() || read.missing(); }
 
     void parse() {
         lines.clear();
@@ -86,7 +83,8 @@ public:
     // Index of the header of the first section with that name, or nullopt.
     std::optional<size_t> findSection(std::string_view section) const {
         for (size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].kind == Line::Section && sjis::equalsIgnoreAsciiCase(lines[i].name, section))
+            if (lines[i].kind == Line::Section &&
+                sjis::equalsIgnoreAsciiCase(lines[i].name, section))
                 return i;
         return std::nullopt;
     }
@@ -113,9 +111,10 @@ public:
         return (nl > 0 && content[nl - 1] == '\r') ? "\r\n" : "\n";
     }
 
-private:
+  private:
     void classify(Line& line) {
-        std::string_view text = trim(std::string_view(content).substr(line.begin, line.end - line.begin));
+        std::string_view text =
+            trim(std::string_view(content).substr(line.begin, line.end - line.begin));
         if (text.empty() || text.front() == ';') return;
         if (text.front() == '[') {
             size_t close = text.find(']');
@@ -154,13 +153,14 @@ std::shared_ptr<const Document> readDocument(const std::string& file) {
     static std::mutex mutex;
     static std::map<std::string, std::pair<FileIdentity, std::shared_ptr<const Document>>> cache;
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) return std::make_shared<const Document>(file);
+    if (sys::stat(file.c_str(), &st) != 0) return std::make_shared<const Document>(file);
     const FileIdentity id{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
     std::lock_guard lock(mutex);
     auto it = cache.find(file);
     if (it != cache.end() && it->second.first == id) return it->second.second;
     auto doc = std::make_shared<const Document>(file);
-    cache[file] = {id, doc};
+    // A failed read is not kept: the next look reads the file again.
+    if (doc->read.ok()) cache[file] = {id, doc};
     return doc;
 }
 
@@ -172,9 +172,17 @@ bool save(const std::string& file, const std::string& content, std::string* erro
     return replaceFileAtomically(file, content, error);
 }
 
-bool refuse(std::string* error, const char* why) {
+bool refuse(std::string* error, const std::string& why) {
     if (error) *error = why;
     return false;
+}
+
+// A settings file that could not be read whole is never rewritten: the rewrite would drop
+// every line that was not read.
+bool unreadable(const Document& doc, const std::string& file, std::string* error) {
+    if (doc.writable()) return false;
+    refuse(error, readFailureText(file, doc.read));
+    return true;
 }
 
 }  // namespace
@@ -187,8 +195,7 @@ std::string readString(const std::string& file, std::string_view section, std::s
     return std::string(doc->lines[*index].value);
 }
 
-int readInt(const std::string& file, std::string_view section, std::string_view key,
-            int fallback) {
+int readInt(const std::string& file, std::string_view section, std::string_view key, int fallback) {
     const auto doc = readDocument(file);
     auto index = doc->findKey(section, key);
     if (!index) return fallback;
@@ -221,6 +228,7 @@ bool writeString(const std::string& file, std::string_view section, std::string_
         return refuse(error, "設定のキー名が正しくありません。");
 
     Document doc(file);
+    if (unreadable(doc, file, error)) return false;
     const std::string eol = doc.lineEnd();
     const std::string entry = std::string(key) + "=" + std::string(value);
     std::string& c = doc.content;
@@ -237,7 +245,8 @@ bool writeString(const std::string& file, std::string_view section, std::string_
         size_t last = *header;
         for (size_t i = *header + 1, end = doc.sectionEnd(*header); i < end; ++i)
             if (!trim(std::string_view(c).substr(doc.lines[i].begin,
-                                                 doc.lines[i].end - doc.lines[i].begin)).empty())
+                                                 doc.lines[i].end - doc.lines[i].begin))
+                     .empty())
                 last = i;
         const Line& after = doc.lines[last];
         if (after.next == after.end) {  // the file's last line, without a line end
@@ -255,6 +264,7 @@ bool writeString(const std::string& file, std::string_view section, std::string_
 bool deleteKey(const std::string& file, std::string_view section, std::string_view key,
                std::string* error) {
     Document doc(file);
+    if (unreadable(doc, file, error)) return false;
     auto index = doc.findKey(section, key);
     if (!index) return true;
     const Line& line = doc.lines[*index];
@@ -264,6 +274,7 @@ bool deleteKey(const std::string& file, std::string_view section, std::string_vi
 
 bool deleteSection(const std::string& file, std::string_view section, std::string* error) {
     Document doc(file);
+    if (unreadable(doc, file, error)) return false;
     auto header = doc.findSection(section);
     if (!header) return true;
     const size_t end = doc.sectionEnd(*header);
@@ -281,7 +292,8 @@ std::vector<std::string> keys(const std::string& file, std::string_view section)
     for (size_t i = *header + 1, end = doc.sectionEnd(*header); i < end; ++i) {
         if (doc.lines[i].kind != Line::Entry) continue;
         bool seen = false;
-        for (const auto& k : result) seen = seen || sjis::equalsIgnoreAsciiCase(k, doc.lines[i].name);
+        for (const auto& k : result)
+            seen = seen || sjis::equalsIgnoreAsciiCase(k, doc.lines[i].name);
         if (!seen) result.emplace_back(doc.lines[i].name);
     }
     return result;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <thread>
 
 #include "teboutil/faults.h"
@@ -141,28 +143,63 @@ TEST(Profile, RefusesTextsThatWouldBreakTheFile) {
     EXPECT_FALSE(test::exists(f));
 }
 
-namespace {
-int failWrites(faults::Op op) { return op == faults::Op::Write ? ENOSPC : 0; }
+// A read that fails part-way is never taken for the whole file and written back.
+TEST(Profile, AFailedReadIsNotWrittenBack) {
+    ScratchDir dir;
+    const std::string f = dir.file("TEBOWIN.INI");
+    const std::string three = "[TEBOWIN]\r\nA=1\r\nB=2\r\nC=3\r\n";
+    writeBytes(f, three);
+    {
+        test::FailCalls eio(faults::Op::Read, "TEBOWIN.INI");
+        std::string error;
+        EXPECT_FALSE(profile::writeString(f, "TEBOWIN", "D", "4", &error));
+        EXPECT_NE(error.find("入出力エラー"), std::string::npos) << error;
+        EXPECT_NE(error.find(f), std::string::npos) << error;
+        EXPECT_FALSE(profile::deleteKey(f, "TEBOWIN", "A"));
+        EXPECT_FALSE(profile::deleteSection(f, "TEBOWIN"));
+        EXPECT_EQ(WRITEPRIVATEPROFILEINT("TEBOWIN", "A", 9, f.c_str()), 0);
+        // Reading gives the defaults meanwhile, and a failed read is not remembered.
+        EXPECT_EQ(profile::readString(f, "TEBOWIN", "A", "x"), "x");
+    }
+    EXPECT_EQ(readBytes(f), three);
+    EXPECT_EQ(profile::readString(f, "TEBOWIN", "A", "x"), "1");
 }
 
-TEST(Profile, FailedRewriteLeavesTheFileAsItWas) {
-    ScratchDir dir;
-    const std::string f = dir.file("TEST.INI");
-    writeBytes(f, kSample);
-    faults::setHook(failWrites);
-    std::string error;
-    const bool ok = profile::writeString(f, "TEBOWIN", "Key1", "new", &error);
-    faults::setHook(nullptr);
-    EXPECT_FALSE(ok);
-    EXPECT_NE(error.find("ディスクの空きが足りません"), std::string::npos) << error;
-    EXPECT_EQ(readBytes(f), kSample);
+// Every rewrite fails at each of its file operations in turn: a reported failure leaves
+// the file as it was, and a write that gets through anyway is the whole write.
+TEST(Profile, ErrorAtEveryOperationLeavesTheFileAsItWas) {
+    const struct {
+        const char* name;
+        std::function<bool(const std::string&)> rewrite;
+    } cases[] = {
+        {"writeString",
+         [](const std::string& f) { return profile::writeString(f, "TEBOWIN", "Key1", "new"); }},
+        {"writeString new section",
+         [](const std::string& f) { return profile::writeString(f, "New", "k", "v"); }},
+        {"deleteKey",
+         [](const std::string& f) { return profile::deleteKey(f, "TEBOWIN", "Count"); }},
+        {"deleteSection", [](const std::string& f) { return profile::deleteSection(f, "Other"); }},
+        {"WRITEPRIVATEPROFILEINT",
+         [](const std::string& f) {
+             return WRITEPRIVATEPROFILEINT("TEBOWIN", "Count", 5, f.c_str()) == 1;
+         }},
+    };
+    for (const auto& c : cases) {
+        const auto loop = test::failAtEveryOperation(
+            [](const std::string& dir) { writeBytes(dir + "/TEBOWIN.INI", kSample); },
+            [&](const std::string& dir) { return c.rewrite(dir + "/TEBOWIN.INI"); });
+        std::printf("%s\n", test::describe(c.name, loop).c_str());
+        EXPECT_GT(loop.reportedFailures, 0) << c.name;
+        EXPECT_TRUE(loop.problems.empty()) << c.name << ": " << loop.problems.front();
+    }
 }
 
 TEST(Profile, UnchangedWriteDoesNotTouchTheFile) {
     ScratchDir dir;
     const std::string f = dir.file("TEST.INI");
     writeBytes(f, kSample);
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     ::stat(f.c_str(), &before);
     ASSERT_TRUE(profile::writeString(f, "Other", "Key1", "other"));
     ::stat(f.c_str(), &after);
