@@ -13,7 +13,7 @@ namespace {
 // glibc's "CP932" reads exactly as the old system did, and on writing also takes the
 // look-alike characters users paste (U+301C wave dash, U+2212 minus sign).
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {
         if (m_cd == reinterpret_cast<iconv_t>(-1))
             throw std::runtime_error("iconv cannot convert between CP932 and UTF-8");
@@ -48,7 +48,7 @@ public:
         return true;
     }
 
-private:
+  private:
     iconv_t m_cd;
 };
 
@@ -84,8 +84,8 @@ size_t cutLength(std::string_view text, size_t maxBytes) {
 
 std::string_view fieldText(const char* field, size_t width) {
     const void* nul = std::memchr(field, 0, width);
-    return std::string_view(field, nul ? static_cast<size_t>(static_cast<const char*>(nul) - field)
-                                       : width);
+    return std::string_view(
+        field, nul ? static_cast<size_t>(static_cast<const char*>(nul) - field) : width);
 }
 
 bool setFieldText(char* field, size_t width, std::string_view value) {
@@ -115,7 +115,8 @@ std::optional<std::string> fromUtf8(std::string_view utf8, std::string* badChar)
     std::string out;
     bool ok = encoder().run(utf8, out, [badChar](std::string_view rest, std::string&) {
         if (badChar) {
-            size_t n = std::min(rest.size(), utf8SequenceLength(static_cast<unsigned char>(rest[0])));
+            size_t n =
+                std::min(rest.size(), utf8SequenceLength(static_cast<unsigned char>(rest[0])));
             *badChar = std::string(rest.substr(0, n));
         }
         return size_t{0};
@@ -145,9 +146,13 @@ bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
         unsigned char x = static_cast<unsigned char>(a[i]);
         unsigned char y = static_cast<unsigned char>(b[i]);
         if (isLeadByte(x)) {
-            // A double-byte character compares exactly, trail byte included.
-            if (x != y || i + 1 >= a.size() || a[i + 1] != b[i + 1]) return false;
-            ++i;
+            // A double-byte character compares exactly, trail byte included; a lead byte
+            // that ends the text is a byte of its own and compares exactly too.
+            if (x != y) return false;
+            if (i + 1 < a.size()) {
+                if (a[i + 1] != b[i + 1]) return false;
+                ++i;
+            }
             continue;
         }
         if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
@@ -155,6 +160,12 @@ bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
         if (x != y) return false;
     }
     return true;
+}
+
+std::optional<std::string> keepStoredUnlessEdited(const QString& edited, std::string_view stored,
+                                                  QString* badChar) {
+    if (edited == toQString(stored)) return std::string(stored);
+    return fromQString(edited, badChar);
 }
 
 }  // namespace tebo::sjis

@@ -13,8 +13,8 @@ TEST(Text, CommaFormat) {
     struct Case {
         uint32_t value;
         const char* text;
-    } cases[] = {{0, "0"}, {12, "12"}, {999, "999"}, {1000, "1,000"}, {123456, "123,456"},
-                 {4294967295u, "4,294,967,295"}};
+    } cases[] = {{0, "0"},        {12, "12"},          {999, "999"},
+                 {1000, "1,000"}, {123456, "123,456"}, {4294967295u, "4,294,967,295"}};
     for (const auto& c : cases) {
         char buffer[32];
         EXPECT_EQ(CONVCOMMAFORMATSTRING(c.value, buffer, sizeof buffer),
@@ -28,7 +28,9 @@ TEST(Text, ByteCountAndReplaceSeeTrailBytes) {
     char text[] = "\x95\x5C\\a";
     EXPECT_EQ(GETMOJICOUNT(text, '\\'), 2);
     EXPECT_EQ(CHARTOCHAR(text, '\\', '/'), 4);
-    EXPECT_STREQ(text, "\x95/" "/a");
+    EXPECT_STREQ(text,
+                 "\x95/"
+                 "/a");
     // Replacing with a zero byte still covers the whole former length.
     char path[] = "a|b|";
     EXPECT_EQ(CHARTOCHAR(path, '|', '\0'), 4);
@@ -83,10 +85,13 @@ TEST(Sjis, CharactersWithTwoCodesReadAlike) {
 
 TEST(Sjis, BadInputIsReportedNeverReplacedSilently) {
     std::string bad;
-    EXPECT_FALSE(sjis::fromUtf8("a\xF0\x9F\x98\x80" "b", &bad));  // an emoji has no cp932 form
+    EXPECT_FALSE(
+        sjis::fromUtf8("a\xF0\x9F\x98\x80"
+                       "b",
+                       &bad));  // an emoji has no cp932 form
     EXPECT_EQ(bad, "\xF0\x9F\x98\x80");
-    EXPECT_FALSE(sjis::toUtf8("\x81"));         // a lead byte alone
-    EXPECT_FALSE(sjis::toUtf8("\x85\x40"));     // an unassigned code
+    EXPECT_FALSE(sjis::toUtf8("\x81"));      // a lead byte alone
+    EXPECT_FALSE(sjis::toUtf8("\x85\x40"));  // an unassigned code
     EXPECT_EQ(sjis::toUtf8Lossy("a\x81"), "a\xEF\xBF\xBD");
 }
 
@@ -107,4 +112,27 @@ TEST(Sjis, CaseFoldingLeavesTrailBytesAlone) {
     EXPECT_TRUE(sjis::equalsIgnoreAsciiCase("WrkDir", "WRKDIR"));
     // 0x83 0x41 and 0x83 0x61 differ only in what would be a letter's case.
     EXPECT_FALSE(sjis::equalsIgnoreAsciiCase("\x83\x41", "\x83\x61"));
+    // A lead byte at the very end is a byte of its own: equal when it is the same byte.
+    EXPECT_TRUE(sjis::equalsIgnoreAsciiCase("key\x81", "KEY\x81"));
+    EXPECT_FALSE(sjis::equalsIgnoreAsciiCase("key\x81", "KEY\x82"));
+    EXPECT_FALSE(sjis::equalsIgnoreAsciiCase("\x81", "a"));
+}
+
+// Stored bytes that Unicode cannot give back (a second code of one character, a cut last
+// character) stay as they are when their text was not edited, and only then.
+TEST(Sjis, UnchangedTextKeepsItsStoredBytes) {
+    const char* const stored[] = {"\xED\x40", "\x87\x90", "ab\x82", "\xFA\x5C\x87\x90x"};
+    for (const char* s : stored) {
+        const QString shown = sjis::toQString(s);
+        EXPECT_EQ(sjis::keepStoredUnlessEdited(shown, s), std::string(s)) << s;
+        // Edited, the text is encoded anew; a cut character has no form to encode then.
+        EXPECT_EQ(sjis::keepStoredUnlessEdited(shown + "z", s), sjis::fromQString(shown + "z"))
+            << s;
+    }
+    EXPECT_FALSE(sjis::keepStoredUnlessEdited(sjis::toQString("ab\x82") + "z", "ab\x82"));
+    // The re-encoding the helper saves these from: ED 40 comes back as FA 5C.
+    EXPECT_EQ(*sjis::fromQString(sjis::toQString("\xED\x40")), "\xFA\x5C");
+    QString bad;
+    EXPECT_FALSE(sjis::keepStoredUnlessEdited(QString::fromUtf8("\xF0\x9F\x98\x80"), "", &bad));
+    EXPECT_EQ(bad, QString::fromUtf8("\xF0\x9F\x98\x80"));
 }

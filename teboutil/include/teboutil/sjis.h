@@ -40,6 +40,13 @@ std::optional<std::string> fromUtf8(std::string_view utf8, std::string* badChar 
 QString toQString(std::string_view text);
 std::optional<std::string> fromQString(const QString& text, QString* badChar = nullptr);
 
+// The bytes to store for a text that was shown from stored bytes and then edited. When the
+// text is unchanged they are the stored bytes themselves, so a character with two codes (NEC
+// and IBM rows), a byte without a Unicode form or a cut last character is never re-encoded;
+// otherwise the text's cp932 form, nullopt (with badChar) when it has none.
+std::optional<std::string> keepStoredUnlessEdited(const QString& edited, std::string_view stored,
+                                                  QString* badChar = nullptr);
+
 // cp932 bytes of a text written in the source as UTF-8; for the fixed texts of the program
 // (section names, keys, messages stored in files), which always have a cp932 form.
 std::string lit(std::string_view utf8);
