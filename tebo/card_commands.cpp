@@ -1,9 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The card from the command line: the layout in effect and the texts a card shows.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -20,29 +16,13 @@ namespace {
 
 using namespace tebo::card;
 
-bool fileExists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-// Whether the path is a regular file that opens for reading.
-bool readableFile(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-}
-
 int layout(Context& c) {
     if (!c.args.empty()) usage("引数が多すぎます: " + c.args[0]);
     LayoutMemory memory;
-    const int filled = LoadLayout(c.home, memory);
-    const std::string path = layoutFilePath(c.home);
-    if (filled == 0 && !fileExists(path)) fail("レイアウトファイルを作成できません: " + path);
+    const LayoutLoad load = loadLayout(c.home, memory);
     // The program then shows an empty card; say why instead of printing nothing.
-    if (filled == 0 && !readableFile(path)) fail("レイアウトファイルを読み取れません: " + path);
+    if (!load.error.empty()) fail(load.error);
+    const int filled = load.items;
     for (int i = 0; i < filled; ++i) {
         const LayoutItem& e = memory.entries[static_cast<size_t>(i)];
         std::printf("%u\t%d\t%d\t%d\t%d\t%d\t%s\t%s\t%d\t%u\t%u\t%s\n", e.itemNumber(), e.x(),
@@ -62,7 +42,7 @@ int card(Context& c) {
     const int index = Context::index(args[1]);
 
     LayoutMemory memory;
-    LoadLayout(c.home, memory);
+    if (const LayoutLoad load = loadLayout(c.home, memory); !load.error.empty()) fail(load.error);
     const CardTexts texts = composeCardForPage(memory, path, index, store::CountRecords(path),
                                                base::readCategoryComments(c.home), today);
     for (const CardItemText& item : texts.items)

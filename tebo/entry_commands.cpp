@@ -53,8 +53,9 @@ int memo(Context& c) {
     if (setText && erase) usage("--set と --erase は同時に使えません");
     const std::string path = c.existingDataFile(args[0]);
     MemoEdit edit;
-    if (!edit.open(c.home, path, Context::index(args[1])))
-        fail("データを読み込めませんでした: " + args[1]);
+    std::string opening;
+    if (!edit.open(c.home, path, Context::index(args[1]), &opening))
+        fail(opening.empty() ? "データを読み込めませんでした: " + args[1] : opening);
 
     std::string error;
     if (setText) {

@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "base/filebytes.h"
 #include "teboutil/atomicfile.h"
+#include "teboutil/fileio.h"
 #include "teboutil/home.h"
 #include "teboutil/sjis.h"
 
@@ -31,12 +31,12 @@ CategoryComments commentsIn(const std::string& bytes) {
 
 // The file's bytes made 800 long with the marks in place; nullopt when it cannot be read.
 std::optional<std::string> preparedBytes(const std::string& path, std::string* error) {
-    const detail::FileStart file = detail::readFileStart(path, kCategoryFileSize);
-    if (!file.bytes && !file.missing) {
-        if (error) *error = "「" + path + "」を読み込めませんでした。";
+    const FileRead file = readFile(path, kCategoryFileSize);
+    if (!file.ok() && !file.missing()) {
+        if (error) *error = readFailureText(path, file);
         return std::nullopt;
     }
-    std::string bytes = file.bytes ? *file.bytes : std::string();
+    std::string bytes = file.bytes;
     bytes.resize(kCategoryFileSize, '\0');
     for (int i = 0; i < kCategories; ++i)
         bytes[static_cast<size_t>(i) * kCategoryRecordSize] = static_cast<char>('A' + i);
@@ -49,10 +49,9 @@ std::string categoryFilePath(const std::string& home) { return joinPath(home, kC
 
 CategoryComments readCategoryComments(const std::string& home) {
     CategoryComments result;
-    const detail::FileStart file =
-        detail::readFileStart(categoryFilePath(home), kCategories * kCategoryRecordSize);
-    if (!file.bytes) return result;
-    return commentsIn(*file.bytes);
+    const FileRead file = readFile(categoryFilePath(home), kCategoryFileSize);
+    if (!file.ok()) return result;
+    return commentsIn(file.bytes);
 }
 
 std::string_view CategoryComment(const CategoryComments& comments, char mark) {
@@ -66,14 +65,14 @@ namespace tebo::base {
 
 bool prepareCategoryFile(const std::string& home, CategoryComments& comments, std::string* error) {
     const std::string path = categoryFilePath(home);
-    const detail::FileStart before = detail::readFileStart(path, kCategoryFileSize + 1);
+    const FileRead before = readFile(path, kCategoryFileSize + 1);
     const std::optional<std::string> bytes = preparedBytes(path, error);
     if (!bytes) {
         comments = CategoryComments{};
         return false;
     }
     comments = commentsIn(*bytes);
-    if (before.bytes && *before.bytes == *bytes) return true;
+    if (before.ok() && before.bytes == *bytes) return true;
     return replaceFileAtomically(path, *bytes, error);
 }
 

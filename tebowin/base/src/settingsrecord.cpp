@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/settingsrecord.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "teboutil/atomicfile.h"
@@ -60,31 +61,44 @@ void SettingsRecord::setTime(RecordTime at, const ClockReading& r) {
 std::string settingsRecordPath(const std::string& home) { return joinPath(home, "TEBO@CFG.DAT"); }
 
 bool ensureSettingsRecordFile(const std::string& path, std::string* error) {
-    errno = 0;
-    if (!CHECKFILEEXIST(path.c_str()) && !FILECREATE(path.c_str())) {
-        if (error) *error = failure("を作れません。", path);
-        return false;
-    }
-    if (GETFILESIZE2(path.c_str()) != kSettingsRecordSize) {
-        SETFILESIZE2(path.c_str(), kSettingsRecordSize, 1);
-        if (GETFILESIZE2(path.c_str()) != kSettingsRecordSize) {
-            if (error) *error = failure("の長さを直せません。", path);
+    const FileSize size = fileSize(path);
+    if (size.status == ReadStatus::Missing) {
+        const IoStatus created = createEmptyFile(path);
+        if (!created.ok()) {
+            errno = created.error;
+            if (error) *error = failure("を作れません。", path);
             return false;
         }
+    } else if (!size.ok()) {
+        errno = size.error;
+        if (error) *error = failure("を読めません。", path);
+        return false;
+    }
+    if (size.ok() && size.bytes == kSettingsRecordSize) return true;
+    const OpenedFile file = openFile(path, OF_READWRITE);
+    IoStatus set{file.error};
+    if (file.ok()) {
+        set = setFileLength(file.file, kSettingsRecordSize, 1);
+        FILECLOSE(file.file);
+    }
+    if (!set.ok()) {
+        errno = set.error;
+        if (error) *error = failure("の長さを直せません。", path);
+        return false;
     }
     return true;
 }
 
-SettingsRecord readSettingsRecord(const std::string& path) {
+bool readSettingsRecord(const std::string& path, SettingsRecord& record, std::string* error) {
     // Opened for reading only, so a record that cannot be written still gives its values.
-    SettingsRecord record;
-    OFSTRUCT info;
-    const HFILE file = MYOPENFILE(path.c_str(), &info, OF_READ);
-    if (file == HFILE_ERROR) return record;
-    if (FRGET1A(record.bytes().data(), kSettingsRecordSize, 0, 1, file) != 1)
-        record = SettingsRecord();
-    FILECLOSE(file);
-    return record;
+    record = SettingsRecord();
+    const FileRead read = readRange(path, 0, kSettingsRecordSize);
+    if (!read.ok()) {
+        if (error) *error = readFailureText(path, read);
+        return false;
+    }
+    std::copy(read.bytes.begin(), read.bytes.end(), record.bytes().begin());
+    return true;
 }
 
 bool writeSettingsRecord(const std::string& path, const SettingsRecord& record,
@@ -98,8 +112,11 @@ bool writeSettingsRecord(const std::string& path, const SettingsRecord& record,
 bool LoadSettings(const std::string& home, Settings& settings, int16_t& currentNumber,
                   std::string* error) {
     const std::string path = settingsRecordPath(home);
-    const bool ready = ensureSettingsRecordFile(path, error);
-    SettingsRecord record = readSettingsRecord(path);
+    // A record that could not be read gives zeros here and is not written back over the
+    // file: the current data file and the flags it holds stay for the next start.
+    SettingsRecord record;
+    const bool ready =
+        ensureSettingsRecordFile(path, error) && readSettingsRecord(path, record, error);
 
     settings.dialLineType = record.byte(RecordByte::DialLineType);
     settings.dialPort = record.byte(RecordByte::DialPort);
@@ -123,8 +140,9 @@ bool LoadSettings(const std::string& home, Settings& settings, int16_t& currentN
 bool SaveSettings(const std::string& home, int all, const Settings& settings, int16_t currentNumber,
                   std::string* error) {
     const std::string path = settingsRecordPath(home);
-    if (!ensureSettingsRecordFile(path, error)) return false;
-    SettingsRecord record = readSettingsRecord(path);
+    SettingsRecord record;
+    const bool ready =
+        ensureSettingsRecordFile(path, error) && readSettingsRecord(path, record, error);
     // The record is written even when the settings file cannot be, so the current data file
     // and the flags are not lost with it; the first failure is reported.
     bool displayWritten = true;
@@ -141,6 +159,7 @@ bool SaveSettings(const std::string& home, int all, const Settings& settings, in
     record.setByte(RecordByte::CurrentNumber, currentNumber);
     record.setByte(RecordByte::MailDocument, settings.mailDocument);
     record.setTime(RecordTime::LastExit, now());
+    if (!ready) return false;
     const bool recordWritten = writeSettingsRecord(path, record, error);
     if (!displayWritten && error) *error = displayError;
     return displayWritten && recordWritten;

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "base/filebytes.h"
 #include "card/cardtext.h"
 #include "teboutil/atomicfile.h"
+#include "teboutil/fileio.h"
 #include "teboutil/home.h"
 #include "teboutil/sjis.h"
 
@@ -117,10 +117,9 @@ void putLe16(std::string& bytes, uint16_t v) {
 FamilyInputRows readFamilyInputRows(const std::string& home) {
     FamilyInputRows rows = builtInFamilyInputRows();
     // The dialog writes 128 bytes; a longer file is searched through its first 64 rows.
-    const base::detail::FileStart file =
-        base::detail::readFileStart(familyInputFilePath(home), 64 * kFamilyInputRowSize);
-    if (!file.bytes) return rows;
-    const std::string& bytes = *file.bytes;
+    const FileRead file = readFile(familyInputFilePath(home), 64 * kFamilyInputRowSize);
+    if (!file.ok()) return rows;
+    const std::string& bytes = file.bytes;
     const size_t count = bytes.size() / kFamilyInputRowSize;
     size_t position = 0;
     for (FamilyInputRow& row : rows) {
@@ -137,6 +136,14 @@ FamilyInputRows readFamilyInputRows(const std::string& home) {
 
 bool writeFamilyInputRows(const std::string& home, const FamilyInputRows& rows,
                           std::string* error) {
+    // Rows read from a file that could not be read are the built-in ones: they never
+    // replace what the file holds.
+    const std::string path = familyInputFilePath(home);
+    const FileRead current = readFile(path);
+    if (!current.ok() && !current.missing()) {
+        if (error) *error = readFailureText(path, current);
+        return false;
+    }
     std::string bytes;
     for (const FamilyInputRow& row : rows) {
         putLe16(bytes, row.control);
@@ -144,7 +151,8 @@ bool writeFamilyInputRows(const std::string& home, const FamilyInputRows& rows,
         putLe16(bytes, row.offset);
         putLe16(bytes, row.width);
     }
-    return replaceFileAtomically(familyInputFilePath(home), bytes, error);
+    if (current.ok() && current.bytes == bytes) return true;
+    return replaceFileAtomically(path, bytes, error);
 }
 
 }  // namespace tebo::card

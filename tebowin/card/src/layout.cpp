@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "base/filebytes.h"
 #include "teboutil/atomicfile.h"
+#include "teboutil/fileio.h"
 #include "teboutil/home.h"
 #include "teboutil/sjis.h"
 
@@ -161,28 +161,44 @@ int fillFrom(LayoutMemory& memory, const std::string& bytes) {
 
 std::optional<int> ReadLayoutFile(const std::string& home, LayoutMemory& memory) {
     memory = LayoutMemory{};
-    const base::detail::FileStart file =
-        base::detail::readFileStart(layoutFilePath(home), memory.entries.size() * kLayoutItemSize);
-    if (!file.bytes) return std::nullopt;
-    return fillFrom(memory, *file.bytes);
+    const FileRead file = readFile(layoutFilePath(home), memory.entries.size() * kLayoutItemSize);
+    if (!file.ok()) return std::nullopt;
+    return fillFrom(memory, file.bytes);
 }
 
-int LoadLayout(const std::string& home, LayoutMemory& memory) {
+LayoutLoad loadLayout(const std::string& home, LayoutMemory& memory) {
     memory = LayoutMemory{};
+    LayoutLoad result;
     const std::string path = layoutFilePath(home);
-    const base::detail::FileStart file =
-        base::detail::readFileStart(path, memory.entries.size() * kLayoutItemSize);
-    if (file.bytes) return fillFrom(memory, *file.bytes);
+    const FileRead file = readFile(path, memory.entries.size() * kLayoutItemSize);
+    if (file.ok()) {
+        result.items = fillFrom(memory, file.bytes);
+        return result;
+    }
     // A file that is there but cannot be read is left alone; only a missing one is created.
-    if (!file.missing) return 0;
+    if (!file.missing()) {
+        result.error = "レイアウトファイルを読み取れません: " + path + " " +
+                       (file.error ? systemErrorText(file.error) : readFailureText(path, file));
+        return result;
+    }
     const std::span<const char> builtIn = builtInLayoutData();
     const int count = LayoutItemCount();
     const std::string content(builtIn.data(), static_cast<size_t>(count) * kLayoutItemSize);
-    if (!replaceFileAtomically(path, content)) return 0;
+    std::string reason;
+    if (!replaceFileAtomically(path, content, &reason)) {
+        result.error = "レイアウトファイルを作成できません: " + path + " " + reason;
+        return result;
+    }
     for (int i = 0; i < count; ++i)
         copyEntry(memory.entries[static_cast<size_t>(i)],
                   builtIn.data() + static_cast<size_t>(i) * kLayoutItemSize);
-    return count;
+    result.items = count;
+    return result;
+}
+
+int LoadLayout(const std::string& home, LayoutMemory& memory) {
+    const LayoutLoad load = loadLayout(home, memory);
+    return load.error.empty() ? load.items : 0;
 }
 
 }  // namespace tebo::card

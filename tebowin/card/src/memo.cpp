@@ -24,60 +24,65 @@ std::string_view MemoRecord::name() const {
 
 std::string memoFilePath(const std::string& home) { return joinPath(home, kMemoFileName); }
 
-int findMemo(const std::string& memoPath, std::string_view stamp, MemoRecord* memo) {
-    if (stamp.size() != store::kCreationStampWidth || !CHECKFILEEXIST(memoPath.c_str()))
+int findMemo(const std::string& memoPath, std::string_view stamp, MemoRecord* memo,
+             std::string* error) {
+    if (stamp.size() != store::kCreationStampWidth) return kNoMemo;
+    const FileRead file = readFile(memoPath);
+    if (file.missing()) return kNoMemo;
+    if (!file.ok()) {
+        if (error) *error = readFailureText(memoPath, file);
         return kNoMemo;
-    const uint32_t count = GETKENSU(memoPath.c_str(), kMemoRecordSize);
-    constexpr uint16_t kBlock = 32;
-    std::vector<MemoRecord> block(kBlock);
-    for (uint32_t first = 0; first < count && first < 0x10000; first += kBlock) {
-        const uint16_t got = FRGET2A(block.data(), kMemoRecordSize, static_cast<uint16_t>(first),
-                                     kBlock, memoPath.c_str());
-        for (uint16_t i = 0; i < got; ++i) {
-            if (block[i].stamp() != stamp) continue;
-            if (memo) *memo = block[i];
-            return static_cast<int>(first + i);
-        }
-        if (got < kBlock) break;
+    }
+    const size_t count = std::min<size_t>(file.bytes.size() / kMemoRecordSize, 0x10000);
+    for (size_t i = 0; i < count; ++i) {
+        const char* at = file.bytes.data() + i * kMemoRecordSize;
+        if (std::string_view(at + kMemoStampOffset, stamp.size()) != stamp) continue;
+        if (memo) std::memcpy(memo->bytes.data(), at, kMemoRecordSize);
+        return static_cast<int>(i);
     }
     return kNoMemo;
 }
 
 int putMemo(const std::string& memoPath, int index, const MemoRecord& memo, std::string* error) {
-    const int at =
-        index >= 0 ? index : static_cast<int>(GETKENSU(memoPath.c_str(), kMemoRecordSize));
-    if (at >= store::kMaxRecords || FRPUT2A(memo.bytes.data(), kMemoRecordSize,
-                                            static_cast<uint16_t>(at), 1, memoPath.c_str()) != 1) {
+    int at = index;
+    if (at < 0) {
+        // After the last whole memo; a memo file that cannot be looked at is not written, so a
+        // failure is never taken for an empty file whose first memo may be overwritten.
+        const FileSize size = fileSize(memoPath);
+        if (!size.ok() && size.status != ReadStatus::Missing) {
+            if (error)
+                *error = "「" + memoPath + "」を読めませんでした。" + systemErrorText(size.error);
+            return kNoMemo;
+        }
+        at = static_cast<int>(std::min<uint64_t>(size.bytes / kMemoRecordSize, store::kMaxRecords));
+    }
+    if (at >= store::kMaxRecords) {
         if (error) *error = "「" + memoPath + "」に書き込めませんでした。";
+        return kNoMemo;
+    }
+    const Transfer put =
+        writeRecords(memoPath, memo.bytes.data(), kMemoRecordSize, static_cast<uint16_t>(at), 1);
+    if (!put.complete(1)) {
+        if (error)
+            *error = "「" + memoPath + "」に書き込めませんでした。" +
+                     systemErrorText(put.error ? put.error : EIO);
         return kNoMemo;
     }
     return at;
 }
 
 bool removeMemo(const std::string& memoPath, int index, std::string* error) {
-    const uint32_t size = GETFILESIZE2(memoPath.c_str());
+    const FileRead file = readFile(memoPath);
+    if (!file.ok()) {
+        if (error) *error = readFailureText(memoPath, file);
+        return false;
+    }
     const uint64_t at = static_cast<uint64_t>(index) * kMemoRecordSize;
-    if (index < 0 || at + kMemoRecordSize > size) {
+    if (index < 0 || at + kMemoRecordSize > file.bytes.size()) {
         if (error) *error = "「" + memoPath + "」に書き込めませんでした。";
         return false;
     }
-    std::string bytes(size, '\0');
-    // One read of the whole file: FRGET2A moves at most 64 KiB, so whole memo blocks are read.
-    size_t got = 0;
-    while (got < size) {
-        const uint32_t records = std::min<uint32_t>((size - got) / kMemoRecordSize, 32);
-        if (records == 0) break;
-        const uint16_t n = FRGET2A(bytes.data() + got, kMemoRecordSize,
-                                   static_cast<uint16_t>(got / kMemoRecordSize),
-                                   static_cast<uint16_t>(records), memoPath.c_str());
-        got += static_cast<size_t>(n) * kMemoRecordSize;
-        if (n < records) break;
-    }
-    if (got < at + kMemoRecordSize) {
-        if (error) *error = "「" + memoPath + "」を読み込めませんでした。";
-        return false;
-    }
-    bytes.resize(got);
+    std::string bytes = file.bytes;
     bytes.erase(static_cast<size_t>(at), kMemoRecordSize);
     return replaceFileAtomically(memoPath, bytes, error);
 }
@@ -94,7 +99,8 @@ std::optional<std::string> memoTextFromEdit(const QString& edited, std::string_v
     return sjis::fromQString(text, badChar);
 }
 
-bool MemoEdit::open(const std::string& home, const std::string& dataPath, int index) {
+bool MemoEdit::open(const std::string& home, const std::string& dataPath, int index,
+                    std::string* error) {
     m_memoPath = memoFilePath(home);
     m_dataPath = dataPath;
     m_index = index;
@@ -104,7 +110,14 @@ bool MemoEdit::open(const std::string& home, const std::string& dataPath, int in
     const std::string_view stamp(m_record.data() + store::offset::kCreationStamp,
                                  store::kCreationStampWidth);
     m_memo = MemoRecord{};
-    m_memoIndex = findMemo(m_memoPath, stamp, &m_memo);
+    std::string unreadable;
+    m_memoIndex = findMemo(m_memoPath, stamp, &m_memo, &unreadable);
+    // A memo file that cannot be read would make a memo that is there look absent, and the
+    // next save would add it a second time.
+    if (!unreadable.empty()) {
+        if (error) *error = unreadable;
+        return false;
+    }
     if (m_memoIndex == kNoMemo) m_memo = MemoRecord{};
     std::memcpy(m_memo.bytes.data() + kMemoStampOffset, stamp.data(), stamp.size());
     std::memcpy(m_memo.bytes.data() + kMemoNameOffset, m_record.data() + store::field::kName.offset,

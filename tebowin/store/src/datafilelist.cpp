@@ -72,20 +72,37 @@ std::string defaultDataFileName(int index) {
     return text;
 }
 
-bool readDataFileList(const std::string& home, DataFileList& list) {
+bool readDataFileList(const std::string& home, DataFileList& list, std::string* error) {
     const std::string path = dataFileListPath(home);
+    const FileRead file = readRange(path, 0, kListEntrySize * kListEntries);
+    if (!file.ok()) {
+        if (error) *error = "データファイルの一覧を読めません。" + readFailureText(path, file);
+        return false;
+    }
     for (int k = 0; k < kListEntries; ++k)
-        if (FRGET2A(list[k].raw.data(), kSize, static_cast<uint16_t>(k), 1, path.c_str()) != 1)
-            return false;
+        std::memcpy(list[k].raw.data(), file.bytes.data() + k * kListEntrySize, kListEntrySize);
     return true;
 }
 
 bool prepareDataFileList(const std::string& home, DataFileList& list, std::string* error) {
     const std::string path = dataFileListPath(home);
-    const uint32_t size = GETFILESIZE2(path.c_str());
-    if (size / kListEntrySize != static_cast<uint32_t>(kListEntries)) {
-        std::string old(kListEntrySize * kListEntries, '\0');
-        FRGET2A(old.data(), kSize, 0, static_cast<uint16_t>(kListEntries), path.c_str());
+    // Only a list that was looked at and found the wrong length is rebuilt: one that cannot
+    // be opened or read keeps its registrations and the failure is reported.
+    const FileSize size = fileSize(path);
+    if (!size.ok() && size.status != ReadStatus::Missing) {
+        if (error)
+            *error =
+                "データファイルの一覧「" + path + "」を読めません。" + systemErrorText(size.error);
+        return false;
+    }
+    if (size.bytes / kListEntrySize != static_cast<uint64_t>(kListEntries)) {
+        const FileRead old = readRange(path, 0, kListEntrySize * kListEntries);
+        if (old.status == ReadStatus::Unreadable) {
+            if (error) *error = "データファイルの一覧を読めません。" + readFailureText(path, old);
+            return false;
+        }
+        std::string oldBytes = old.bytes;
+        oldBytes.resize(kListEntrySize * kListEntries, '\0');
         std::string fresh(kListEntrySize * kListEntries, '\0');
         for (int k = 0; k < kListEntries; ++k) {
             DataFileEntry entry;
@@ -93,7 +110,7 @@ bool prepareDataFileList(const std::string& home, DataFileList& list, std::strin
             entry.setComment(defaultComment(k));
             entry.setStoredPath(defaultDataFileName(k));
             std::memcpy(entry.raw.data() + kPasswordOffset,
-                        old.data() + k * kListEntrySize + kPasswordOffset, kListPasswordWidth);
+                        oldBytes.data() + k * kListEntrySize + kPasswordOffset, kListPasswordWidth);
             std::memcpy(fresh.data() + k * kListEntrySize, entry.raw.data(), kListEntrySize);
         }
         if (!replaceFileAtomically(path, fresh, error)) return false;
@@ -104,11 +121,7 @@ bool prepareDataFileList(const std::string& home, DataFileList& list, std::strin
             if (!CHECKFILEEXIST(file.c_str())) FILECREATE(file.c_str());
         }
     }
-    if (!readDataFileList(home, list)) {
-        if (error) *error = "データファイルの一覧「" + path + "」を読めません。";
-        return false;
-    }
-    return true;
+    return readDataFileList(home, list, error);
 }
 
 bool writeDataFileEntry(const std::string& home, int index, const DataFileEntry& entry,

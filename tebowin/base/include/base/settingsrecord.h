@@ -62,8 +62,9 @@ std::string settingsRecordPath(const std::string& home);
 
 // Creates the file when missing and sets its length to one record when it differs.
 [[nodiscard]] bool ensureSettingsRecordFile(const std::string& path, std::string* error = nullptr);
-// The record, or all zeros when it cannot be read.
-SettingsRecord readSettingsRecord(const std::string& path);
+// The record; false (the record all zeros, error naming the file) when it cannot be read whole.
+[[nodiscard]] bool readSettingsRecord(const std::string& path, SettingsRecord& record,
+                                      std::string* error = nullptr);
 // Writes the record in place; false with a message naming the file otherwise.
 [[nodiscard]] bool writeSettingsRecord(const std::string& path, const SettingsRecord& record,
                                        std::string* error = nullptr);
@@ -94,7 +95,8 @@ bool LoadSettings(const std::string& home, Settings& settings, int16_t& currentN
 // all = 0 at exit, 1 after the settings dialog. Reads the record; with all = 1 puts the
 // input-mode, underline, dial and delete-confirmation values into it and writes the display
 // settings into the settings file; always puts the current number, the mail-document choice
-// and the exit time into it and writes it back. False with the reason in error.
+// and the exit time into it and writes it back. A record that cannot be read is not written.
+// False with the reason in error.
 [[nodiscard]] bool SaveSettings(const std::string& home, int all, const Settings& settings,
                                 int16_t currentNumber, std::string* error = nullptr);
 

@@ -61,7 +61,8 @@ std::string familyInputFilePath(const std::string& home);
 // taken. Only the mode comes from the file: offsets and widths are those of the record, so a
 // damaged file cannot point a field outside it. Rows not found keep the built-in values.
 FamilyInputRows readFamilyInputRows(const std::string& home);
-// Rewrites the file (128 bytes) through the atomic replace.
+// Rewrites the file (128 bytes) through the atomic replace, unless it already holds them.
+// A file that is there but cannot be read is not replaced (false with the reason).
 [[nodiscard]] bool writeFamilyInputRows(const std::string& home, const FamilyInputRows& rows,
                                         std::string* error = nullptr);
 

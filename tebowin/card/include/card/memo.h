@@ -39,8 +39,10 @@ struct MemoRecord {
 std::string memoFilePath(const std::string& home);
 
 // The index of the memo of a creation stamp (14 bytes), filling memo when found; kNoMemo when
-// there is none or the file cannot be opened (it is not created).
-int findMemo(const std::string& memoPath, std::string_view stamp, MemoRecord* memo = nullptr);
+// there is none (a missing file is not created) and when the file cannot be read; error then
+// receives the reason.
+int findMemo(const std::string& memoPath, std::string_view stamp, MemoRecord* memo = nullptr,
+             std::string* error = nullptr);
 // Writes the memo at index, or after the last whole memo record for kNoMemo; the file is
 // created when missing. The index written, or kNoMemo with error set.
 int putMemo(const std::string& memoPath, int index, const MemoRecord& memo,
@@ -62,8 +64,10 @@ class MemoEdit {
   public:
     // Reads the record at index, gives it a creation stamp in memory when it has none, and
     // finds its memo (or starts a zero one) with the stamp and the record's name put in.
-    // False when the record cannot be read.
-    bool open(const std::string& home, const std::string& dataPath, int index);
+    // False when the record cannot be read, or the memo file is there but cannot be read
+    // (error then says so).
+    [[nodiscard]] bool open(const std::string& home, const std::string& dataPath, int index,
+                            std::string* error = nullptr);
 
     const store::Record& record() const { return m_record; }
     const MemoRecord& memo() const { return m_memo; }

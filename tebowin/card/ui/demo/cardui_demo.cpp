@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     }
     {
         MemoEdit m;
-        m.open(h, data, 0);
+        if (!m.open(h, data, 0)) return 1;
         MemoDialog d(nullptr, env, m);
         d.textEdit()->setPlainText(QStringLiteral("電話は夜９時以降。\n年賀状：毎年"));
         save(&d, out, QStringLiteral("vimemo"));

@@ -167,7 +167,13 @@ void MemoDialog::finish() {
 
 int EditMemo(QWidget* owner, const CardEnvironment& env, const std::string& dataPath, int index) {
     MemoEdit memo;
-    if (!memo.open(env.home, dataPath, index)) return 0;
+    std::string opening;
+    if (!memo.open(env.home, dataPath, index, &opening)) {
+        // A record that cannot be read gives no message of its own: the card shows that.
+        if (!opening.empty())
+            ui::messages().warn(owner, QString::fromStdString(opening), QStringLiteral("メモ"));
+        return 0;
+    }
     MemoDialog dialog(owner, env, memo);
     dialog.exec();
     if (!dialog.changed()) return 0;

@@ -46,11 +46,12 @@ std::string dataFileListPath(const std::string& home);
 // (size / 73 != 20) it is rebuilt with 20 unregistered default entries (the password bytes
 // keep what the file held at their place), and each default data file that is missing is
 // created empty. Then the 20 entries are read into list. False with a message when the list
-// cannot be made or read.
+// cannot be made or read; a list that cannot be opened or read is never rebuilt.
 bool prepareDataFileList(const std::string& home, DataFileList& list, std::string* error = nullptr);
 
-// Reads the 20 entries of a list file that is already ready.
-bool readDataFileList(const std::string& home, DataFileList& list);
+// Reads the 20 entries of a list file that is already ready; false with the reason otherwise.
+[[nodiscard]] bool readDataFileList(const std::string& home, DataFileList& list,
+                                    std::string* error = nullptr);
 
 // Writes one entry in place (a record-sized write).
 bool writeDataFileEntry(const std::string& home, int index, const DataFileEntry& entry,

@@ -41,10 +41,12 @@ bool readList(QWidget* owner, const std::string& home, DataFileList& list) {
     return false;
 }
 
-// The text of a cp932 edit; nullopt (and the reason told) when a character has no cp932 form.
-std::optional<std::string> editText(QWidget* owner, const QLineEdit* edit, const QString& title) {
+// The bytes of a cp932 edit that was filled from stored bytes (kept as they are when the text
+// was not changed); nullopt (and the reason told) when a character has no cp932 form.
+std::optional<std::string> editText(QWidget* owner, const QLineEdit* edit, const QString& title,
+                                    std::string_view stored = {}) {
     QString bad;
-    auto text = sjis::fromQString(edit->text(), &bad);
+    auto text = sjis::keepStoredUnlessEdited(edit->text(), stored, &bad);
     if (!text) ui::messages().warn(owner, ui::unusableCharacterMessage(bad), title);
     return text;
 }
@@ -145,8 +147,10 @@ EntryChangeDialog::EntryChangeDialog(QWidget* parent, const std::string& home, i
       m_index(index),
       m_isCurrent(isCurrent) {
     setWindowTitle("データファイル情報の変更");
+    // Shown only: the list was read just before the dialog opened, and nothing is written
+    // from these fields without the list being read again.
     DataFileList list;
-    readDataFileList(home, list);
+    if (!readDataFileList(home, list)) list = DataFileList{};
     const DataFileEntry& entry = list[static_cast<size_t>(index)];
 
     m_comment = new QLineEdit(this);
@@ -185,7 +189,8 @@ EntryChangeDialog::EntryChangeDialog(QWidget* parent, const std::string& home, i
     connect(m_path, &QLineEdit::textChanged, this, &EntryChangeDialog::updateControls);
     connect(m_protect, &QCheckBox::toggled, this, &EntryChangeDialog::updateControls);
 
-    m_comment->setText(sjis::toQString(entry.comment()));
+    m_storedComment = std::string(entry.comment());
+    m_comment->setText(sjis::toQString(m_storedComment));
     m_path->setText(sjis::toQString(entry.storedPath()));
     const std::string_view password = entry.password();
     m_password->setText(sjis::toQString(password.substr(0, password.find('\0'))));
@@ -239,7 +244,7 @@ void EntryChangeDialog::browse() {
 
 void EntryChangeDialog::ok() {
     if (m_path->text().isEmpty()) return;
-    const auto comment = editText(this, m_comment, windowTitle());
+    const auto comment = editText(this, m_comment, windowTitle(), m_storedComment);
     if (!comment) return;
     EntryChange change;
     change.comment = *comment;
@@ -263,8 +268,10 @@ void EntryChangeDialog::ok() {
 UnregisterDialog::UnregisterDialog(QWidget* parent, const std::string& home, int index)
     : SuiteDialog(parent, "DLG_DFDEL", parts::settingsOf(home), 0), m_home(home), m_index(index) {
     setWindowTitle("データファイル削除");
+    // Shown only: the list was read just before the dialog opened, and nothing is written
+    // from these fields without the list being read again.
     DataFileList list;
-    readDataFileList(home, list);
+    if (!readDataFileList(home, list)) list = DataFileList{};
     const DataFileEntry& entry = list[static_cast<size_t>(index)];
     const EntryStatus status = entryStatus(home, entry);
 
@@ -330,8 +337,10 @@ int unregisterDataFile(QWidget* owner, const std::string& home, int index, bool 
 DataFileInfoDialog::DataFileInfoDialog(QWidget* parent, const std::string& home, int currentNumber)
     : SuiteDialog(parent, "DLG_DFINFO", parts::settingsOf(home), 0) {
     setWindowTitle("データファイル情報");
+    // Shown only: the list was read just before the dialog opened, and nothing is written
+    // from these fields without the list being read again.
     DataFileList list;
-    readDataFileList(home, list);
+    if (!readDataFileList(home, list)) list = DataFileList{};
     const DataFileEntry& entry = list[static_cast<size_t>(currentNumber)];
     const EntryStatus status = entryStatus(home, entry);
     m_comment = parts::text(this, entryNumberLine(currentNumber, entry.comment()), 1004);

@@ -26,7 +26,7 @@ namespace {
 
 CurrentDataFile currentOf(const Home& home, int number) {
     DataFileList list;
-    readDataFileList(home.path(), list);
+    if (!readDataFileList(home.path(), list)) QTest::qFail("list unreadable", __FILE__, __LINE__);
     CurrentDataFile c;
     c.number = static_cast<int16_t>(number - 1);
     refreshCurrentDataFile(c, home.path(), list);

@@ -248,7 +248,8 @@ class DataFileDialogsTest : public QObject {
         home.registerFile(3, {"丙"});
         const DataFileList before = [&] {
             DataFileList l;
-            readDataFileList(home.path(), l);
+            if (!readDataFileList(home.path(), l))
+                QTest::qFail("list unreadable", __FILE__, __LINE__);
             return l;
         }();
         OrderDialog d(nullptr, home.path(), 1);

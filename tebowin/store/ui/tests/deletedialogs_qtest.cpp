@@ -23,7 +23,8 @@ class DeleteDialogsTest : public QObject {
 
     CurrentDataFile currentOf(const Home& home, int number, int16_t page) {
         DataFileList list;
-        readDataFileList(home.path(), list);
+        if (!readDataFileList(home.path(), list))
+            QTest::qFail("list unreadable", __FILE__, __LINE__);
         CurrentDataFile c;
         c.number = static_cast<int16_t>(number - 1);
         refreshCurrentDataFile(c, home.path(), list);

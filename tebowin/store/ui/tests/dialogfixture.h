@@ -62,7 +62,8 @@ struct Home {
     }
     store::DataFileEntry entry(int index) const {
         store::DataFileList list;
-        store::readDataFileList(path(), list);
+        if (!store::readDataFileList(path(), list))
+            QTest::qFail("list unreadable", __FILE__, __LINE__);
         return list[static_cast<size_t>(index)];
     }
 };

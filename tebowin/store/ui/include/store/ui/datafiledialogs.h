@@ -77,6 +77,7 @@ class EntryChangeDialog : public ui::SuiteDialog {
     std::string m_home;
     int m_index;
     bool m_isCurrent;
+    std::string m_storedComment;  // the entry's comment bytes as the list holds them
     QLineEdit *m_comment, *m_path, *m_password;
     QPushButton *m_browse, *m_ok;
     QCheckBox* m_protect;
