@@ -258,6 +258,15 @@ IoStatus deleteFile(const std::string& path) {
     return IoStatus{sys::unlink(path.c_str()) == 0 ? 0 : lastError()};
 }
 
+IoStatus truncateFile(const std::string& path, uint64_t length) {
+    const OpenedFile opened = openExistingFile(path, O_WRONLY);
+    if (!opened.ok()) return IoStatus{opened.error};
+    const int result = sys::ftruncate(opened.file, static_cast<off_t>(length));
+    const IoStatus status{result == 0 ? 0 : lastError()};
+    sys::close(opened.file);
+    return status;
+}
+
 IoStatus setFileLength(HFILE file, uint16_t size, uint16_t count, uint32_t* oldBytes) {
     const uint32_t wanted = static_cast<uint32_t>(size) * count;
     struct stat st {};

@@ -190,7 +190,7 @@ TEST(Profile, ErrorAtEveryOperationLeavesTheFileAsItWas) {
             [&](const std::string& dir) { return c.rewrite(dir + "/TEBOWIN.INI"); });
         std::printf("%s\n", test::describe(c.name, loop).c_str());
         EXPECT_GT(loop.reportedFailures, 0) << c.name;
-        EXPECT_TRUE(loop.problems.empty()) << c.name << ": " << loop.problems.front();
+        for (const auto& p : loop.problems) ADD_FAILURE() << c.name << ": " << p;
     }
 }
 

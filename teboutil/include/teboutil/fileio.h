@@ -150,6 +150,8 @@ Transfer writeNewFile(const std::string& path, const void* buffer, uint16_t size
 
 IoStatus createEmptyFile(const std::string& path);  // created or truncated to 0 bytes
 IoStatus deleteFile(const std::string& path);
+// Cuts or extends a file to length bytes.
+IoStatus truncateFile(const std::string& path, uint64_t length);
 // Sets the length to size * count bytes; oldBytes receives the length before.
 IoStatus setFileLength(HFILE file, uint16_t size, uint16_t count, uint32_t* oldBytes = nullptr);
 

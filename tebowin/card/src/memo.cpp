@@ -119,6 +119,7 @@ bool MemoEdit::open(const std::string& home, const std::string& dataPath, int in
         return false;
     }
     if (m_memoIndex == kNoMemo) m_memo = MemoRecord{};
+    m_storedMemo = m_memo;
     std::memcpy(m_memo.bytes.data() + kMemoStampOffset, stamp.data(), stamp.size());
     std::memcpy(m_memo.bytes.data() + kMemoNameOffset, m_record.data() + store::field::kName.offset,
                 kMemoNameWidth);
@@ -132,21 +133,60 @@ bool MemoEdit::differs(std::string_view text) const {
 bool MemoEdit::erase(std::string* error) {
     if (m_memoIndex == kNoMemo) return false;
     if (!removeMemo(m_memoPath, m_memoIndex, error)) return false;
+    m_erasedAt = m_memoIndex;
     m_memoIndex = kNoMemo;
     m_erased = true;
     return true;
 }
 
+namespace {
+// Puts a memo record back at index, moving the later ones up: the undoing of removeMemo.
+bool reinsertMemo(const std::string& memoPath, int index, const MemoRecord& memo) {
+    const FileRead file = readFile(memoPath);
+    if (!file.ok() && !file.missing()) return false;
+    std::string bytes = file.bytes;
+    const size_t at = std::min(bytes.size(), static_cast<size_t>(index) * kMemoRecordSize);
+    bytes.insert(at, memo.bytes.data(), kMemoRecordSize);
+    return replaceFileAtomically(memoPath, bytes);
+}
+}  // namespace
+
 bool MemoEdit::finish(bool changed, std::string_view text, std::string* error) {
     if (!changed) return true;
+    // The memo file is changed first and the record after it; when the record cannot be
+    // written the memo file is put back as it was, so a reported failure changed nothing.
+    const MemoRecord before = m_memo;
+    const int beforeIndex = m_memoIndex;
+    const FileSize memoSize = fileSize(m_memoPath);
     if (!m_erased) {
         sjis::setFieldText(m_memo.bytes.data() + kMemoTextOffset, kMemoTextWidth, text);
         const int at = putMemo(m_memoPath, m_memoIndex, m_memo, error);
-        if (at == kNoMemo) return false;
+        if (at == kNoMemo) {
+            m_memo = before;
+            return false;
+        }
         m_memoIndex = at;
     }
     m_record.setByte(store::offset::kMemoFlag, m_erased ? 0 : 1);
-    return store::WriteRecord(m_dataPath, m_index, m_record, error);
+    if (store::WriteRecord(m_dataPath, m_index, m_record, error)) return true;
+    if (m_erased) {
+        if (reinsertMemo(m_memoPath, m_erasedAt, m_storedMemo)) {
+            m_erased = false;
+            m_memoIndex = m_erasedAt;
+        }
+    } else if (beforeIndex == kNoMemo) {
+        // The memo was appended: the file is cut back to its old length, or goes again
+        // when this made it.
+        if (memoSize.ok())
+            (void)truncateFile(m_memoPath, memoSize.bytes);
+        else
+            (void)deleteFile(m_memoPath);
+    } else {
+        (void)putMemo(m_memoPath, beforeIndex, m_storedMemo);
+    }
+    m_memo = before;
+    m_memoIndex = beforeIndex;
+    return false;
 }
 
 }  // namespace tebo::card

@@ -235,17 +235,22 @@ TEST(TeboLayout, SaysWhyNothingCanBeShown) {
 }
 
 TEST(LoadLayout, UnreadableFileIsNotReplaced) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    ScratchDir home;
-    const std::string path = layoutFilePath(home.path());
-    const std::string content = fileItems(37);
-    test::writeBytes(path, content);
-    ::chmod(path.c_str(), 0);
-    LayoutMemory memory;
-    EXPECT_EQ(LoadLayout(home.path(), memory), 0);
-    EXPECT_EQ(memory, LayoutMemory{});
-    ::chmod(path.c_str(), 0644);
-    EXPECT_EQ(test::readBytes(path), content);
+    // Run as an ordinary user: root reads every file.
+    EXPECT_EQ(test::asOrdinaryUser([] {
+                  ScratchDir home;
+                  const std::string path = layoutFilePath(home.path());
+                  const std::string content = fileItems(37);
+                  test::writeBytes(path, content);
+                  ::chmod(path.c_str(), 0);
+                  LayoutMemory memory;
+                  EXPECT_EQ(LoadLayout(home.path(), memory), 0);
+                  EXPECT_EQ(memory, LayoutMemory{});
+                  EXPECT_NE(loadLayout(home.path(), memory).error.find(path), std::string::npos);
+                  ::chmod(path.c_str(), 0644);
+                  EXPECT_EQ(test::readBytes(path), content);
+                  return ::testing::Test::HasFailure() ? 1 : 0;
+              }),
+              0);
 }
 
 }  // namespace

@@ -178,16 +178,21 @@ TEST(SortFile, CancelWhileReadingLeavesTheFileUnchanged) {
 }
 
 TEST(SortFile, FileThatMayNotBeWrittenStaysAsItIs) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
-    ScratchDir dir;
-    const std::string f = dir.file("A.DAT");
-    const std::string original = fileOf({record(kReading, "b", "0"), record(kReading, "a", "1")});
-    writeBytes(f, original);
-    ASSERT_EQ(chmod(f.c_str(), 0444), 0);
-    std::string error;
-    EXPECT_EQ(sortDataFile(f, 0, {}, &error), SortOutcome::Failed);
-    EXPECT_NE(error.find("書き込めませんでした"), std::string::npos) << error;
-    EXPECT_EQ(readBytes(f), original);
+    // Run as an ordinary user: root may write any file.
+    EXPECT_EQ(tebo::test::asOrdinaryUser([] {
+                  ScratchDir dir;
+                  const std::string f = dir.file("A.DAT");
+                  const std::string original =
+                      fileOf({record(kReading, "b", "0"), record(kReading, "a", "1")});
+                  writeBytes(f, original);
+                  EXPECT_EQ(chmod(f.c_str(), 0444), 0);
+                  std::string error;
+                  EXPECT_EQ(sortDataFile(f, 0, {}, &error), SortOutcome::Failed);
+                  EXPECT_NE(error.find("書き込めませんでした"), std::string::npos) << error;
+                  EXPECT_EQ(readBytes(f), original);
+                  return ::testing::Test::HasFailure() ? 1 : 0;
+              }),
+              0);
 }
 
 namespace {

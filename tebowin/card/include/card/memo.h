@@ -83,7 +83,8 @@ class MemoEdit {
     // After the dialog. Unless changed, nothing is written (not even a new creation stamp).
     // Otherwise: unless erased, the text goes into the memo, which is appended or written at
     // its index; the record's memo flag becomes 1 (0 when erased) and the record is written
-    // back at its index.
+    // back at its index. When the record cannot be written, the memo file is put back as it
+    // was (an erased memo too) and false is returned with the reason.
     [[nodiscard]] bool finish(bool changed, std::string_view text, std::string* error = nullptr);
 
   private:
@@ -91,7 +92,9 @@ class MemoEdit {
     int m_index = 0;
     store::Record m_record;
     MemoRecord m_memo;
+    MemoRecord m_storedMemo;  // the memo as the file held it, to put it back
     int m_memoIndex = kNoMemo;
+    int m_erasedAt = kNoMemo;  // where the erased memo stood, to put it back
     bool m_erased = false;
 };
 
