@@ -120,6 +120,11 @@ bool prepareDataFileList(const std::string& home, DataFileList& list, std::strin
             const std::string file = joinPath(home, defaultDataFileName(k));
             if (!CHECKFILEEXIST(file.c_str())) FILECREATE(file.c_str());
         }
+        // The entries are those just written; reading them back could only fail after the
+        // list was already rebuilt.
+        for (int k = 0; k < kListEntries; ++k)
+            std::memcpy(list[k].raw.data(), fresh.data() + k * kListEntrySize, kListEntrySize);
+        return true;
     }
     return readDataFileList(home, list, error);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "store/datafilelist.h"
@@ -138,4 +140,73 @@ TEST(DataFileList, NewOrderPutsTheGivenPositionsFirstAndKeepsTheCurrentFile) {
     EXPECT_FALSE(writeReorderedList(home.path(), written, positions, current, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(current, 5);
+}
+
+namespace {
+// Twenty registered entries, each naming its own file.
+void writeRegisteredList(const std::string& home) {
+    std::string bytes(kListEntrySize * kListEntries, '\0');
+    for (int k = 0; k < kListEntries; ++k) {
+        DataFileEntry entry;
+        entry.setState(kListRegistered);
+        entry.setComment("mine " + std::to_string(k));
+        entry.setStoredPath("MY" + std::to_string(k) + ".DAT");
+        bytes.replace(static_cast<size_t>(k) * kListEntrySize, kListEntrySize, entry.raw.data(),
+                      kListEntrySize);
+    }
+    writeBytes(home + "/TEBO@LST.DAT", bytes);
+}
+}  // namespace
+
+// A list that cannot be opened or read is not taken for a missing or short one and rebuilt
+// with the defaults: the registrations stay and the failure is told.
+TEST(DataFileList, ListThatCannotBeReadKeepsItsRegistrations) {
+    using tebo::faults::Op;
+    ScratchDir home;
+    writeRegisteredList(home.path());
+    const auto before = tebo::test::snapshot(home.path());
+    for (const Op op : {Op::Open, Op::Read}) {
+        tebo::test::FailCalls fault(op, "TEBO@LST.DAT");
+        DataFileList list;
+        std::string error;
+        EXPECT_FALSE(prepareDataFileList(home.path(), list, &error));
+        EXPECT_NE(error.find("TEBO@LST.DAT"), std::string::npos) << error;
+        EXPECT_FALSE(readDataFileList(home.path(), list));
+    }
+    EXPECT_EQ(tebo::test::snapshot(home.path()), before);
+}
+
+TEST(DataFileList, ErrorAtEveryOperationOfTheListRewrites) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> setup;
+        std::function<bool(const std::string&)> rewrite;
+    } cases[] = {
+        {"list entry written", writeRegisteredList,
+         [](const std::string& d) {
+             DataFileEntry entry;
+             entry.setState(kListRegistered);
+             entry.setComment("changed");
+             entry.setStoredPath("NEW.DAT");
+             return writeDataFileEntry(d, 4, entry);
+         }},
+        {"list rebuilt",
+         [](const std::string& d) {
+             writeRegisteredList(d);
+             const std::string bytes = readBytes(d + "/TEBO@LST.DAT");
+             writeBytes(d + "/TEBO@LST.DAT", bytes.substr(0, 700));
+             for (int k = 0; k < kListEntries; ++k)
+                 writeBytes(d + "/" + defaultDataFileName(k), "");
+         },
+         [](const std::string& d) {
+             DataFileList list;
+             return prepareDataFileList(d, list);
+         }},
+    };
+    for (const auto& c : cases) {
+        const auto loop = tebo::test::failAtEveryOperation(c.setup, c.rewrite);
+        std::printf("%s\n", tebo::test::describe(c.name, loop).c_str());
+        EXPECT_GT(loop.reportedFailures, 0) << c.name;
+        for (const auto& p : loop.problems) ADD_FAILURE() << c.name << ": " << p;
+    }
 }
