@@ -101,7 +101,7 @@ int merge(Context& c) {
     files.erase(files.begin());
     const MergeOutcome out = mergeDataFiles(files, dest, mergeWorkFile(base::workDirectory(c.home)),
                                             [save] { return save; });
-    if (out.status != MergeOutcome::Done) fail(out.message);
+    if (out.status != MergeOutcome::Done) fail(out.cause);
     return kOk;
 }
 

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Deleting, restoring, purging and carrying records from the command line.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "store/datafile.h"
+#include "teboutil/sjis.h"
 #include "testsupport/testsupport.h"
 
 using tebo::test::runTebo;
@@ -62,4 +65,28 @@ TEST(DeleteCli, CopyMoveMerge) {
     ASSERT_EQ(runTebo(home.path(), {"merge", "@4", "@2", "--replace"}).exitCode, 0);
     EXPECT_EQ(namesOf(home.path(), home.file("TEBO04.DAT")), "x;c;a;");
     EXPECT_EQ(runTebo(home.path(), {"merge", "@4"}).exitCode, 2);
+}
+
+// A merge that may not make its work file says so in one line, naming the file and the real
+// cause, not three lines about disk space. Run as an ordinary user: root may write anywhere.
+TEST(DeleteCli, MergeFailureIsOneLineWithTheRealCause) {
+    EXPECT_EQ(tebo::test::asOrdinaryUser([] {
+                  ScratchDir home;
+                  add(home.path(), "@1", "一郎");
+                  add(home.path(), "@2", "二郎");
+                  const std::string work = home.file("work");
+                  EXPECT_EQ(::mkdir(work.c_str(), 0555), 0);
+                  tebo::test::writeBytes(home.file("TEBOWIN.INI"),
+                                         tebo::sjis::lit("[ﾃﾞｨﾚｸﾄﾘ]\r\nWRKDIR=" + work + "\r\n"));
+                  const auto before = tebo::test::snapshot(home.path());
+                  const auto r = runTebo(home.path(), {"merge", "@1", "@2"});
+                  EXPECT_EQ(r.exitCode, 1);
+                  EXPECT_EQ(tebo::test::lines(r.err).size(), 1u) << r.err;
+                  EXPECT_NE(r.err.find(work), std::string::npos) << r.err;
+                  EXPECT_NE(r.err.find("書き込みが許可されていません"), std::string::npos) << r.err;
+                  EXPECT_EQ(r.err.find("空き容量"), std::string::npos) << r.err;
+                  EXPECT_TRUE(tebo::test::snapshot(home.path()) == before);
+                  return ::testing::Test::HasFailure() ? 1 : 0;
+              }),
+              0);
 }

@@ -126,3 +126,47 @@ TEST(StoreCli, AddRefusesTheRecordAfterTheLimit) {
     EXPECT_NE(r.err.find("32767"), std::string::npos);
     EXPECT_EQ(fileSize(f), 32767L * 1024);
 }
+
+// Entries of the list may name any file. Reading through them never creates one, and
+// records are never written into a file that is not a data file.
+TEST(StoreCli, ListPathsAnywhereReadCreateNothingAndWritesOnlyGoIntoDataFiles) {
+    ScratchDir home;
+    ASSERT_EQ(runTebo(home.path(), {"lists"}).exitCode, 0);
+    std::string list = readBytes(home.file("TEBO@LST.DAT"));
+    const auto point = [&](int entry, const std::string& path) {
+        list.replace(static_cast<size_t>(entry) * 73 + 41, 28, std::string(28, '\0'));
+        list.replace(static_cast<size_t>(entry) * 73 + 41, path.size(), path);
+        list[static_cast<size_t>(entry) * 73] = '\0';
+    };
+    point(0, "GONE.DAT");
+    point(1, "notes.txt");
+    point(2, "BLOB.DAT");
+    writeBytes(home.file("TEBO@LST.DAT"), list);
+    const std::string text = "a text file\nthat is not a data file\n";
+    writeBytes(home.file("notes.txt"), text);
+    const std::string blob(3 * 1024, 'x');
+    writeBytes(home.file("BLOB.DAT"), blob);
+
+    // A missing file holds no records; the commands that need one say it is not there.
+    const std::vector<std::vector<std::string>> reads = {
+        {"count", "@1"}, {"show", "@1", "0"}, {"search", "@1", "x"}, {"card", "@1", "0"}};
+    for (const auto& args : reads) {
+        const auto r = runTebo(home.path(), args);
+        EXPECT_EQ(r.exitCode, args[0] == "count" ? 0 : 1) << args[0] << r.err;
+        if (args[0] == "count") {
+            EXPECT_EQ(r.out, "0\n");
+        }
+        EXPECT_FALSE(tebo::test::exists(home.file("GONE.DAT"))) << args[0];
+    }
+    for (const char* entry : {"@2", "@3"}) {
+        const auto r = runTebo(home.path(), {"add", entry, "名前=誰か"});
+        EXPECT_EQ(r.exitCode, 1) << entry;
+        EXPECT_NE(r.err.find("データファイルではありません"), std::string::npos) << r.err;
+        EXPECT_EQ(tebo::test::lines(r.err).size(), 1u) << r.err;
+    }
+    EXPECT_EQ(readBytes(home.file("notes.txt")), text);
+    EXPECT_EQ(readBytes(home.file("BLOB.DAT")), blob);
+    // A missing entry file is made by the first record written to it.
+    EXPECT_EQ(runTebo(home.path(), {"add", "@1", "名前=誰か"}).exitCode, 0);
+    EXPECT_EQ(fileSize(home.file("GONE.DAT")), 1024);
+}

@@ -106,7 +106,9 @@ struct MemoFixture {
     std::string memos = memoFilePath(home.path());
 
     int add(const char* name, bool stamped) {
+        // Every record carries the signature; one made before creation stamps has no stamp.
         Record r;
+        r.setText(store::offset::kSignature, store::kSignatureWidth, store::kSignature);
         r.setText(store::field::kName, lit(name));
         if (stamped) store::StampNewRecord(r);
         EXPECT_TRUE(store::AppendRecord(data, r));
@@ -269,6 +271,7 @@ TEST(EntryCommands, FamilyMemoAndCategories) {
     test::ScratchDir home;
     const std::string data = home.file("TEBO01.DAT");
     Record r;
+    r.setText(store::offset::kSignature, store::kSignatureWidth, store::kSignature);
     r.setText(store::field::kName, lit("山田太郎"));
     setMember(r, 0, "山田花子", "妻", "19700315", "女");
     ASSERT_TRUE(store::AppendRecord(data, r));

@@ -102,20 +102,31 @@ MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::
     const long total = joined * 2;
     long done = 0;
     auto step = [&] { return !progress || progress(++done, total); };
+    // The dialog's message speaks of disk space whatever happened; the cause says what did.
+    auto because = [&](const std::string& file, const char* what) {
+        out.cause = "「" + file + "」" + what + systemErrorText(errno ? errno : EIO);
+    };
     auto finish = [&](MergeOutcome::Status status) {
+        if (status == MergeOutcome::Failed && out.cause.empty()) out.cause = out.message;
         FILEDELETE(workFile.c_str());
         out.status = status;
         return out;
     };
 
     const std::string tooMany = "結合後の件数が32767件を超えるので結合できません。";
+    if (const std::string why = notADataFile(destination); !why.empty()) {
+        out.message = why;
+        return finish(MergeOutcome::Failed);
+    }
     if (joined > kMaxRecords) {
         out.message = tooMany;
         return finish(MergeOutcome::Failed);
     }
 
     // Join: every source, in order, into the work file.
+    errno = 0;
     if (!FILECREATE(workFile.c_str())) {
+        because(workFile, "を作れません。");
         out.message = workFile + "\nワークファイルに書き込めません。空き容量を\n確認して下さい。";
         return finish(MergeOutcome::Failed);
     }
@@ -123,6 +134,7 @@ MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::
         OFSTRUCT info;
         const HFILE work = MYOPENFILE(workFile.c_str(), &info, OF_READWRITE);
         if (work == HFILE_ERROR) {
+            because(workFile, "を開けません。");
             out.message =
                 workFile + "\nワークファイルに書き込めません。空き容量を\n確認して下さい。";
             return finish(MergeOutcome::Failed);
@@ -130,8 +142,10 @@ MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::
         bool ok = true, cancelled = false;
         for (const auto& source : sources) {
             if (!ok || cancelled) break;
+            errno = 0;
             const bool opened = forEachRecord(source, [&](int, const Record& r) {
                 if (FILEWRITE(r.data(), kSize, 1, work) != 1) {
+                    because(workFile, "に書き込めません。");
                     ok = false;
                     return false;
                 }
@@ -142,6 +156,7 @@ MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::
                 return true;
             });
             if (!opened) {
+                because(source, "を読めません。");
                 out.message = "「" + source + "」を読めません。";
                 ok = false;
             } else if (!ok && out.message.empty()) {
@@ -186,6 +201,7 @@ MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::
         &out.message);
     if (cancelled) return finish(MergeOutcome::Cancelled);
     if (!saved) {
+        out.cause = out.message;  // the replacement's own message, with the file and the reason
         out.message =
             destination + "\n保存先のファイルに書き込めません。空き容量を\n確認して下さい。";
         return finish(MergeOutcome::Failed);

@@ -28,26 +28,47 @@ std::string tooMany() { return "1つのデータファイルに登録できる�
 }  // namespace
 
 int16_t CountRecords(const std::string& path) {
-    const uint32_t n = GETKENSU(path.c_str(), kSize);
-    return static_cast<int16_t>(n > static_cast<uint32_t>(kMaxRecords) ? kMaxRecords : n);
+    const FileSize size = fileSize(path);
+    const uint64_t n = size.ok() ? size.bytes / kRecordSize : 0;
+    return static_cast<int16_t>(n > static_cast<uint64_t>(kMaxRecords) ? kMaxRecords : n);
 }
 
 bool ReadRecord(const std::string& path, int index, Record& record) {
     if (index < 0 || index >= kMaxRecords) return false;
-    if (FRGET2A(record.data(), kSize, static_cast<uint16_t>(index), 1, path.c_str()) == 1)
-        return true;
-    // The old rule opens for reading and writing; a file the user may only read (another
-    // user's, or on a read-only medium) is still read rather than shown as empty.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool read = FRGET1A(record.data(), kSize, static_cast<uint16_t>(index), 1, fd) == 1;
-    ::close(fd);
-    return read;
+    // Opened for reading only: a file the user may only read (another user's, or on a
+    // read-only medium) is still read, and a missing one is not created.
+    return readRecords(path, record.data(), kSize, static_cast<uint16_t>(index), 1).complete(1);
+}
+
+std::string notADataFile(const std::string& path) {
+    const FileSize size = fileSize(path);
+    if (size.status == ReadStatus::Missing || (size.ok() && size.bytes == 0)) return {};
+    if (!size.ok()) return "「" + path + "」を読めませんでした。" + systemErrorText(size.error);
+    // A partial record after whole ones is what a write cut short leaves in a data file; a
+    // file without one whole record, or whose first record lacks the signature, is another
+    // kind of file.
+    std::string why;
+    if (size.bytes < kRecordSize) {
+        why = "長さがレコード1件に足りません";
+    } else {
+        const FileRead first = readRange(path, offset::kSignature, kSignatureWidth);
+        if (!first.ok()) return readFailureText(path, first);
+        if (first.bytes != kSignature) why = "最初のレコードに識別子がありません";
+    }
+    if (why.empty()) return {};
+    return "「" + path + "」は住所録のデータファイルではありません（" + why +
+           "）。書き込みません。";
 }
 
 bool WriteRecord(const std::string& path, int index, const Record& record, std::string* error) {
     if (index < 0 || index >= kMaxRecords) {
         if (error) *error = tooMany();
+        return false;
+    }
+    // A list entry may name any file: records go only into a data file, never over the
+    // start of a text or any other file it happens to name.
+    if (const std::string why = notADataFile(path); !why.empty()) {
+        if (error) *error = why;
         return false;
     }
     errno = 0;
@@ -58,8 +79,13 @@ bool WriteRecord(const std::string& path, int index, const Record& record, std::
 }
 
 bool AppendRecord(const std::string& path, const Record& record, std::string* error) {
-    const uint32_t count = GETKENSU(path.c_str(), kSize);
-    if (count >= static_cast<uint32_t>(kMaxRecords)) {
+    const FileSize size = fileSize(path);
+    if (!size.ok() && size.status != ReadStatus::Missing) {
+        if (error) *error = "「" + path + "」を読めませんでした。" + systemErrorText(size.error);
+        return false;
+    }
+    const uint64_t count = size.bytes / kRecordSize;
+    if (count >= static_cast<uint64_t>(kMaxRecords)) {
         if (error) *error = tooMany();
         return false;
     }
@@ -89,11 +115,12 @@ bool forEachRecord(const std::string& path,
     bool go = true, failed = false;
     while (go && index < kMaxRecords) {
         errno = 0;
-        const uint16_t got = FRGET1A(block.data(), kSize, static_cast<uint16_t>(index),
-                                     kBlockRecords, fd);
+        const uint16_t got =
+            FRGET1A(block.data(), kSize, static_cast<uint16_t>(index), kBlockRecords, fd);
         // A short block is the end of the file, unless the system reported an error.
         failed = got < kBlockRecords && errno != 0;
-        for (uint16_t i = 0; go && i < got && index < kMaxRecords; ++i) go = visit(index++, block[i]);
+        for (uint16_t i = 0; go && i < got && index < kMaxRecords; ++i)
+            go = visit(index++, block[i]);
         if (got < kBlockRecords) break;
     }
     ::close(fd);
@@ -116,6 +143,10 @@ bool CompactFile(const std::string& path, int n, const CompactOptions& options,
                  std::string* error) {
     // The old pass rewrote the file in place, so a crash half-way left records doubled or
     // lost. The kept records now go into a new file that replaces the old one in one step.
+    if (const std::string why = notADataFile(path); !why.empty()) {
+        if (error) *error = why;
+        return false;
+    }
     if (::access(path.c_str(), R_OK | W_OK) != 0) {
         if (error) *error = "「" + path + "」を開けません。" + systemErrorText(errno);
         return false;
@@ -135,7 +166,8 @@ bool CompactFile(const std::string& path, int n, const CompactOptions& options,
             while (r < n) {
                 const auto want = static_cast<uint16_t>(std::min(kBlockRecords, n - r));
                 errno = 0;
-                const uint16_t got = FRGET1A(block.data(), kSize, static_cast<uint16_t>(r), want, fd);
+                const uint16_t got =
+                    FRGET1A(block.data(), kSize, static_cast<uint16_t>(r), want, fd);
                 if (got < want && errno != 0) {
                     readError = errno;  // a read error must not pass for the end of the file
                     return false;

@@ -131,6 +131,12 @@ SortOutcome sortDataFile(const std::string& path, int keyNumber, const SortHooks
         if (error) *error = "ソートキーは 0 から 4 です。";
         return SortOutcome::Failed;
     }
+    // A file without a whole record has nothing to sort and is left alone either way.
+    if (const std::string why = CountRecords(path) > 0 ? notADataFile(path) : std::string();
+        !why.empty()) {
+        if (error) *error = why;
+        return SortOutcome::Failed;
+    }
 
     // One open and one sequential pass: the whole file goes into one block. A missing file is
     // created empty, as counting it creates it.

@@ -32,6 +32,7 @@ void writeFile(const std::string& path, const std::string& prefix, int n) {
     std::string bytes;
     for (int i = 0; i < n; ++i) {
         Record r;
+        r.setText(offset::kSignature, kSignatureWidth, kSignature);
         r.setText(field::kName, prefix + std::to_string(i));
         bytes.append(r.data(), kRecordSize);
     }

@@ -26,6 +26,7 @@ std::pair<std::string, std::string> fixture(int n) {
     std::string all, kept;
     for (int i = 0; i < n; ++i) {
         Record r;
+        r.setText(offset::kSignature, kSignatureWidth, kSignature);
         r.setText(field::kName, "person " + std::to_string(i));
         if (i % 3 == 1) r.setByte(offset::kState, kStateMarkedForRemoval);
         all.append(r.data(), kRecordSize);

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
+#include "store/carry.h"
 #include "store/datafile.h"
+#include "store/sort.h"
 #include "teboutil/clock.h"
 #include "testsupport/records.h"
 #include "testsupport/testsupport.h"
@@ -20,7 +23,7 @@ using tebo::test::writeBytes;
 
 namespace {
 Record named(const std::string& name, uint8_t state = kStateNormal) {
-    return tebo::test::record().bytes("名前", name).state(state);
+    return tebo::test::record().signature().bytes("名前", name).state(state);
 }
 std::string bytesOf(std::initializer_list<Record> records) {
     std::string s;
@@ -29,10 +32,12 @@ std::string bytesOf(std::initializer_list<Record> records) {
 }
 }  // namespace
 
-TEST(DataFile, CountsWholeRecordsAndCreatesMissingFiles) {
+TEST(DataFile, CountsWholeRecordsAndReadsCreateNothing) {
     ScratchDir dir;
     EXPECT_EQ(CountRecords(dir.file("TEBO01.DAT")), 0);
-    EXPECT_EQ(fileSize(dir.file("TEBO01.DAT")), 0);
+    Record missing;
+    EXPECT_FALSE(ReadRecord(dir.file("TEBO01.DAT"), 0, missing));
+    EXPECT_EQ(fileSize(dir.file("TEBO01.DAT")), -1);  // a read never makes the file
     writeBytes(dir.file("TAIL.DAT"), std::string(2500, 'x'));
     EXPECT_EQ(CountRecords(dir.file("TAIL.DAT")), 2);
     Record r;
@@ -95,6 +100,48 @@ TEST(DataFile, AppendAlignsAfterAPartialTail) {
     Record r;
     ASSERT_TRUE(ReadRecord(f, 1, r));
     EXPECT_EQ(r.text(field::kName), "two");
+}
+
+// A file that is not a data file takes no records by any path that writes them: a text file
+// shorter than a record (whose start an append would overwrite), and whole records without
+// the signature. A data file with a partial tail after its records still takes them.
+TEST(DataFile, WritesGoOnlyIntoDataFiles) {
+    ScratchDir dir;
+    const std::string text = dir.file("notes.txt"), blob = dir.file("BLOB.DAT");
+    const std::string source = dir.file("SRC.DAT");
+    writeBytes(text, "a line of text\n");
+    writeBytes(blob, std::string(2 * kRecordSize, 'x'));
+    writeBytes(source, bytesOf({named("s")}));
+    const std::function<bool(const std::string&, std::string*)> writes[] = {
+        [](const std::string& f, std::string* e) { return AppendRecord(f, named("n"), e); },
+        [](const std::string& f, std::string* e) { return WriteRecord(f, 0, named("n"), e); },
+        [](const std::string& f, std::string* e) { return CompactFile(f, 1, {}, e); },
+        [](const std::string& f, std::string* e) {
+            return sortDataFile(f, 0, {}, e) == SortOutcome::Sorted;
+        },
+        [&](const std::string& f, std::string* e) {
+            const MergeOutcome out =
+                mergeDataFiles({source}, f, dir.file("work"), [] { return MergeSave::Append; });
+            *e = out.message;
+            return out.status == MergeOutcome::Done;
+        },
+    };
+    for (const std::string& f : {text, blob}) {
+        const std::string before = readBytes(f);
+        for (const auto& write : writes) {
+            std::string error;
+            EXPECT_FALSE(write(f, &error)) << f;
+            // Sorting a file without a whole record has nothing to do and says nothing.
+            if (f == blob || !error.empty()) {
+                EXPECT_NE(error.find("データファイルではありません"), std::string::npos) << error;
+            }
+            EXPECT_EQ(readBytes(f), before) << f;
+        }
+    }
+    const std::string tailed = dir.file("TAILED.DAT");
+    writeBytes(tailed, bytesOf({named("one")}) + "partial");
+    EXPECT_EQ(notADataFile(tailed), "");
+    EXPECT_EQ(notADataFile(dir.file("NEW.DAT")), "");
 }
 
 TEST(DataFile, NoMoreThan32767Records) {

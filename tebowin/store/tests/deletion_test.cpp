@@ -18,6 +18,7 @@ using tebo::test::writeBytes;
 namespace {
 Record person(const std::string& name, uint8_t state = kStateNormal) {
     return tebo::test::record()
+        .signature()
         .bytes("名前", name)
         .stamps("20250101120000", "2025010112000001")
         .memo()

@@ -35,6 +35,7 @@ constexpr int kReading = 8, kName = 28, kMark = 48, kAddress = 74, kCompany = 42
 // A record with its key field set to raw bytes and its name as a label to find it by.
 Record record(int offset, const std::string& key, const std::string& label) {
     Record r;
+    r.setText(offset::kSignature, kSignatureWidth, kSignature);
     std::memcpy(r.data() + offset, key.data(), key.size());
     std::memcpy(r.data() + kName, label.data(), label.size());
     return r;

@@ -35,6 +35,7 @@ struct Home {
 
     int add(const char* name, bool stamped = true) {
         Record r;
+        r.setText(store::offset::kSignature, store::kSignatureWidth, store::kSignature);
         r.setText(store::field::kName, lit(name));
         if (stamped) store::StampNewRecord(r);
         store::AppendRecord(data, r);

@@ -85,6 +85,7 @@ class CardViewTest : public QObject {
         const std::string file = home.file("TEBO01.DAT");
         for (const bool memo : {false, true}) {
             store::Record r;
+            store::StampNewRecord(r);
             r.setByte(store::offset::kMemoFlag, memo ? 1 : 0);
             QVERIFY(store::AppendRecord(file, r));
         }

@@ -38,6 +38,7 @@ struct MergeOutcome {
     enum Status { Done, Cancelled, Failed } status = Failed;
     enum Step { Join, Save } step = Join;  // where it stopped
     std::string message;                   // UTF-8, for Failed: the old message texts with the path
+    std::string cause;  // for Failed: one line naming the file and the real reason
 };
 
 // Progress: the records handled so far of twice the sum of the sources' records; returns false

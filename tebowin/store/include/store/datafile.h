@@ -14,8 +14,11 @@ namespace tebo::store {
 // On-disk rules and the promises kept here:
 //  1. A data file is a plain sequence of 1024-byte records; record n lies at n * 1024. A
 //     partial tail is not counted and is dropped by the next compaction.
-//  2. Counting, reading, writing and appending create a missing file empty (the old
-//     open-or-create rule); finding by stamp and compacting open existing files only.
+//  2. Counting, reading, finding by stamp and compacting never create a file; writing and
+//     appending create a missing file (the old open-or-create rule).
+//  2a. Records are written only into a data file: a missing or empty file, or one that holds
+//     at least one whole record, the first carrying the signature. Any other file is refused
+//     with a message and left as it is.
 //  3. A file never holds more than 32767 records: an append or write beyond that is refused
 //     and the file stays as it was.
 //  4. Appending writes at the record boundary after the last whole record, so a partial
@@ -23,11 +26,14 @@ namespace tebo::store {
 //  5. Compaction rewrites the file through the atomic replace: killed at any moment, the
 //     file is either the old one or the compacted one.
 
-// The record count: file size / 1024 (at most 32767; a missing file is created, giving 0).
+// The record count: file size / 1024 (at most 32767; 0 for a missing file, which stays missing).
 int16_t CountRecords(const std::string& path);
 
 // True when a whole record was read.
 bool ReadRecord(const std::string& path, int index, Record& record);
+
+// Why records may not be written into path ("" when they may): see rule 2a.
+std::string notADataFile(const std::string& path);
 
 // Writes record index; index = count extends the file. error receives the reason.
 bool WriteRecord(const std::string& path, int index, const Record& record,

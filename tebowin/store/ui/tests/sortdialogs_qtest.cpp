@@ -27,7 +27,7 @@ using tebo::test::writeBytes;
 namespace {
 
 Record person(const std::string& reading, const std::string& name) {
-    return tebo::test::record().bytes("フリガナ", reading).bytes("名前", name);
+    return tebo::test::record().signature().bytes("フリガナ", reading).bytes("名前", name);
 }
 
 std::string bytesOf(const std::vector<Record>& records) {

@@ -20,7 +20,11 @@ using tebo::test::writeBytes;
 namespace {
 
 Record person(const std::string& reading, const std::string& name, char mark) {
-    return tebo::test::record().bytes("フリガナ", reading).bytes("名前", name).mark(mark);
+    return tebo::test::record()
+        .signature()
+        .bytes("フリガナ", reading)
+        .bytes("名前", name)
+        .mark(mark);
 }
 
 std::string bytesOf(const std::vector<Record>& records) {
