@@ -25,19 +25,19 @@ namespace tebo::profile {
 
 std::string readString(const std::string& file, std::string_view section, std::string_view key,
                        std::string_view fallback);
-int readInt(const std::string& file, std::string_view section, std::string_view key,
-            int fallback);
+int readInt(const std::string& file, std::string_view section, std::string_view key, int fallback);
 // True when the key is present in the file.
 bool hasKey(const std::string& file, std::string_view section, std::string_view key);
 
 // Writes key=value. Fails for texts that would break the file (line ends, a key with "=",
 // a section with "]") and when the file cannot be rewritten (error receives the reason).
-bool writeString(const std::string& file, std::string_view section, std::string_view key,
-                 std::string_view value, std::string* error = nullptr);
-bool deleteKey(const std::string& file, std::string_view section, std::string_view key,
-               std::string* error = nullptr);
-bool deleteSection(const std::string& file, std::string_view section,
-                   std::string* error = nullptr);
+[[nodiscard]] bool writeString(const std::string& file, std::string_view section,
+                               std::string_view key, std::string_view value,
+                               std::string* error = nullptr);
+[[nodiscard]] bool deleteKey(const std::string& file, std::string_view section,
+                             std::string_view key, std::string* error = nullptr);
+[[nodiscard]] bool deleteSection(const std::string& file, std::string_view section,
+                                 std::string* error = nullptr);
 
 // The keys of a section and the sections of the file, in file order, without repeats.
 std::vector<std::string> keys(const std::string& file, std::string_view section);

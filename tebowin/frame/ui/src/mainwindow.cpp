@@ -188,8 +188,10 @@ bool MainWindow::startUp() {
     m_barShown = base::readIntSetting(home, base::setting::kControlBarShown) == 1;
     m_bar = new ControlBar(ui::dialogFont(ini), m_client);
     m_bar->setVisible(m_barShown);
-    // 8. The card font, the layout and the card view with its item commands.
-    card::LoadLayout(home, m_layout);
+    // 8. The card font, the layout and the card view with its item commands. Without a
+    // layout the card is empty; the user is told why.
+    if (const card::LayoutLoad load = card::loadLayout(home, m_layout); !load.error.empty())
+        ui::messages().warn(this, QString::fromStdString(load.error), "TEBO/Win");
     m_card = new card::CardView(m_layout, card::cardLook(m_settings.display), m_client);
     connect(m_card, &card::CardView::mouse, this,
             [this](card::CardView::Mouse action, Qt::KeyboardModifiers modifiers) {
@@ -396,7 +398,10 @@ void MainWindow::postCommand(int command) {
 
 int MainWindow::refreshTitle() {
     // The list file may have changed under the commands that manage it (a comment, the order).
-    (void)store::readDataFileList(m_options.home, m_list);
+    // When it cannot be read the entries held stay in use, and the user is told.
+    std::string error;
+    if (!store::readDataFileList(m_options.home, m_list, &error))
+        ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");
     store::refreshCurrentDataFile(m_current, m_options.home, m_list);
     setWindowTitle(sjis::toQString(titleText(m_current.comment, m_current.count)));
     if (m_card) m_card->setVisible(m_current.count > 0);
@@ -509,14 +514,19 @@ void MainWindow::showNoticesAtStart() {
     const std::string& home = m_options.home;
     const std::string key = noticeKey(notices().front());
     if (!newestNoticeIsNew(base::readSetting(home, base::setting::kNoticesShown))) return;
+    // Without the key stored the notice would come at every start: it is not shown, and the
+    // user is told why.
     std::string error;
-    if (!base::writeSetting(home, base::setting::kNoticesShown, key, &error)) return;
+    if (!base::writeSetting(home, base::setting::kNoticesShown, key, &error)) {
+        ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");
+        return;
+    }
     NoticeBox box(this, base::settingsFile(home));
     box.exec();
-    if (box.readLater())
-        (void)profile::deleteKey(base::settingsFile(home),
-                                 sjis::lit(base::setting::kNoticesShown.section),
-                                 sjis::lit(base::setting::kNoticesShown.key));
+    if (box.readLater() && !profile::deleteKey(base::settingsFile(home),
+                                               sjis::lit(base::setting::kNoticesShown.section),
+                                               sjis::lit(base::setting::kNoticesShown.key), &error))
+        ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");
 }
 
 HelpWindow* MainWindow::helpWindow() {

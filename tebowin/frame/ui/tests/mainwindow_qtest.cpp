@@ -331,6 +331,29 @@ class MainWindowTest : public QObject {
         window.runCommand(cmd::Exit);
     }
 
+    // Failures the window met used to pass in silence: an unreadable layout gave an empty
+    // card, an unreadable list kept stale entries. Each is told through the messages.
+    void failedReadsAtStartAndRefreshAreTold() {
+        test::ScratchDir home;
+        prepareHome(home.path(), 0);
+        QVERIFY(QDir().mkdir(QString::fromStdString(card::layoutFilePath(home.path()))));
+        ui::RecordingMessages messages;
+        SilentPlayer player;
+        frame::MainWindow window({home.path(), true, &player, {}});
+        window.setDataErrorChoice([] { return 2; });
+        QVERIFY(window.startUp());
+        QCOMPARE(messages.shown.size(), size_t(1));
+        QVERIFY(messages.shown[0].text.contains(u("レイアウトファイルを読み取れません")));
+        QVERIFY(messages.shown[0].text.contains(u("TEBO@DVL.DAT")));
+        {
+            test::FailCalls eio(faults::Op::Read, "TEBO@LST.DAT");
+            window.runCommand(cmd::RefreshTitle);
+        }
+        QCOMPARE(messages.shown.size(), size_t(2));
+        QVERIFY(messages.shown[1].text.contains(u("TEBO@LST.DAT")));
+        window.runCommand(cmd::Exit);
+    }
+
     void minimisedWindowKeepsTheStoredPlacement() {
         test::ScratchDir home;
         prepareHome(home.path(), 0);
