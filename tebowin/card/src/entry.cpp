@@ -49,9 +49,10 @@ QString textAt(const Record& record, int offset, int width) {
 FieldPut putTextAt(Record& record, int offset, int width, const QString& text, QString* badChar) {
     if (offset < 0 || width <= 0 || static_cast<size_t>(offset + width) > store::kRecordSize)
         return FieldPut::Kept;
-    if (text == textAt(record, offset, width)) return FieldPut::Kept;
-    const std::optional<std::string> bytes = sjis::fromQString(text, badChar);
+    const std::string_view stored = record.text(offset, width);
+    const std::optional<std::string> bytes = sjis::keepStoredUnlessEdited(text, stored, badChar);
     if (!bytes) return FieldPut::Unusable;
+    if (*bytes == stored) return FieldPut::Kept;
     sjis::setFieldText(record.data() + offset, static_cast<size_t>(width), *bytes);
     return FieldPut::Written;
 }

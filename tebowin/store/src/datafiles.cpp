@@ -73,10 +73,7 @@ bool passwordMatches(const DataFileEntry& entry, std::string_view typed) {
 bool changeEntry(const std::string& home, int index, bool isCurrent, const EntryChange& change,
                  std::string* error) {
     DataFileList list;
-    if (!readDataFileList(home, list)) {
-        if (error) *error = "データファイルの一覧を読めません。";
-        return false;
-    }
+    if (!readDataFileList(home, list, error)) return false;
     DataFileEntry entry = list[static_cast<size_t>(index)];
     if (!entry.setComment(change.comment)) {
         if (error) *error = "コメントは40バイトまでです。";

@@ -62,9 +62,9 @@ bool CategoryCommentsDialog::collect(base::CategoryComments& comments) const {
     for (int i = 0; i < base::kCategories; ++i) {
         const QLineEdit* edit = m_edits[static_cast<size_t>(i)];
         std::string& comment = comments.comments[static_cast<size_t>(i)];
-        if (edit->text() == sjis::toQString(comment)) continue;  // unchanged: same bytes
         QString bad;
-        const std::optional<std::string> bytes = sjis::fromQString(edit->text(), &bad);
+        const std::optional<std::string> bytes =
+            sjis::keepStoredUnlessEdited(edit->text(), comment, &bad);
         if (!bytes) {
             ui::messages().warn(
                 const_cast<CategoryCommentsDialog*>(this),

@@ -633,9 +633,10 @@ bool ConfigDialog::readControls(ConfigValues& v, QString* problem) const {
     v.cardFontSize = base::evenFontSize(d.size.value());
     v.underline = d.underline->isChecked();
 
+    // out holds the value the page opened with: a text left as it was keeps those bytes.
     QString bad;
     const auto bytes = [&](const QString& text, std::string& out) {
-        if (auto converted = sjis::fromQString(text, &bad)) {
+        if (auto converted = sjis::keepStoredUnlessEdited(text, out, &bad)) {
             out = *converted;
             return true;
         }

@@ -125,6 +125,27 @@ class DataFileDialogsTest : public QObject {
         QCOMPARE(after.state(), kListProtected);
     }
 
+    // A comment that was not edited keeps its bytes: ED 40 and 87 90 have other codes for
+    // the same characters (FA 5C, 81 E0) that converting the text back would give.
+    void anUneditedCommentKeepsItsBytes() {
+        Home home;
+        home.prepare();
+        const std::string comment = "\xED\x40\x87\x90 home";
+        std::string list = tebo::test::readBytes(dataFileListPath(home.path()));
+        list.replace(1, kListCommentWidth, std::string(kListCommentWidth, '\0'));
+        list.replace(1, comment.size(), comment);
+        tebo::test::writeBytes(dataFileListPath(home.path()), list);
+        EntryChangeDialog d(nullptr, home.path(), 0, true);
+        d.okButton()->click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(home.entry(0).comment(), comment);
+        // An edited comment is converted as typed.
+        EntryChangeDialog e(nullptr, home.path(), 0, true);
+        e.commentEdit()->setText(e.commentEdit()->text() + "!");
+        e.okButton()->click();
+        QCOMPARE(home.entry(0).comment(), std::string("\xFA\x5C\x81\xE0 home!"));
+    }
+
     void theCurrentFileOfANewHomeCanBeRegistered() {
         // Data file 1 is current from the first start on, though its entry is unregistered.
         Home home;
