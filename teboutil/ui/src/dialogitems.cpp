@@ -62,7 +62,9 @@ QString unusableCharacterMessage(const QString& badChar) {
 
 int GETDLGITEMBUFF(const QWidget* control, char* field, size_t fieldSize, QString* badChar) {
     if (!field || fieldSize == 0) return 0;
-    const auto bytes = tebo::sjis::fromQString(tebo::ui::controlText(control), badChar);
+    // The field holds what the control was filled from: an unchanged text keeps those bytes.
+    const auto bytes = tebo::sjis::keepStoredUnlessEdited(
+        tebo::ui::controlText(control), tebo::sjis::fieldText(field, fieldSize), badChar);
     if (!bytes) return tebo::ui::kNoCp932Form;
     tebo::sjis::setFieldText(field, fieldSize, *bytes);
     return static_cast<int>(tebo::sjis::cutLength(*bytes, fieldSize));

@@ -56,6 +56,21 @@ class DialogItemsTest : public QObject {
         QVERIFY(tebo::ui::unusableCharacterMessage(bad).contains(bad));
     }
 
+    void getBuffKeepsTheBytesOfAnUnchangedText() {
+        char field[6] = {'\xED', '\x40', '\x87', '\x90', 'a', '\0'};  // two codes of two characters
+        QLineEdit edit;
+        QCOMPARE(SETDLGITEMBUFF(&edit, field, 6), 5);
+        QCOMPARE(GETDLGITEMBUFF(&edit, field, 6), 5);
+        QCOMPARE(QByteArray(field, 6), QByteArray("\xED\x40\x87\x90"
+                                                  "a\0",
+                                                  6));
+        edit.setText(edit.text() + "b");
+        QCOMPARE(GETDLGITEMBUFF(&edit, field, 6), 6);
+        QCOMPARE(QByteArray(field, 6), QByteArray("\xFA\x5C\x81\xE0"
+                                                  "ab",
+                                                  6));
+    }
+
     void setBuff() {
         QLineEdit edit;
         const std::string full = lit("日本") + "XY";  // a 4-byte field followed by other bytes

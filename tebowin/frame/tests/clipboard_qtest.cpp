@@ -19,7 +19,7 @@ class ClipboardTest : public QObject {
         store::Record r;
         for (size_t i = 0; i < store::kRecordSize; ++i)
             r.bytes[i] = static_cast<char>(fill + i % 7);
-        return test::RecordBuilder(r).stamps("20261220150000", "2026122015000000");
+        return test::RecordBuilder(r).signature().stamps("20261220150000", "2026122015000000");
     }
 
   private slots:

@@ -27,9 +27,10 @@ constexpr int kNoCp932Form = -1;
 
 // Copies the control's text into a fixed-width field: exactly fieldSize bytes, padded with zero
 // bytes, without a terminator when the text fills the field; a longer text is cut without
-// splitting a double-byte character. Returns the number of text bytes in the field. When the
-// text has a character without a cp932 form, the field is left unchanged, badChar (when given)
-// receives that character and the result is tebo::ui::kNoCp932Form.
+// splitting a double-byte character. A text the field already shows keeps the field's own
+// bytes (a character with two codes is not re-encoded). Returns the number of text bytes in the
+// field. When the text has a character without a cp932 form, the field is left unchanged, badChar
+// (when given) receives that character and the result is tebo::ui::kNoCp932Form.
 [[nodiscard]] int GETDLGITEMBUFF(const QWidget* control, char* field, size_t fieldSize,
                                  QString* badChar = nullptr);
 // Sets the control's text from a fixed-width field: its bytes up to the first zero byte, at most
