@@ -108,8 +108,9 @@ void TouchRecord(Record& record) {
 
 bool forEachRecord(const std::string& path,
                    const std::function<bool(int index, const Record& record)>& visit) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    const OpenedFile opened = openExistingFile(path, O_RDONLY);
+    if (!opened.ok()) return false;
+    const int fd = opened.file;
     std::vector<Record> block(kBlockRecords);
     int index = 0;
     bool go = true, failed = false;
@@ -123,7 +124,7 @@ bool forEachRecord(const std::string& path,
             go = visit(index++, block[i]);
         if (got < kBlockRecords) break;
     }
-    ::close(fd);
+    FILECLOSE(fd);
     return !failed;
 }
 
@@ -151,11 +152,12 @@ bool CompactFile(const std::string& path, int n, const CompactOptions& options,
         if (error) *error = "「" + path + "」を開けません。" + systemErrorText(errno);
         return false;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (error) *error = "「" + path + "」を開けません。" + systemErrorText(errno);
+    const OpenedFile opened = openExistingFile(path, O_RDONLY);
+    if (!opened.ok()) {
+        if (error) *error = "「" + path + "」を開けません。" + systemErrorText(opened.error);
         return false;
     }
+    const int fd = opened.file;
     int readError = 0;
     int dropped = 0;
     const bool replaced = replaceFileAtomically(
@@ -185,7 +187,7 @@ bool CompactFile(const std::string& path, int n, const CompactOptions& options,
             return true;
         },
         error);
-    ::close(fd);
+    FILECLOSE(fd);
     if (readError && error)
         *error = "「" + path + "」を読めませんでした。" + systemErrorText(readError);
     if (replaced && options.onDropped)
