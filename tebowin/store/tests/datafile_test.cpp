@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -197,4 +198,31 @@ TEST(FieldTable, NamesTheRecordAsStored) {
     }
     EXPECT_EQ(birthRows, 3);
     EXPECT_EQ(nameSjis(*fieldByItem(10017)), "\x93\x64\x98\x62\x94\xD4\x8D\x86");  // 電話番号
+}
+
+// The writes of one data file, each failing at every one of its file operations in turn: a
+// reported failure leaves the file as it was.
+TEST(DataFile, ErrorAtEveryOperationOfTheDataFileWrites) {
+    const auto three = [](const std::string& d) {
+        writeBytes(d + "/A.DAT",
+                   bytesOf({named("c"), named("a", kStateMarkedForRemoval), named("b")}));
+    };
+    const struct {
+        const char* name;
+        std::function<bool(const std::string&)> write;
+    } cases[] = {
+        {"record appended",
+         [](const std::string& d) { return AppendRecord(d + "/A.DAT", named("n")); }},
+        {"record written",
+         [](const std::string& d) { return WriteRecord(d + "/A.DAT", 1, named("n")); }},
+        {"file compacted", [](const std::string& d) { return CompactFile(d + "/A.DAT", 3); }},
+        {"file sorted",
+         [](const std::string& d) { return sortDataFile(d + "/A.DAT", 0) == SortOutcome::Sorted; }},
+    };
+    for (const auto& c : cases) {
+        const auto loop = tebo::test::failAtEveryOperation(three, c.write);
+        std::printf("%s\n", tebo::test::describe(c.name, loop).c_str());
+        EXPECT_GT(loop.reportedFailures, 0) << c.name;
+        for (const auto& p : loop.problems) ADD_FAILURE() << c.name << ": " << p;
+    }
 }
