@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     comments.comments[1] = sjis::lit("仕事関係の人");
     (void)base::writeCategoryComments(h, comments);
     LayoutMemory layout;
-    LoadLayout(h, layout);
+    if (!loadLayout(h, layout).error.empty()) return 1;
     CardEnvironment env{h, &comments, true};
 
     {
