@@ -1,0 +1,393 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "output/conversion.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+
+#include "base/settingsrecord.h"
+#include "store/currentfile.h"
+#include "store/datafile.h"
+#include "store/datafilelist.h"
+#include "teboutil/atomicfile.h"
+#include "teboutil/fileio.h"
+#include "teboutil/sjis.h"
+
+namespace tebo::output {
+
+namespace {
+
+constexpr const char* kModeNames[kModes] = {
+    "ＣＳＶファイルに出力",
+    "ＣＲＳファイルに出力",
+    "ＣＳＶファイルの読込",
+    "ＣＲＳファイルの読込",
+};
+
+constexpr size_t kSelectionNameWidth = 24;
+
+int16_t readInt16(const char* p) {
+    return static_cast<int16_t>(static_cast<uint8_t>(p[0]) | static_cast<uint8_t>(p[1]) << 8);
+}
+void putInt16(std::string& out, int value) {
+    out.push_back(static_cast<char>(value & 0xFF));
+    out.push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+
+// Calls line for every line of text that is not a comment, as a reader of a text file with a
+// buffer of limit bytes sees it: CR LF reads as one LF, a line ends after its LF or after limit
+// bytes, whichever comes first, and the last line may lack its end. A line that begins with
+// ";" is skipped whole, also beyond the limit, so the header of a long field list never comes
+// back as values.
+template <typename F>
+void forEachLine(std::string_view text, size_t limit, F&& line) {
+    std::string current;
+    size_t i = 0;
+    bool continuesComment = false;
+    while (i < text.size()) {
+        current.clear();
+        while (i < text.size() && current.size() < limit) {
+            char c = text[i++];
+            if (c == '\r' && i < text.size() && text[i] == '\n') c = text[i++];
+            current.push_back(c);
+            if (c == '\n') break;
+        }
+        const bool comment = continuesComment || current.starts_with(';');
+        continuesComment = comment && current.back() != '\n';
+        if (!comment) line(std::string_view(current));
+    }
+}
+
+// The line without one line end (LF or CR).
+std::string_view withoutLineEnd(std::string_view line) {
+    if (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    return line;
+}
+
+// Puts a value read from text into its field: up to its first NUL byte, cut at the width
+// without splitting a double-byte character.
+void putValue(store::Record& record, const store::FieldDef& field, std::string_view value) {
+    value = value.substr(0, value.find('\0'));
+    value = value.substr(0, sjis::cutLength(value, static_cast<size_t>(field.width)));
+    sjis::setFieldText(record.data() + field.offset, static_cast<size_t>(field.width), value);
+}
+
+void parseCsvLine(std::string_view line, const std::vector<const store::FieldDef*>& fields,
+                  store::Record& record) {
+    line = withoutLineEnd(line);
+    std::string value;
+    size_t k = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        // A double quote followed by a comma ends a value; so does a tab.
+        const bool quoteComma = c == '"' && i + 1 < line.size() && line[i + 1] == ',';
+        if (quoteComma || c == '\t') {
+            if (k < fields.size()) putValue(record, *fields[k], value);
+            value.clear();
+            ++k;
+            if (quoteComma) ++i;
+        } else if (c != '"' && value.size() < kCsvValueLimit) {
+            value.push_back(c);
+        }
+    }
+}
+
+// Visits the first total records of a data file, read in blocks; false when it cannot be opened
+// or a read fails, or visit returned false.
+template <typename F>
+bool forEachRecordOf(const std::string& path, int total, F&& visit) {
+    constexpr uint16_t kBlock = 64;
+    const OpenedFile opened = openExistingFile(path, O_RDONLY);
+    if (!opened.ok()) return false;
+    std::vector<store::Record> block(kBlock);
+    bool ok = true;
+    for (int index = 0; ok && index < total;) {
+        const auto want = static_cast<uint16_t>(std::min<int>(kBlock, total - index));
+        const Transfer t = readRecords(opened.file, block.data(), store::kRecordSize,
+                                       static_cast<uint16_t>(index), want);
+        ok = t.complete(want);
+        for (uint16_t i = 0; ok && i < want; ++i) ok = visit(index++, block[i]);
+    }
+    FILECLOSE(opened.file);
+    return ok;
+}
+
+}  // namespace
+
+const char* modeName(int mode) { return mode >= 0 && mode < kModes ? kModeNames[mode] : nullptr; }
+
+ConversionTable builtInConversionTable() {
+    ConversionTable table;
+    for (const store::FieldDef& f : store::fieldTable()) table.push_back({&f, f.converts});
+    return table;
+}
+
+std::vector<const store::FieldDef*> convertedFields(const ConversionTable& table) {
+    std::vector<const store::FieldDef*> out;
+    for (const ConversionRow& row : table)
+        if (row.converts) out.push_back(row.field);
+    return out;
+}
+
+std::string fieldSelectionPath(const std::string& home) {
+    return store::companionPath(home, "TFS");
+}
+
+std::optional<ConversionTable> loadConversionTable(const std::string& home, std::string* error) {
+    const std::string path = fieldSelectionPath(home);
+    const FileRead read = readFile(path);
+    if (read.missing()) return builtInConversionTable();
+    if (!read.ok()) {
+        if (error) *error = readFailureText(path, read);
+        return std::nullopt;
+    }
+    ConversionTable table;
+    std::vector<bool> named(store::fieldTable().size(), false);
+    for (size_t at = 0; at + kSelectionRowSize <= read.bytes.size(); at += kSelectionRowSize) {
+        const char* row = read.bytes.data() + at;
+        const store::FieldDef* f = store::fieldByItem(readInt16(row));
+        if (!f) continue;
+        const auto index = static_cast<size_t>(f - store::fieldTable().data());
+        if (named[index]) continue;
+        named[index] = true;
+        table.push_back({f, readInt16(row + 4) == 1});
+    }
+    for (const store::FieldDef& f : store::fieldTable())
+        if (!named[static_cast<size_t>(&f - store::fieldTable().data())])
+            table.push_back({&f, f.converts});
+    return table;
+}
+
+std::string selectionFileBytes(const ConversionTable& table) {
+    std::string out;
+    for (const ConversionRow& row : table) {
+        putInt16(out, row.field->item);
+        putInt16(out, row.field->order);
+        putInt16(out, row.converts ? 1 : 0);
+        putInt16(out, row.field->offset);
+        putInt16(out, row.field->width);
+        std::string name = store::nameSjis(*row.field);
+        name.resize(kSelectionNameWidth, '\0');
+        out += name;
+    }
+    return out;
+}
+
+bool saveConversionTable(const std::string& home, const ConversionTable& table,
+                         std::string* error) {
+    return replaceFileAtomically(fieldSelectionPath(home), selectionFileBytes(table), error);
+}
+
+HeaderInfo headerInfoFor(const std::string& home, const std::string& path, int currentNumber) {
+    HeaderInfo info;
+    store::DataFileList list;
+    if (!store::readDataFileList(home, list)) {
+        info.number = currentNumber + 1;
+        info.count = store::CountRecords(path);
+        return info;
+    }
+    int entry = -1;
+    for (int k = 0; k < store::kListEntries && entry < 0; ++k) {
+        const store::DataFileEntry& e = list[static_cast<size_t>(k)];
+        if (e.isRegistered() && store::resolveDataPath(home, e.storedPath()) == path) entry = k;
+    }
+    if (entry < 0) entry = std::clamp(currentNumber, 0, store::kListEntries - 1);
+    const store::DataFileEntry& e = list[static_cast<size_t>(entry)];
+    info.number = entry + 1;
+    info.title = std::string(e.comment());
+    info.count = store::CountRecords(store::resolveDataPath(home, e.storedPath()));
+    return info;
+}
+
+std::string headerText(const HeaderInfo& info, const ClockReading& at,
+                       const std::vector<const store::FieldDef*>& fields) {
+    static const std::string records = sjis::lit("件)  変換日時(");
+    static const std::string items = sjis::lit("; 項目 =");
+    char number[32];
+    std::snprintf(number, sizeof number, "; No.%d ", info.number);
+    char count[16];
+    std::snprintf(count, sizeof count, "(%d", info.count);
+    char date[48];
+    std::snprintf(date, sizeof date, "%4d.%2d.%2d %2d:%02d)\r\n", at.year, at.month, at.day,
+                  at.hour, at.minute);
+    std::string out = number + info.title + count + records + date + items;
+    for (const store::FieldDef* f : fields) out += " " + store::nameSjis(*f);
+    out += "\r\n;\r\n";
+    return out;
+}
+
+std::string pageText(int number, int total) {
+    char line[48];
+    std::snprintf(line, sizeof line, "; Page(%d/%d)\r\n", number, total);
+    return line;
+}
+
+std::string recordText(const store::Record& record, Format format,
+                       const std::vector<const store::FieldDef*>& fields) {
+    std::string out;
+    for (const store::FieldDef* f : fields) {
+        const std::string_view value = record.text(*f);
+        if (format == Format::Csv) {
+            out += '"';
+            out += value;
+            out += "\",";
+        } else {
+            out += value;
+            out += "\r\n";
+        }
+    }
+    if (format == Format::Csv) out += "\r\n";
+    return out;
+}
+
+ExportResult exportRecords(const std::string& dataFile, const std::string& out, Format format,
+                           const ConversionTable& table, const ExportOptions& options) {
+    ExportResult result;
+    const FileSize size = fileSize(dataFile);
+    if (!size.ok() && size.status != ReadStatus::Missing) {
+        result.outcome = ExportOutcome::SourceFailed;
+        result.error = readFailureText(dataFile, {size.status, size.error, {}});
+        return result;
+    }
+    const auto total =
+        static_cast<int>(std::min<uint64_t>(size.bytes / store::kRecordSize, store::kMaxRecords));
+    if (total == 0) {
+        result.outcome = ExportOutcome::Empty;
+        return result;
+    }
+    std::string before;
+    if (options.append) {
+        FileRead old = readFile(out);
+        if (!old.ok() && !old.missing()) {
+            result.outcome = ExportOutcome::OutputFailed;
+            result.error = readFailureText(out, old);
+            return result;
+        }
+        before = std::move(old.bytes);
+    }
+    const std::vector<const store::FieldDef*> fields = convertedFields(table);
+    bool readFailed = false;
+    std::string error;
+    const bool written = replaceFileAtomically(
+        out,
+        [&](FileSink& sink) {
+            sink.write(before.data(), before.size());
+            if (options.comments) {
+                const std::string header = headerText(options.header, now(), fields);
+                sink.write(header.data(), header.size());
+            }
+            std::string text;
+            const bool read =
+                forEachRecordOf(dataFile, total, [&](int index, const store::Record& r) {
+                    text.clear();
+                    if (options.comments) text = pageText(index + 1, total);
+                    text += recordText(r, format, fields);
+                    result.records = index + 1;
+                    return sink.write(text.data(), text.size());
+                });
+            readFailed = !read && sink.error() == 0;
+            return read && sink.error() == 0;
+        },
+        &error);
+    if (!written) {
+        result.outcome = readFailed ? ExportOutcome::SourceFailed : ExportOutcome::OutputFailed;
+        result.error = readFailed && error.empty()
+                           ? "データファイル '" + dataFile + "' を読めません。"
+                           : error;
+        result.records = 0;
+    }
+    return result;
+}
+
+std::vector<store::Record> parseRecords(std::string_view text, Format format,
+                                        const std::vector<const store::FieldDef*>& fields) {
+    std::vector<store::Record> records;
+    if (format == Format::Csv) {
+        forEachLine(text, kCsvLineLimit, [&](std::string_view line) {
+            store::Record r;
+            parseCsvLine(line, fields, r);
+            store::StampNewRecord(r);
+            records.push_back(r);
+        });
+        return records;
+    }
+    store::Record r;
+    size_t row = 0;
+    forEachLine(text, kCrsLineLimit, [&](std::string_view line) {
+        if (fields.empty()) return;
+        putValue(r, *fields[row], withoutLineEnd(line));
+        if (++row == fields.size()) {
+            store::StampNewRecord(r);
+            records.push_back(r);
+            r = store::Record{};
+            row = 0;
+        }
+    });
+    if (row > 0) {
+        store::StampNewRecord(r);
+        records.push_back(r);
+    }
+    return records;
+}
+
+std::optional<std::string> readImportInput(const std::string& in, std::string* error) {
+    FileRead read = readFile(in);
+    if (!read.ok()) {
+        if (error) *error = readFailureText(in, read);
+        return std::nullopt;
+    }
+    return std::move(read.bytes);
+}
+
+ImportResult storeImported(const std::string& dataFile, const std::vector<store::Record>& records,
+                           bool replace) {
+    ImportResult result;
+    std::string before;
+    if (!replace) {
+        FileRead old = readFile(dataFile);
+        if (!old.ok() && !old.missing()) {
+            result.error = readFailureText(dataFile, old);
+            return result;
+        }
+        before = std::move(old.bytes);
+        before.resize(before.size() / store::kRecordSize * store::kRecordSize);
+    }
+    const size_t total = before.size() / store::kRecordSize + records.size();
+    if (total > static_cast<size_t>(store::kMaxRecords)) {
+        result.error = "データファイル '" + dataFile + "' には " +
+                       std::to_string(store::kMaxRecords) + " 件までしか登録できません (" +
+                       std::to_string(total) + " 件になります)。";
+        return result;
+    }
+    std::string error;
+    const bool written = replaceFileAtomically(
+        dataFile,
+        [&](FileSink& sink) {
+            sink.write(before.data(), before.size());
+            for (const store::Record& r : records) sink.write(r.data(), store::kRecordSize);
+            return sink.error() == 0;
+        },
+        &error);
+    if (!written) {
+        result.error = error;
+        return result;
+    }
+    result.ok = true;
+    result.records = static_cast<int>(records.size());
+    return result;
+}
+
+ImportResult importRecords(const std::string& dataFile, const std::string& in, Format format,
+                           const ConversionTable& table, bool replace) {
+    ImportResult result;
+    const std::optional<std::string> text = readImportInput(in, &result.error);
+    if (!text) {
+        result.inputFailed = true;
+        return result;
+    }
+    return storeImported(dataFile, parseRecords(*text, format, convertedFields(table)), replace);
+}
+
+}  // namespace tebo::output
