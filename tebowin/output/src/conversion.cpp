@@ -8,6 +8,7 @@
 #include <fcntl.h>
 
 #include "base/settingsrecord.h"
+#include "store/carry.h"
 #include "store/currentfile.h"
 #include "store/datafile.h"
 #include "store/datafilelist.h"
@@ -191,7 +192,8 @@ HeaderInfo headerInfoFor(const std::string& home, const std::string& path, int c
     int entry = -1;
     for (int k = 0; k < store::kListEntries && entry < 0; ++k) {
         const store::DataFileEntry& e = list[static_cast<size_t>(k)];
-        if (e.isRegistered() && store::resolveDataPath(home, e.storedPath()) == path) entry = k;
+        if (e.isRegistered() && store::sameFile(store::resolveDataPath(home, e.storedPath()), path))
+            entry = k;
     }
     if (entry < 0) entry = std::clamp(currentNumber, 0, store::kListEntries - 1);
     const store::DataFileEntry& e = list[static_cast<size_t>(entry)];
