@@ -37,48 +37,53 @@ void putInt16(std::string& out, int value) {
     out.push_back(static_cast<char>((value >> 8) & 0xFF));
 }
 
-// Calls line for every line of text that is not a comment, as a reader of a text file with a
-// buffer of limit bytes sees it: CR LF reads as one LF, a line ends after its LF or after limit
-// bytes, whichever comes first, and the last line may lack its end. A line that begins with
-// ";" is skipped whole, also beyond the limit, so the header of a long field list never comes
-// back as values.
+// Calls line with every line of text that is not a comment, without one line end (LF or CR),
+// as a reader of a text file with a buffer of limit bytes sees it: CR LF reads as one LF, a
+// line ends after its LF or after limit bytes, whichever comes first, and the last line may lack
+// its end. A line that begins with ";" is skipped whole, also beyond the limit, so the header
+// of a long field list never comes back as values.
 template <typename F>
 void forEachLine(std::string_view text, size_t limit, F&& line) {
-    std::string current;
     size_t i = 0;
     bool continuesComment = false;
     while (i < text.size()) {
-        current.clear();
-        while (i < text.size() && current.size() < limit) {
-            char c = text[i++];
-            if (c == '\r' && i < text.size() && text[i] == '\n') c = text[i++];
-            current.push_back(c);
-            if (c == '\n') break;
+        const size_t lf = text.find('\n', i);
+        const bool ended = lf != std::string_view::npos;
+        const bool crlf = ended && lf > i && text[lf - 1] == '\r';
+        const size_t end = ended ? lf + 1 : text.size();
+        std::string_view content;
+        bool complete = ended;
+        if (end - i - (crlf ? 1 : 0) <= limit) {
+            content = text.substr(i, (ended ? lf - (crlf ? 1 : 0) : end) - i);
+            if (!ended && content.ends_with('\r')) content.remove_suffix(1);
+            i = end;
+        } else {
+            // No line end within the first limit bytes: they are a line of their own.
+            content = text.substr(i, limit);
+            if (content.ends_with('\r')) content.remove_suffix(1);
+            complete = false;
+            i += limit;
         }
-        const bool comment = continuesComment || current.starts_with(';');
-        continuesComment = comment && current.back() != '\n';
-        if (!comment) line(std::string_view(current));
+        const bool comment = continuesComment || content.starts_with(';');
+        continuesComment = comment && !complete;
+        if (!comment) line(content);
     }
-}
-
-// The line without one line end (LF or CR).
-std::string_view withoutLineEnd(std::string_view line) {
-    if (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    return line;
 }
 
 // Puts a value read from text into its field: up to its first NUL byte, cut at the width
 // without splitting a double-byte character.
 void putValue(store::Record& record, const store::FieldDef& field, std::string_view value) {
     value = value.substr(0, value.find('\0'));
-    value = value.substr(0, sjis::cutLength(value, static_cast<size_t>(field.width)));
-    sjis::setFieldText(record.data() + field.offset, static_cast<size_t>(field.width), value);
+    const auto width = static_cast<size_t>(field.width);
+    if (value.size() > width) value = value.substr(0, sjis::cutLength(value, width));
+    char* at = record.data() + field.offset;
+    std::memcpy(at, value.data(), value.size());
+    std::memset(at + value.size(), 0, width - value.size());
 }
 
 void parseCsvLine(std::string_view line, const std::vector<const store::FieldDef*>& fields,
-                  store::Record& record) {
-    line = withoutLineEnd(line);
-    std::string value;
+                  store::Record& record, std::string& value) {
+    value.clear();
     size_t k = 0;
     for (size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
@@ -95,21 +100,20 @@ void parseCsvLine(std::string_view line, const std::vector<const store::FieldDef
     }
 }
 
-// Visits the first total records of a data file, read in blocks; false when it cannot be opened
-// or a read fails, or visit returned false.
+// Visits the first total records of a data file, read in large blocks; false when it cannot be
+// opened, a read fails or ends early, or visit returned false.
 template <typename F>
 bool forEachRecordOf(const std::string& path, int total, F&& visit) {
-    constexpr uint16_t kBlock = 64;
+    constexpr int kBlock = 1024;
     const OpenedFile opened = openExistingFile(path, O_RDONLY);
     if (!opened.ok()) return false;
     std::vector<store::Record> block(kBlock);
     bool ok = true;
     for (int index = 0; ok && index < total;) {
-        const auto want = static_cast<uint16_t>(std::min<int>(kBlock, total - index));
-        const Transfer t = readRecords(opened.file, block.data(), store::kRecordSize,
-                                       static_cast<uint16_t>(index), want);
-        ok = t.complete(want);
-        for (uint16_t i = 0; ok && i < want; ++i) ok = visit(index++, block[i]);
+        const int want = std::min(kBlock, total - index);
+        const size_t bytes = static_cast<size_t>(want) * store::kRecordSize;
+        ok = readLarge(opened.file, block.data(), bytes) == bytes;
+        for (int i = 0; ok && i < want; ++i) ok = visit(index++, block[static_cast<size_t>(i)]);
     }
     FILECLOSE(opened.file);
     return ok;
@@ -221,9 +225,7 @@ std::string headerText(const HeaderInfo& info, const ClockReading& at,
 }
 
 std::string pageText(int number, int total) {
-    char line[48];
-    std::snprintf(line, sizeof line, "; Page(%d/%d)\r\n", number, total);
-    return line;
+    return "; Page(" + std::to_string(number) + "/" + std::to_string(total) + ")\r\n";
 }
 
 std::string recordText(const store::Record& record, Format format,
@@ -305,32 +307,28 @@ ExportResult exportRecords(const std::string& dataFile, const std::string& out, 
 
 std::vector<store::Record> parseRecords(std::string_view text, Format format,
                                         const std::vector<const store::FieldDef*>& fields) {
+    // Every record starts as a blank one with the signature and the creation stamp of this
+    // reading: what stamping each new record gives, without reading the clock for each.
+    store::Record blank;
+    store::StampNewRecord(blank);
     std::vector<store::Record> records;
+    const auto lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
     if (format == Format::Csv) {
+        records.reserve(lines);
+        std::string value;
         forEachLine(text, kCsvLineLimit, [&](std::string_view line) {
-            store::Record r;
-            parseCsvLine(line, fields, r);
-            store::StampNewRecord(r);
-            records.push_back(r);
+            parseCsvLine(line, fields, records.emplace_back(blank), value);
         });
         return records;
     }
-    store::Record r;
+    if (fields.empty()) return records;
+    records.reserve(lines / fields.size() + 1);
     size_t row = 0;
     forEachLine(text, kCrsLineLimit, [&](std::string_view line) {
-        if (fields.empty()) return;
-        putValue(r, *fields[row], withoutLineEnd(line));
-        if (++row == fields.size()) {
-            store::StampNewRecord(r);
-            records.push_back(r);
-            r = store::Record{};
-            row = 0;
-        }
+        if (row == 0) records.push_back(blank);
+        putValue(records.back(), *fields[row], line);
+        if (++row == fields.size()) row = 0;
     });
-    if (row > 0) {
-        store::StampNewRecord(r);
-        records.push_back(r);
-    }
     return records;
 }
 
