@@ -32,6 +32,7 @@
 #include "frame/ui/helpwindow.h"
 #include "frame/ui/waveplayer.h"
 #include "output/ui/lookupdialogs.h"
+#include "output/ui/outputcommands.h"
 #include "store/ui/storecommands.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
@@ -275,6 +276,11 @@ void MainWindow::registerOwnCommands() {
          }});
     card::setCardFeatures(
         m_data, [this] { return cardEnvironment(); }, m_layout);
+    output::setOutputFeatures(
+        m_data,
+        {m_options.home, [this] {
+             return output::HeaderInfo{m_current.number + 1, m_current.comment, m_current.count};
+         }});
     // The record shown goes on the clipboard, whichever window shows it.
     m_data.setFeature(cmd::CopyToClipboard, [](store::DataCommandContext& c) {
         std::string error;

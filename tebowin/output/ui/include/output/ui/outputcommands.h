@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Output's data commands on the file and page of a data-command context: the file conversion
+// 187 and the mail document 184. Their dialogs open over the context's owner.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "output/conversion.h"
+#include "store/datacommands.h"
+
+namespace tebo::output {
+
+struct OutputFeatures {
+    std::string home;
+    // The current data file as the conversion's header names it, asked at each run.
+    std::function<HeaderInfo()> currentDataFile;
+};
+
+// Registers the file conversion 187 and the mail document 184.
+void setOutputFeatures(store::DataCommandHandler& handler, OutputFeatures features);
+
+}  // namespace tebo::output

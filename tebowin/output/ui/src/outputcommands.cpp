@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "output/ui/outputcommands.h"
+
+#include "base/commandids.h"
+#include "output/ui/conversiondialogs.h"
+#include "store/datafile.h"
+
+namespace tebo::output {
+
+void setOutputFeatures(store::DataCommandHandler& handler, OutputFeatures features) {
+    handler.setFeature(cmd::TextConversion, [features](store::DataCommandContext& c) {
+        ConversionDialog dialog(c.owner, features.home, c.path, features.currentDataFile);
+        dialog.exec();
+        c.count = store::CountRecords(c.path);
+        if (c.page >= c.count) c.page = static_cast<int16_t>(c.count > 0 ? c.count - 1 : 0);
+        return dialog.changedData() ? 1 : 0;
+    });
+}
+
+}  // namespace tebo::output
