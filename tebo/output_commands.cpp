@@ -9,6 +9,8 @@
 #include "base/settingsrecord.h"
 #include "cli.h"
 #include "output/conversion.h"
+#include "output/mail.h"
+#include "store/datafile.h"
 
 namespace tebo::cli {
 namespace {
@@ -92,6 +94,65 @@ int fields(Context& c) {
     return kOk;
 }
 
+// "YYYY-MM-DDTHH:MM".
+ClockReading parseMoment(const std::string& text) {
+    ClockReading r;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+    char tail = 0;
+    if (text.size() != 16 ||
+        std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d%c", &y, &mo, &d, &h, &mi, &tail) != 5 ||
+        mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59)
+        usage("--now は YYYY-MM-DDTHH:MM です: " + text);
+    r.year = static_cast<uint16_t>(y);
+    r.month = static_cast<uint16_t>(mo);
+    r.day = static_cast<uint16_t>(d);
+    r.hour = static_cast<uint16_t>(h);
+    r.minute = static_cast<uint16_t>(mi);
+    return r;
+}
+
+int mail(Context& c) {
+    std::vector<std::string> plain;
+    int pattern = 0;
+    std::string out;
+    std::optional<ClockReading> at;
+    for (size_t i = 0; i < c.args.size(); ++i) {
+        const std::string& arg = c.args[i];
+        const bool valued = arg == "--pattern" || arg == "--out" || arg == "--now";
+        if (valued && i + 1 == c.args.size()) usage(arg + " のあとに値が要ります");
+        if (arg == "--pattern") {
+            const std::string& n = c.args[++i];
+            if (n.size() != 1 || n[0] < '1' || n[0] > '5')
+                usage("--pattern は 1 から 5 です: " + n);
+            pattern = n[0] - '0';
+        } else if (arg == "--out") {
+            out = c.args[++i];
+        } else if (arg == "--now") {
+            at = parseMoment(c.args[++i]);
+        } else if (arg.rfind("--", 0) == 0) {
+            usage("知らないオプションです: " + arg);
+        } else {
+            plain.push_back(arg);
+        }
+    }
+    if (plain.size() != 2) usage("FILE と INDEX が要ります");
+    if (pattern == 0) usage("--pattern N が要ります");
+    const std::string path = c.existingDataFile(plain[0]);
+    const int index = Context::index(plain[1]);
+    store::Record record;
+    if (index >= store::CountRecords(path) || !store::ReadRecord(path, index, record))
+        fail("レコード " + std::to_string(index) + " はありません (登録数 " +
+             std::to_string(store::CountRecords(path)) + " 件)");
+    std::string error;
+    const std::optional<MailPatterns> patterns = loadPatterns(c.home, &error);
+    if (!patterns) fail(error);
+    const MailPattern& p = (*patterns)[static_cast<size_t>(pattern - 1)];
+    if (out.empty()) out = documentPath(c.home, record, p);
+    if (!writeDocument(out, p.header(), p.footer(), record, at ? *at : now(), &error)) fail(error);
+    std::printf("%s\n", out.c_str());
+    return kOk;
+}
+
 const Registrar registrar{
     {"export", "export FILE --csv|--crs OUT [--comments] [--append]",
      "writes the records as CSV or CRS text in the field selection's order (replacing OUT "
@@ -101,6 +162,8 @@ const Registrar registrar{
      "appends the records of a CSV or CRS text (or, with --replace, makes them the whole file)",
      importCommand},
     {"fields", "fields", "prints the conversion field list in effect: order, name, flag", fields},
+    {"mail", "mail FILE INDEX --pattern N [--out PATH] [--now YYYY-MM-DDTHH:MM]",
+     "writes the mail document of a record with pattern N (1 to 5) and prints its path", mail},
 };
 
 }  // namespace

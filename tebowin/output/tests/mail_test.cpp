@@ -191,3 +191,27 @@ TEST(Mail, PatternFileAndDocument) {
     }
     EXPECT_EQ(*loadPatterns(home.path()), patterns);
 }
+
+TEST(Mail, Tool) {
+    ScratchDir home;
+    ASSERT_EQ(test::runTebo(home.path(), {"add", "@1", "名前=佐藤", "ＩＤ２=SATO"}).exitCode, 0);
+    MailPattern p;
+    p.setHeader(lit("?N様 $M1/$D1 $H1:$F1\\n"));
+    ASSERT_TRUE(loadPatterns(home.path()));
+    ASSERT_TRUE(savePattern(home.path(), 1, p));
+    auto r = test::runTebo(home.path(),
+                           {"mail", "@1", "0", "--pattern", "2", "--now", "2026-03-05T09:07"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, home.file("SATO.TXT") + "\n");
+    EXPECT_EQ(test::readBytes(home.file("SATO.TXT")), lit("佐藤様 03/05 09:07\n"));
+    r = test::runTebo(home.path(), {"mail", "@1", "0", "--pattern", "2", "--out",
+                                    home.file("x.txt"), "--now", "2026-12-31T23:59"});
+    EXPECT_EQ(r.out, home.file("x.txt") + "\n");
+    EXPECT_EQ(test::readBytes(home.file("x.txt")), lit("佐藤様 12/31 23:59\n"));
+    EXPECT_EQ(test::runTebo(home.path(), {"mail", "@1", "5", "--pattern", "1"}).exitCode, 1);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"mail", "@1", "0"},
+          {"mail", "@1", "0", "--pattern", "6"},
+          {"mail", "@1", "0", "--pattern", "1", "--now", "2026-03-05"}})
+        EXPECT_EQ(test::runTebo(home.path(), args).exitCode, 2) << args.back();
+}
