@@ -276,11 +276,13 @@ void MainWindow::registerOwnCommands() {
          }});
     card::setCardFeatures(
         m_data, [this] { return cardEnvironment(); }, m_layout);
-    output::setOutputFeatures(
-        m_data,
-        {m_options.home, [this] {
-             return output::HeaderInfo{m_current.number + 1, m_current.comment, m_current.count};
-         }});
+    output::OutputFeatures outputFeatures;
+    outputFeatures.home = m_options.home;
+    outputFeatures.currentDataFile = [this] {
+        return output::HeaderInfo{m_current.number + 1, m_current.comment, m_current.count};
+    };
+    outputFeatures.mailPattern = &m_settings.mailDocument;
+    output::setOutputFeatures(m_data, outputFeatures);
     // The record shown goes on the clipboard, whichever window shows it.
     m_data.setFeature(cmd::CopyToClipboard, [](store::DataCommandContext& c) {
         std::string error;

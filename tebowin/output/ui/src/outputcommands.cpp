@@ -3,6 +3,7 @@
 
 #include "base/commandids.h"
 #include "output/ui/conversiondialogs.h"
+#include "output/ui/maildialogs.h"
 #include "store/datafile.h"
 
 namespace tebo::output {
@@ -14,6 +15,19 @@ void setOutputFeatures(store::DataCommandHandler& handler, OutputFeatures featur
         c.count = store::CountRecords(c.path);
         if (c.page >= c.count) c.page = static_cast<int16_t>(c.count > 0 ? c.count - 1 : 0);
         return dialog.changedData() ? 1 : 0;
+    });
+    if (!features.mailPrograms)
+        features.mailPrograms = std::make_shared<SettingsMailPrograms>(features.home);
+    handler.setFeature(cmd::MailDocument, [features](store::DataCommandContext& c) {
+        store::Record record;
+        if (c.page < 0 || c.page >= store::CountRecords(c.path) ||
+            !store::ReadRecord(c.path, c.page, record))
+            return 0;
+        int current = features.mailPattern ? *features.mailPattern : 0;
+        const bool made =
+            runMailDocument(c.owner, features.home, record, current, *features.mailPrograms);
+        if (features.mailPattern) *features.mailPattern = static_cast<int16_t>(current);
+        return made ? 1 : 0;
     });
 }
 

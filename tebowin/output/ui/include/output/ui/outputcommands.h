@@ -3,7 +3,9 @@
 // 187 and the mail document 184. Their dialogs open over the context's owner.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "output/conversion.h"
@@ -15,6 +17,10 @@ struct OutputFeatures {
     std::string home;
     // The current data file as the conversion's header names it, asked at each run.
     std::function<HeaderInfo()> currentDataFile;
+    // The mail pattern chosen last, the settings record's; the command moves it.
+    int16_t* mailPattern = nullptr;
+    // Who starts the editor and the programs after it; the settings' commands when empty.
+    std::shared_ptr<class MailPrograms> mailPrograms;
 };
 
 // Registers the file conversion 187 and the mail document 184.
