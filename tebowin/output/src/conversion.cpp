@@ -81,22 +81,28 @@ void putValue(store::Record& record, const store::FieldDef& field, std::string_v
     std::memset(at + value.size(), 0, width - value.size());
 }
 
+// One CSV line into the record: a double quote followed by a comma, or a tab, ends a value;
+// other double quotes are dropped; a value keeps its first kCsvValueLimit bytes.
 void parseCsvLine(std::string_view line, const std::vector<const store::FieldDef*>& fields,
-                  store::Record& record, std::string& value) {
-    value.clear();
+                  store::Record& record) {
+    char value[kCsvValueLimit];
+    size_t length = 0;
     size_t k = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        // A double quote followed by a comma ends a value; so does a tab.
-        const bool quoteComma = c == '"' && i + 1 < line.size() && line[i + 1] == ',';
-        if (quoteComma || c == '\t') {
-            if (k < fields.size()) putValue(record, *fields[k], value);
-            value.clear();
-            ++k;
-            if (quoteComma) ++i;
-        } else if (c != '"' && value.size() < kCsvValueLimit) {
-            value.push_back(c);
+    size_t i = 0;
+    while (i < line.size() && k < fields.size()) {
+        // The bytes up to the next double quote or tab go into the value as they are.
+        size_t j = i;
+        while (j < line.size() && line[j] != '"' && line[j] != '\t') ++j;
+        const size_t take = std::min(j - i, kCsvValueLimit - length);
+        std::memcpy(value + length, line.data() + i, take);
+        length += take;
+        if (j == line.size()) break;
+        const bool quoteComma = line[j] == '"' && j + 1 < line.size() && line[j + 1] == ',';
+        if (quoteComma || line[j] == '\t') {
+            putValue(record, *fields[k++], std::string_view(value, length));
+            length = 0;
         }
+        i = j + (quoteComma ? 2 : 1);
     }
 }
 
@@ -305,29 +311,50 @@ ExportResult exportRecords(const std::string& dataFile, const std::string& out, 
     return result;
 }
 
-std::vector<store::Record> parseRecords(std::string_view text, Format format,
-                                        const std::vector<const store::FieldDef*>& fields) {
+namespace {
+
+// Calls visit with every record text holds, built in one buffer; stops when visit returns
+// false.
+template <typename F>
+void forEachRecordIn(std::string_view text, Format format,
+                     const std::vector<const store::FieldDef*>& fields, F&& visit) {
     // Every record starts as a blank one with the signature and the creation stamp of this
     // reading: what stamping each new record gives, without reading the clock for each.
     store::Record blank;
     store::StampNewRecord(blank);
-    std::vector<store::Record> records;
-    const auto lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    store::Record r;
+    bool go = true;
     if (format == Format::Csv) {
-        records.reserve(lines);
-        std::string value;
         forEachLine(text, kCsvLineLimit, [&](std::string_view line) {
-            parseCsvLine(line, fields, records.emplace_back(blank), value);
+            if (!go) return;
+            r = blank;
+            parseCsvLine(line, fields, r);
+            go = visit(r);
         });
-        return records;
+        return;
     }
-    if (fields.empty()) return records;
-    records.reserve(lines / fields.size() + 1);
+    if (fields.empty()) return;
     size_t row = 0;
     forEachLine(text, kCrsLineLimit, [&](std::string_view line) {
-        if (row == 0) records.push_back(blank);
-        putValue(records.back(), *fields[row], line);
-        if (++row == fields.size()) row = 0;
+        if (!go) return;
+        if (row == 0) r = blank;
+        putValue(r, *fields[row], line);
+        if (++row == fields.size()) {
+            row = 0;
+            go = visit(r);
+        }
+    });
+    if (go && row > 0) visit(r);
+}
+
+}  // namespace
+
+std::vector<store::Record> parseRecords(std::string_view text, Format format,
+                                        const std::vector<const store::FieldDef*>& fields) {
+    std::vector<store::Record> records;
+    forEachRecordIn(text, format, fields, [&](const store::Record& r) {
+        records.push_back(r);
+        return true;
     });
     return records;
 }
@@ -341,8 +368,8 @@ std::optional<std::string> readImportInput(const std::string& in, std::string* e
     return std::move(read.bytes);
 }
 
-ImportResult storeImported(const std::string& dataFile, const std::vector<store::Record>& records,
-                           bool replace) {
+ImportResult importText(const std::string& dataFile, std::string_view text, Format format,
+                        const ConversionTable& table, bool replace) {
     ImportResult result;
     std::string before;
     if (!replace) {
@@ -354,28 +381,32 @@ ImportResult storeImported(const std::string& dataFile, const std::vector<store:
         before = std::move(old.bytes);
         before.resize(before.size() / store::kRecordSize * store::kRecordSize);
     }
-    const size_t total = before.size() / store::kRecordSize + records.size();
-    if (total > static_cast<size_t>(store::kMaxRecords)) {
-        result.error = "データファイル '" + dataFile + "' には " +
-                       std::to_string(store::kMaxRecords) + " 件までしか登録できません (" +
-                       std::to_string(total) + " 件になります)。";
-        return result;
-    }
+    const size_t room = store::kMaxRecords - before.size() / store::kRecordSize;
+    const std::vector<const store::FieldDef*> fields = convertedFields(table);
+    size_t added = 0;
     std::string error;
     const bool written = replaceFileAtomically(
         dataFile,
         [&](FileSink& sink) {
             sink.write(before.data(), before.size());
-            for (const store::Record& r : records) sink.write(r.data(), store::kRecordSize);
-            return sink.error() == 0;
+            forEachRecordIn(text, format, fields, [&](const store::Record& r) {
+                if (++added > room) return false;
+                return sink.write(r.data(), store::kRecordSize);
+            });
+            return added <= room && sink.error() == 0;
         },
         &error);
+    if (added > room) {
+        result.error = "データファイル '" + dataFile + "' には " +
+                       std::to_string(store::kMaxRecords) + " 件までしか登録できません。";
+        return result;
+    }
     if (!written) {
         result.error = error;
         return result;
     }
     result.ok = true;
-    result.records = static_cast<int>(records.size());
+    result.records = static_cast<int>(added);
     return result;
 }
 
@@ -387,7 +418,7 @@ ImportResult importRecords(const std::string& dataFile, const std::string& in, F
         result.inputFailed = true;
         return result;
     }
-    return storeImported(dataFile, parseRecords(*text, format, convertedFields(table)), replace);
+    return importText(dataFile, *text, format, table, replace);
 }
 
 }  // namespace tebo::output

@@ -127,13 +127,14 @@ struct ImportResult {
 // Reads the whole input; nullopt with the reason when it is missing or cannot be read.
 std::optional<std::string> readImportInput(const std::string& in, std::string* error);
 
-// Puts the records into dataFile: after its whole records, or in their place with replace. The
-// new file is written whole and then replaces the old one, so a failure (or a kill) at any
-// moment leaves the data file as it was. Refused when more than 32767 records would result.
-ImportResult storeImported(const std::string& dataFile, const std::vector<store::Record>& records,
-                           bool replace);
+// Puts the records that text holds into dataFile: after its whole records, or in their place
+// with replace. The new file is written whole and then replaces the old one, so a failure (or
+// a kill) at any moment leaves the data file as it was. Refused when more than 32767 records
+// would result.
+ImportResult importText(const std::string& dataFile, std::string_view text, Format format,
+                        const ConversionTable& table, bool replace);
 
-// readImportInput, parseRecords and storeImported in one.
+// readImportInput and importText in one.
 ImportResult importRecords(const std::string& dataFile, const std::string& in, Format format,
                            const ConversionTable& table, bool replace);
 

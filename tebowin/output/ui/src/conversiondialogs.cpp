@@ -207,8 +207,7 @@ bool ConversionDialog::runImport(Mode mode, const ConversionTable& table, const 
     ImportResult r;
     {
         ui::WaitCursor wait;
-        r = storeImported(m_path, parseRecords(*text, formatOf(mode), convertedFields(table)),
-                          replace);
+        r = importText(m_path, *text, formatOf(mode), table, replace);
     }
     if (!r.ok) {
         ui::messages().warn(this,
