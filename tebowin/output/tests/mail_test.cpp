@@ -208,6 +208,13 @@ TEST(Mail, Tool) {
                                     home.file("x.txt"), "--now", "2026-12-31T23:59"});
     EXPECT_EQ(r.out, home.file("x.txt") + "\n");
     EXPECT_EQ(test::readBytes(home.file("x.txt")), lit("佐藤様 12/31 23:59\n"));
+    // Every pattern gives its document.
+    for (const char* n : {"1", "2", "3", "4", "5"}) {
+        const std::string out = home.file(std::string("p") + n + ".txt");
+        r = test::runTebo(home.path(), {"mail", "@1", "0", "--pattern", n, "--out", out});
+        EXPECT_EQ(r.exitCode, 0) << n;
+        EXPECT_TRUE(test::exists(out)) << n;
+    }
     EXPECT_EQ(test::runTebo(home.path(), {"mail", "@1", "5", "--pattern", "1"}).exitCode, 1);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"mail", "@1", "0"},

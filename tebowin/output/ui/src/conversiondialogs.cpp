@@ -226,6 +226,7 @@ void ConversionDialog::run() {
     const auto mode = static_cast<Mode>(index);
     const QString caption = QString::fromUtf8(modeName(index));
     m_status->setText(caption + " - 変換中...");
+    m_status->repaint();  // shown while the run holds the event loop
     std::string error;
     const std::optional<ConversionTable> table = loadConversionTable(m_home, &error);
     bool done = false;
@@ -239,7 +240,8 @@ void ConversionDialog::run() {
 
 void ConversionDialog::reject() {
     std::string error;
-    const auto name = sjis::fromQString(m_file->text());
+    auto name = sjis::fromQString(m_file->text());
+    if (name) name->resize(sjis::cutLength(*name, kFileNameBytes));
     bool ok = !name || base::writeSetting(m_home, kFileNameSetting, *name, &error);
     ok = ok && base::writeIntSetting(m_home, kModeSetting, m_modes->currentIndex(), &error) &&
          base::writeIntSetting(m_home, kOverwriteSetting, m_overwrite->isChecked() ? 1 : 0,

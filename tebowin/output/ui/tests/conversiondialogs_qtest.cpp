@@ -8,9 +8,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
+#include "base/commandids.h"
 #include "base/settings.h"
 #include "output/ui/conversiondialogs.h"
+#include "output/ui/outputcommands.h"
 #include "store/datafile.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
@@ -172,6 +175,34 @@ class ConversionDialogsTest : public QObject {
         QCOMPARE(QString::fromUtf8(fields[static_cast<size_t>(all - 4)]->name), QString("名前"));
         QCOMPARE(QString::fromUtf8(fields.back()->name), QString("携帯電話"));
         QVERIFY(!saved[static_cast<size_t>(all - 2)].converts);
+    }
+
+    void commandOnTheContext() {
+        ScratchDir home;
+        const std::string data = home.file("TEBO01.DAT");
+        writeData(data, {"A", "B", "C"});
+        test::writeBytes(home.file("in.csv"), "\"X\",\r\n");
+        store::DataCommandHandler handler;
+        OutputFeatures features;
+        features.home = home.path();
+        setOutputFeatures(handler, features);
+        int16_t page = 2, count = 3;
+        store::DataCommandContext c{data, page, count, nullptr};
+        ui::RecordingMessages messages;
+        QTimer::singleShot(0, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<ConversionDialog*>(w); d && d->isVisible()) {
+                    d->modes()->setCurrentIndex(static_cast<int>(Mode::CsvImport));
+                    d->fileName()->setText("in.csv");
+                    d->run();
+                    d->reject();
+                }
+        });
+        const store::DataCommandResult result = handler.dispatch(cmd::TextConversion, c);
+        QVERIFY(result.handled);
+        QVERIFY(result.followUp.refreshTitle);
+        QCOMPARE(count, int16_t{1});  // replaced by the one record read
+        QCOMPARE(page, int16_t{0});
     }
 
     void screenshots() {
