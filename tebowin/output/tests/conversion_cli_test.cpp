@@ -20,6 +20,10 @@ TEST(ConversionCli, ExportImportAndFields) {
         auto r = runTebo(home, {"export", "@1", form, text, "--comments"});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.out, "");
+        // The header names the list entry that holds the file.
+        EXPECT_EQ(sjis::toUtf8Lossy(test::readBytes(text))
+                      .rfind("; No.1 住所録データファイル(No. 1)(2件)  変換日時(", 0),
+                  0u);
         r = runTebo(home, {"import", "@2", form, text, "--replace"});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         for (const char* index : {"0", "1"}) {
