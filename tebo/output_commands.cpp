@@ -69,8 +69,12 @@ int exportCommand(Context& c) {
     options.append = has(a, "--append");
     options.comments = has(a, "--comments");
     if (options.comments) {
-        const int current = base::readSettingsRecord(base::settingsRecordPath(c.home))
-                                .byte(base::RecordByte::CurrentNumber);
+        // Only a file the data-file list does not hold is named by the current number; without
+        // a readable settings record that is entry 1, as the program starts with it.
+        base::SettingsRecord record;
+        const int current = base::readSettingsRecord(base::settingsRecordPath(c.home), record)
+                                ? record.byte(base::RecordByte::CurrentNumber)
+                                : 0;
         options.header = headerInfoFor(c.home, path, current);
     }
     const ExportResult r = exportRecords(path, a.text, *a.format, tableInEffect(c), options);
