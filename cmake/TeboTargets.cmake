@@ -64,8 +64,9 @@ function(tebo_tests prefix)
   if(gtests)
     add_executable(${prefix}_tests ${gtests})
     target_link_libraries(${prefix}_tests PRIVATE ${ARG_LINKS} tebo_testsupport GTest::gtest_main GTest::gmock)
+    # Labelled "logic": the sanitizer run picks these by label.
     gtest_discover_tests(${prefix}_tests DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TEBO_BIN=${CMAKE_BINARY_DIR}/bin")
+      PROPERTIES LABELS logic ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TEBO_BIN=${CMAKE_BINARY_DIR}/bin")
   endif()
   file(GLOB qtests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_qtest.cpp)
   foreach(file ${qtests})

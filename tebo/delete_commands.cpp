@@ -78,7 +78,7 @@ int carry(Context& c, CarryMode mode) {
     const std::string to = c.dataFile(c.args[1]);
     const auto indexes = indexesFrom(c, 2);
     checkIndexes(indexes, CountRecords(from), "データファイル");
-    const CarryOutcome out = carryRecords(from, to, indexes, mode);
+    const CarryOutcome out = carryRecords(c.home, from, to, indexes, mode);
     if (!out.done) fail(out.message);
     return kOk;
 }
@@ -99,8 +99,8 @@ int merge(Context& c) {
     if (files.size() < 2) usage("DEST と SRC が要ります");
     const std::string dest = files.front();
     files.erase(files.begin());
-    const MergeOutcome out = mergeDataFiles(files, dest, mergeWorkFile(base::workDirectory(c.home)),
-                                            [save] { return save; });
+    const MergeOutcome out =
+        mergeDataFiles(files, dest, base::workDirectory(c.home), [save] { return save; });
     if (out.status != MergeOutcome::Done) fail(out.cause);
     return kOk;
 }

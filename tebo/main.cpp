@@ -4,9 +4,12 @@
 #include <cstring>
 #include <iostream>
 
+#include "base/settings.h"
 #include "cli.h"
 #include "help.h"
 #include "teboutil/home.h"
+#include "teboutil/journal.h"
+#include "teboutil/workfile.h"
 
 int main(int argc, char** argv) {
     std::string homeArg;
@@ -45,6 +48,9 @@ int main(int argc, char** argv) {
         try {
             std::string error;
             if (!tebo::ensureDirectory(context.home, &error)) tebo::cli::fail(error);
+            // What a killed operation left unfinished is finished or undone first.
+            if (!tebo::recoverUnfinished(context.home, &error)) tebo::cli::fail(error);
+            tebo::removeStaleFiles(tebo::base::workDirectory(context.home));
             const int rc = command.run(context);
             std::cout.flush();
             return rc;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "store/datafile.h"
+#include "teboutil/filelock.h"
 #include "teboutil/sjis.h"
 #include "testsupport/testsupport.h"
 
@@ -89,4 +90,65 @@ TEST(DeleteCli, MergeFailureIsOneLineWithTheRealCause) {
                   return ::testing::Test::HasFailure() ? 1 : 0;
               }),
               0);
+}
+
+TEST(DeleteCli, EveryCommandFirstUndoesAHalfDoneMove) {
+    ScratchDir home;
+    const auto before = tebo::test::halfDoneMove(home.path());
+    const auto r = runTebo(home.path(), {"count", home.file("A.DAT")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "3\n");
+    for (const auto& [name, bytes] : before)
+        EXPECT_EQ(tebo::test::readBytes(home.file(name)), bytes) << name;
+}
+
+// As an ordinary user, for whom permissions hold: an operation over a file that may not be
+// written is refused before anything is written, and the message names the file.
+TEST(DeleteCli, FilesThatMayNotBeWrittenAreRefusedBeforeAnyWrite) {
+    const int rc = tebo::test::asOrdinaryUser([] {
+        const struct {
+            std::vector<std::string> args;
+            const char* readOnly;
+        } cases[] = {
+            {{"delete", "@1", "0"}, "TEBO01.DAT"},     {{"delete", "@1", "0"}, "TEBO@DEL.DAT"},
+            {{"move", "@1", "@2", "0"}, "TEBO01.DAT"}, {{"move", "@1", "@2", "0"}, "TEBO02.DAT"},
+            {{"copy", "@1", "@2", "0"}, "TEBO02.DAT"}, {{"restore", "@1", "0"}, "TEBO01.DAT"},
+            {{"restore", "@1", "0"}, "TEBO@DEL.DAT"},  {{"purge", "0"}, "TEBO@DEL.DAT"},
+            {{"merge", "@2", "@1"}, "TEBO02.DAT"},
+        };
+        int number = 0;
+        for (const auto& c : cases) {
+            ++number;
+            ScratchDir home;
+            add(home.path(), "@1", "a");
+            add(home.path(), "@1", "b");
+            add(home.path(), "@2", "x");
+            add(home.path(), "@3", "s");
+            if (runTebo(home.path(), {"delete", "@3", "0"}).exitCode != 0) return 100;
+            if (chmod(home.file(c.readOnly).c_str(), 0444) != 0) return 101;
+            const auto before = tebo::test::snapshot(home.path());
+            const auto r = runTebo(home.path(), c.args);
+            if (r.exitCode != 1) return number * 10 + 1;
+            if (r.err.find(home.file(c.readOnly)) == std::string::npos) return number * 10 + 2;
+            if (tebo::test::snapshot(home.path()) != before) return number * 10 + 3;
+        }
+        return 0;
+    });
+    EXPECT_EQ(rc, 0) << "case " << rc / 10 << ": 1 not refused, 2 the file not named, 3 changed";
+}
+
+// A second writer waits a bounded time for the first, then fails with the file named.
+TEST(DeleteCli, SecondWriterFailsClearly) {
+    for (const char* held : {"TEBO01.DAT", "TEBO@JNL.DAT"}) {
+        ScratchDir home;
+        add(home.path(), "@1", "a");
+        tebo::test::writeBytes(home.file("TEBO@JNL.DAT"), "");
+        auto lock = tebo::FileLock::acquire(home.file(held), false);
+        ASSERT_TRUE(lock);
+        const auto r = runTebo(home.path(), {"move", "@1", "@2", "0"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(tebo::busyMessage(home.file(held))), std::string::npos) << r.err;
+        EXPECT_EQ(tebo::store::CountRecords(home.file("TEBO01.DAT")), 1);
+        EXPECT_EQ(tebo::test::fileSize(home.file("TEBO02.DAT")), 0);
+    }
 }

@@ -10,7 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/file.h>
+
+#include <optional>
+
 #include "sysio.h"
+#include "teboutil/filelock.h"
+#include "teboutil/workfile.h"
 
 namespace tebo {
 namespace {
@@ -115,18 +121,36 @@ bool replaceFileAtomically(const std::string& pathIn, const std::function<bool(F
                            std::string* error) {
     const std::string path = resolveTarget(pathIn);
     const std::string dir = directoryOf(path);
-    const std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    const std::string base =
+        path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
 
     struct stat old {};
     const bool hadOld = ::stat(path.c_str(), &old) == 0;
 
-    // The new file is created with the default permissions (the umask applies) and then
-    // given the old file's own.
+    // Another writer of the same file is waited for; within this process the lock is shared
+    // with the operation that called, which may hold it already.
+    std::optional<FileLock> lock;
+    if (hadOld) {
+        std::string why;
+        lock = FileLock::acquire(path, false, &why);
+        if (!lock) {
+            if (error) *error = why;
+            return false;
+        }
+        ::stat(path.c_str(), &old);  // as it is now that no one else writes it
+    }
+    removeStaleFiles(dir);
+
+    // The new file has the old file's permissions from its creation (the umask may narrow
+    // them, fchmod below sets them exactly), so it is never more open than the file it
+    // replaces, and a link laid at its name is not followed.
+    const mode_t mode = hadOld ? (old.st_mode & 0777) : 0666;
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = dir + "/." + base + ".new-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-        fd = sys::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        temp =
+            dir + "/." + base + ".new-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        fd = sys::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
@@ -151,23 +175,42 @@ bool replaceFileAtomically(const std::string& pathIn, const std::function<bool(F
         }
     }
     if (sys::fsync(fd) != 0) return giveUp(errno);
-    if (sys::close(fd) != 0) {
-        int err = errno;
+    // The new content is locked before it takes the name, so the lock held on the file passes
+    // to it without a moment in which another writer could take it.
+    int lockFd = -1;
+    if (lock) {
+        if (sys::flock(fd, LOCK_EX | LOCK_NB) != 0) return giveUp(errno);
+        lockFd = ::dup(fd);
+        if (lockFd < 0) return giveUp(errno);
+    }
+    auto fail = [&](int err) {
+        if (lockFd >= 0) sys::close(lockFd);
         sys::unlink(temp.c_str());
         if (error) *error = failure(path, err);
         return false;
-    }
-    if (sys::rename(temp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        sys::unlink(temp.c_str());
-        if (error) *error = failure(path, err);
-        return false;
-    }
+    };
+    if (sys::close(fd) != 0) return fail(errno);
+    if (sys::rename(temp.c_str(), path.c_str()) != 0) return fail(errno);
+    if (lockFd >= 0 && !lock_detail::takeOver(static_cast<unsigned long>(old.st_dev),
+                                              static_cast<unsigned long>(old.st_ino), lockFd))
+        sys::close(lockFd);
     syncDirectory(dir);
     return true;
 }
 
-bool replaceFileAtomically(const std::string& path, const std::string& content, std::string* error) {
+bool checkWritable(const std::string& pathIn, WriteKind kind, std::string* error) {
+    const std::string path = resolveTarget(pathIn);
+    const bool exists = ::access(path.c_str(), F_OK) == 0;
+    const bool fileOk = !exists || ::access(path.c_str(), W_OK) == 0;
+    const bool dirOk = fileOk && ((exists && kind == WriteKind::InPlace) ||
+                                  ::access(directoryOf(path).c_str(), W_OK | X_OK) == 0);
+    if (fileOk && dirOk) return true;
+    if (error) *error = "「" + pathIn + "」に書き込めません。" + systemErrorText(errno);
+    return false;
+}
+
+bool replaceFileAtomically(const std::string& path, const std::string& content,
+                           std::string* error) {
     return replaceFileAtomically(
         path, [&](FileSink& sink) { return sink.write(content.data(), content.size()); }, error);
 }

@@ -15,6 +15,7 @@
 #include "sysio.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/fileio.h"
+#include "teboutil/filelock.h"
 #include "teboutil/sjis.h"
 
 namespace tebo::profile {
@@ -227,6 +228,8 @@ bool writeString(const std::string& file, std::string_view section, std::string_
     if (findEquals(key) != std::string_view::npos || trim(key).empty())
         return refuse(error, "設定のキー名が正しくありません。");
 
+    std::optional<FileLock> lock;
+    if (!lockIfExists(file, lock, error)) return false;
     Document doc(file);
     if (unreadable(doc, file, error)) return false;
     const std::string eol = doc.lineEnd();
@@ -263,6 +266,8 @@ bool writeString(const std::string& file, std::string_view section, std::string_
 
 bool deleteKey(const std::string& file, std::string_view section, std::string_view key,
                std::string* error) {
+    std::optional<FileLock> lock;
+    if (!lockIfExists(file, lock, error)) return false;
     Document doc(file);
     if (unreadable(doc, file, error)) return false;
     auto index = doc.findKey(section, key);
@@ -273,6 +278,8 @@ bool deleteKey(const std::string& file, std::string_view section, std::string_vi
 }
 
 bool deleteSection(const std::string& file, std::string_view section, std::string* error) {
+    std::optional<FileLock> lock;
+    if (!lockIfExists(file, lock, error)) return false;
     Document doc(file);
     if (unreadable(doc, file, error)) return false;
     auto header = doc.findSection(section);

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <cerrno>
 
@@ -167,6 +168,15 @@ int stat(const char* path, struct stat* st) {
 int unlink(const char* path) {
     if (!allow(Op::Unlink, path)) return -1;
     return ::unlink(path);
+}
+
+int flock(int fd, int operation) {
+    if (!allowOnHandle(Op::Lock, fd)) return -1;
+    int rc;
+    do {
+        rc = ::flock(fd, operation);
+    } while (rc < 0 && errno == EINTR);
+    return rc;
 }
 
 size_t preadAll(int fd, void* buffer, size_t size, off_t offset) {

@@ -21,6 +21,8 @@ int fsync(int fd);
 int rename(const char* from, const char* to);
 int unlink(const char* path);
 int stat(const char* path, struct stat* st);
+// flock(2); a lock request the system answers EINTR is asked again.
+int flock(int fd, int operation);
 
 // Reads or writes the whole range unless the system reports an error or the end of the file;
 // returns the bytes moved (a short count on error or end of file).

@@ -2,6 +2,7 @@
 // The atomic replace: permissions kept, links followed, failures leave the old file.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,7 +21,8 @@ int entries(const std::string& dir) {
     int n = 0;
     DIR* d = opendir(dir.c_str());
     while (dirent* e = readdir(d))
-        if (e->d_name[0] != '.' || (std::string(e->d_name) != "." && std::string(e->d_name) != ".."))
+        if (e->d_name[0] != '.' ||
+            (std::string(e->d_name) != "." && std::string(e->d_name) != ".."))
             ++n;
     closedir(d);
     return n;
@@ -50,8 +52,10 @@ TEST(AtomicReplace, EveryFailingStepLeavesTheOldFileAndNoLeftovers) {
     const struct {
         faults::Op op;
         int error;
-    } cases[] = {{faults::Op::Open, EACCES}, {faults::Op::Write, ENOSPC},
-                 {faults::Op::Sync, EIO}, {faults::Op::Rename, EXDEV}};
+    } cases[] = {{faults::Op::Open, EACCES},
+                 {faults::Op::Write, ENOSPC},
+                 {faults::Op::Sync, EIO},
+                 {faults::Op::Rename, EXDEV}};
     for (const auto& c : cases) {
         ScratchDir dir;
         const std::string f = dir.file("DATA.DAT");
@@ -75,5 +79,60 @@ TEST(AtomicReplace, ProducerCanGiveUp) {
     writeBytes(f, "old");
     EXPECT_FALSE(replaceFileAtomically(f, [](FileSink& s) { return s.write("x", 1) && false; }));
     EXPECT_EQ(readBytes(f), "old");
+    EXPECT_EQ(entries(dir.path()), 1);
+}
+
+namespace {
+std::string g_dir;
+mode_t g_newMode;
+// Looks at the new file while the replacement writes it.
+int recordNewFileMode(faults::Op op) {
+    if (op != faults::Op::Write) return 0;
+    DIR* d = opendir(g_dir.c_str());
+    while (dirent* e = readdir(d)) {
+        struct stat st {};
+        if (std::string(e->d_name).find(".new-") != std::string::npos &&
+            ::stat((g_dir + "/" + e->d_name).c_str(), &st) == 0)
+            g_newMode = st.st_mode & 0777;
+    }
+    closedir(d);
+    return 0;
+}
+}  // namespace
+
+TEST(AtomicReplace, NewFileIsNeverMoreOpenThanTheOld) {
+    ScratchDir dir;
+    const std::string f = dir.file("TEBO@MEM.DAT");
+    writeBytes(f, "private");
+    chmod(f.c_str(), 0600);
+    g_dir = dir.path();
+    g_newMode = 0;
+    const mode_t oldMask = umask(0);
+    faults::setHook(recordNewFileMode);
+    const bool ok = replaceFileAtomically(f, std::string("still private"));
+    faults::setHook(nullptr);
+    umask(oldMask);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(g_newMode, 0600u);
+}
+
+TEST(AtomicReplace, LeftOversOfAKilledReplacementGoAtTheNext) {
+    ScratchDir dir;
+    const std::string f = dir.file("TEBO01.DAT");
+    writeBytes(f, "old");
+    const pid_t child = fork();
+    if (child == 0) {
+        faults::setHook([](faults::Op op) {
+            if (op == faults::Op::Write) _exit(42);  // killed while the new file is written
+            return 0;
+        });
+        (void)replaceFileAtomically(f, std::string("new"));
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(entries(dir.path()), 2);  // the old file and the killed run's new file
+    ASSERT_TRUE(replaceFileAtomically(f, std::string("newer")));
+    EXPECT_EQ(readBytes(f), "newer");
     EXPECT_EQ(entries(dir.path()), 1);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Settings files: reading with defaults, writes that touch only their own line.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +167,10 @@ TEST(Profile, AFailedReadIsNotWrittenBack) {
     EXPECT_EQ(profile::readString(f, "TEBOWIN", "A", "x"), "1");
 }
 
+namespace {
+int failWrites(faults::Op op) { return op == faults::Op::Write ? ENOSPC : 0; }
+}  // namespace
+
 // Every rewrite fails at each of its file operations in turn: a reported failure leaves
 // the file as it was, and a write that gets through anyway is the whole write.
 TEST(Profile, ErrorAtEveryOperationLeavesTheFileAsItWas) {
@@ -234,4 +240,34 @@ TEST(Profile, AFileChangedByAnotherProgramIsReadAnew) {
     EXPECT_EQ(profile::readInt(f, "A", "k", 0), 2);
     ASSERT_TRUE(profile::writeString(f, "A", "k", "3"));
     EXPECT_EQ(profile::readInt(f, "A", "k", 0), 3);
+}
+
+// Two processes writing keys of one settings file at once: no key written is lost.
+TEST(Profile, WritesOfTwoProcessesAtOnceAllArrive) {
+    test::ScratchDir dir;
+    const std::string ini = dir.file("TEBOWIN.INI");
+    ASSERT_TRUE(profile::writeString(ini, "S", "first", "1"));
+    constexpr int kEach = 60;
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = fork();
+        if (writers[w] == 0) {
+            for (int i = 0; i < kEach; ++i)
+                if (!profile::writeString(ini, "S",
+                                          "k" + std::to_string(w) + "_" + std::to_string(i), "v"))
+                    _exit(1);
+            _exit(0);
+        }
+    }
+    for (pid_t w : writers) {
+        int status = 0;
+        waitpid(w, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    int missing = 0;
+    for (int w = 0; w < 2; ++w)
+        for (int i = 0; i < kEach; ++i)
+            if (!profile::hasKey(ini, "S", "k" + std::to_string(w) + "_" + std::to_string(i)))
+                ++missing;
+    EXPECT_EQ(missing, 0);
 }

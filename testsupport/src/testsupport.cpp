@@ -10,6 +10,7 @@
 #include <grp.h>
 #include <pwd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +54,30 @@ bool exists(const std::string& path) {
 long fileSize(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+std::vector<std::string> directoryEntries(const std::string& dir, const std::string& part) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.find(part) != std::string::npos) out.push_back(name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::map<std::string, std::string> halfDoneMove(const std::string& home) {
+    const std::string a(3 * 1024, 'a'), b(2 * 1024, 'b');
+    writeBytes(home + "/A.DAT", a);
+    writeBytes(home + "/B.DAT", b + a.substr(0, 1024));
+    struct stat st {};
+    ::stat((home + "/A.DAT").c_str(), &st);
+    writeBytes(home + "/TEBO@JNL.DAT", "TEBO journal 1\noperation move\ncommit " +
+                                           std::to_string(st.st_dev) + " " +
+                                           std::to_string(st.st_ino) + " " + home +
+                                           "/A.DAT\nappend 2048 " + home + "/B.DAT\nend\n");
+    return {{"A.DAT", a}, {"B.DAT", b}, {"TEBO@JNL.DAT", ""}};
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -181,6 +206,8 @@ const char* opName(faults::Op op) {
             return "unlink";
         case faults::Op::Stat:
             return "stat";
+        case faults::Op::Lock:
+            return "lock";
     }
     return "?";
 }

@@ -13,7 +13,7 @@ std::string systemErrorText(int error);
 
 // Buffered output into the new file of a replacement.
 class FileSink {
-public:
+  public:
     explicit FileSink(int fd) : m_fd(fd) {}
     // Returns false once any write failed; later writes do nothing.
     bool write(const void* data, size_t size);
@@ -21,7 +21,7 @@ public:
     [[nodiscard]] int error() const { return m_error; }
     [[nodiscard]] size_t written() const { return m_written; }
 
-private:
+  private:
     // Hands bytes to the system and asks it to start writing them to the disk at once, so the
     // flush at the end of the replacement has little left to wait for.
     bool send(const void* data, size_t size);
@@ -36,14 +36,30 @@ private:
 // Replaces the whole content of path with what produce writes:
 //  1. the new content goes into a new file beside the old one (same directory, so the
 //     rename below cannot cross file systems),
-//  2. it is flushed to the disk and given the old file's permissions,
+//     created with the old file's permissions and never through a link,
+//  2. it is flushed to the disk,
 //  3. it is renamed over the old file, and the directory is flushed so the rename survives.
-// A process killed at any moment leaves either the old file or the new one, never a mix.
+// A process killed at any moment leaves either the old file or the new one, never a mix; the
+// new files that killed processes left (".NAME.new-PID-N") are removed by the next
+// replacement in the directory. The old file is locked (filelock.h) from the start to the
+// rename, and a lock this process holds on it passes to the new file.
 // produce returns false to give up (the old file then stays as it was; error may be set by it).
 // On failure error receives a one-line message naming the file; the old file is untouched.
 [[nodiscard]] bool replaceFileAtomically(const std::string& path,
                                          const std::function<bool(FileSink&)>& produce,
                                          std::string* error = nullptr);
+
+enum class WriteKind {
+    InPlace,  // records written into the file (an append, a record rewritten)
+    Replace,  // the whole file replaced through the atomic replace
+};
+
+// Whether this user may make such a write: an existing file must be writable, and its
+// directory too for a replacement or when the file is still to be created. Asked before an
+// operation writes anything, so it can refuse with nothing changed. False with a one-line
+// message naming the file.
+[[nodiscard]] bool checkWritable(const std::string& path, WriteKind kind,
+                                 std::string* error = nullptr);
 
 // The same for content already in memory.
 [[nodiscard]] bool replaceFileAtomically(const std::string& path, const std::string& content,

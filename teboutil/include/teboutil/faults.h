@@ -9,7 +9,7 @@
 
 namespace tebo::faults {
 
-enum class Op { Open, Read, Write, Truncate, Sync, Rename, Unlink, Stat };
+enum class Op { Open, Read, Write, Truncate, Sync, Rename, Unlink, Stat, Lock };
 
 // One call as a hook sees it: what it does and the file it works on. Calls on a handle
 // carry the path the handle was opened by; the path is empty when it is not known.

@@ -5,6 +5,7 @@
 
 #include "teboutil/atomicfile.h"
 #include "teboutil/fileio.h"
+#include "teboutil/filelock.h"
 #include "teboutil/home.h"
 #include "teboutil/sjis.h"
 
@@ -65,6 +66,9 @@ namespace tebo::base {
 
 bool prepareCategoryFile(const std::string& home, CategoryComments& comments, std::string* error) {
     const std::string path = categoryFilePath(home);
+    // Locked from the read to the replacement: another writer's change is not lost.
+    std::optional<FileLock> lock;
+    if (!lockIfExists(path, lock, error)) return false;
     const FileRead before = readFile(path, kCategoryFileSize + 1);
     const std::optional<std::string> bytes = preparedBytes(path, error);
     if (!bytes) {
@@ -79,6 +83,8 @@ bool prepareCategoryFile(const std::string& home, CategoryComments& comments, st
 bool writeCategoryComments(const std::string& home, const CategoryComments& comments,
                            std::string* error) {
     const std::string path = categoryFilePath(home);
+    std::optional<FileLock> lock;
+    if (!lockIfExists(path, lock, error)) return false;
     std::optional<std::string> bytes = preparedBytes(path, error);
     if (!bytes) return false;
     for (int i = 0; i < kCategories; ++i)

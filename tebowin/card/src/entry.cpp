@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "card/entry.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 
 #include "base/settings.h"
@@ -176,7 +179,15 @@ EntrySession::EntrySession(Mode mode, std::string home, std::string dataPath, in
 }
 
 EntrySession EntrySession::forRegistration(const std::string& home, const std::string& dataPath) {
-    return EntrySession(Mode::Register, home, dataPath, 0);
+    EntrySession session(Mode::Register, home, dataPath, 0);
+    // From the file's size; a missing file takes every record.
+    struct stat st {};
+    if (::stat(dataPath.c_str(), &st) == 0)
+        session.m_room = std::max<int>(
+            0, store::kMaxRecords - static_cast<int>(std::min<long long>(
+                                        st.st_size / static_cast<long long>(store::kRecordSize),
+                                        store::kMaxRecords)));
+    return session;
 }
 
 std::optional<EntrySession> EntrySession::forEdit(const std::string& home,
@@ -197,9 +208,18 @@ EntrySession::StoreStep EntrySession::store() {
     store::StampNewRecord(page());
     store::TouchRecord(page());
     ++m_stored;
+    if (room() <= 0) return StoreStep::Full;
     if (m_pages.size() >= static_cast<size_t>(kMaxEntryPages)) return StoreStep::Close;
     m_pages.emplace_back();
     return StoreStep::NextPage;
+}
+
+void EntrySession::returnUnsaved() {
+    if (m_stored == 0) return;
+    // The page in the form when it closed was never stored (closing said so); the last
+    // unsaved page takes its place, the others stay stored before it, in their order.
+    if (m_pages.size() > m_stored) m_pages.pop_back();
+    --m_stored;
 }
 
 EntrySession::Outcome EntrySession::close(const Sorter& sort) {
@@ -217,6 +237,11 @@ EntrySession::Outcome EntrySession::close(const Sorter& sort) {
         if (!first) first = r;
         ++outcome.written;
     }
+    // What was appended leaves the session; what was not stays in it.
+    m_pages.erase(m_pages.begin(), m_pages.begin() + outcome.written);
+    m_stored -= static_cast<size_t>(outcome.written);
+    m_room -= outcome.written;
+    outcome.unsaved = static_cast<int>(m_stored);
     if (outcome.written == 0 || !m_sortAfter) return outcome;
     sort(m_dataPath);
     outcome.newCurrent = store::findRecordAfterSort(m_dataPath, *first, 0);

@@ -2,11 +2,13 @@
 #include "card/memo.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "store/datafile.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/fileio.h"
+#include "teboutil/filelock.h"
 #include "teboutil/home.h"
 #include "teboutil/sjis.h"
 
@@ -72,6 +74,9 @@ int putMemo(const std::string& memoPath, int index, const MemoRecord& memo, std:
 }
 
 bool removeMemo(const std::string& memoPath, int index, std::string* error) {
+    // Locked from the read to the replacement: another writer's memo is not lost.
+    std::optional<FileLock> lock;
+    if (!lockIfExists(memoPath, lock, error)) return false;
     const FileRead file = readFile(memoPath);
     if (!file.ok()) {
         if (error) *error = readFailureText(memoPath, file);

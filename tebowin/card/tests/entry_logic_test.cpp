@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The entry form's logic: eras and ages, field transfer that keeps unchanged bytes, the
 // category rules, the field input modes, and what one opening of the form writes.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "base/settings.h"
@@ -313,6 +315,34 @@ TEST_F(EntrySessionTest, The64thPageEndsTheEntry) {
     EXPECT_EQ(s.store(), EntrySession::StoreStep::Close);
     EXPECT_EQ(s.close(sortByReading()).written, kMaxEntryPages);
     EXPECT_EQ(store::CountRecords(f.path), kMaxEntryPages);
+}
+
+// Two forms opened on a file with room for one: the second one's page does not fit at its
+// close and stays in the session; a full file gives no room at all.
+TEST_F(EntrySessionTest, PagesThatDoNotFitStayInTheSession) {
+    DataFile f;
+    test::writeBytes(f.path, "");
+    ASSERT_EQ(truncate(f.path.c_str(), (store::kMaxRecords - 1) * 1024L), 0);
+    EntrySession first = EntrySession::forRegistration(f.home.path(), f.path);
+    EntrySession second = EntrySession::forRegistration(f.home.path(), f.path);
+    for (EntrySession* s : {&first, &second}) {
+        s->setSortAfterRegistration(false);
+        EXPECT_EQ(s->room(), 1);
+    }
+    enter(first, "ｲﾁﾛｳ");
+    EXPECT_EQ(first.store(), EntrySession::StoreStep::Full);  // the last place is taken
+    EXPECT_EQ(first.room(), 0);
+    enter(second, "ｼﾞﾛｳ");
+    EXPECT_EQ(second.store(), EntrySession::StoreStep::Full);
+    EXPECT_EQ(first.close({}).written, 1);
+    const auto out = second.close({});
+    EXPECT_EQ(out.written, 0);
+    EXPECT_EQ(out.unsaved, 1);
+    EXPECT_FALSE(out.error.empty());
+    second.returnUnsaved();
+    EXPECT_EQ(sjis::toUtf8Lossy(second.page().text(store::field::kReading)), "ｼﾞﾛｳ");
+    EXPECT_EQ(store::CountRecords(f.path), store::kMaxRecords);
+    EXPECT_EQ(EntrySession::forRegistration(f.home.path(), f.path).room(), 0);
 }
 
 TEST_F(EntrySessionTest, EditWritesTheRecordBackWithANewUpdateStamp) {

@@ -8,11 +8,15 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "store/datafile.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/fileio.h"
+#include "teboutil/filelock.h"
 #include "teboutil/home.h"
+#include "teboutil/journal.h"
+#include "teboutil/workfile.h"
 
 namespace tebo::store {
 namespace {
@@ -47,8 +51,9 @@ bool sameFile(const std::string& a, const std::string& b) {
     return canonical(a) == canonical(b);
 }
 
-CarryOutcome carryRecords(const std::string& current, const std::string& destination,
-                          const std::vector<int>& indexes, CarryMode mode) {
+CarryOutcome carryRecords(const std::string& home, const std::string& current,
+                          const std::string& destination, const std::vector<int>& indexes,
+                          CarryMode mode) {
     CarryOutcome out;
     if (sameFile(current, destination)) {
         out.message = kCarryIntoItself;
@@ -58,28 +63,46 @@ CarryOutcome carryRecords(const std::string& current, const std::string& destina
     std::vector<int> chosen;
     for (int index : indexes)
         if (std::find(chosen.begin(), chosen.end(), index) == chosen.end()) chosen.push_back(index);
+    if (!checkWritable(destination, WriteKind::InPlace, &out.message) ||
+        (mode == CarryMode::Move && !checkWritable(current, WriteKind::Replace, &out.message)))
+        return out;
+    const bool move = mode == CarryMode::Move;
+    auto journal = Journal::begin(
+        home, {move ? "move" : "copy", move ? current : std::string(), {destination}},
+        &out.message);
+    if (!journal) return out;
+    auto failed = [&] {
+        out.carried = 0;
+        journal->undo(&out.message);
+        return out;
+    };
     const int16_t count = CountRecords(current);
     const int16_t already = CountRecords(destination);
     if (static_cast<long>(already) + static_cast<long>(chosen.size()) > kMaxRecords) {
         out.message = "移動先または複写先のデータが32767件を超えてしまいます。";
-        return out;
+        return failed();
     }
     for (int index : chosen) {
         Record r;
         if (index < 0 || index >= count || !ReadRecord(current, index, r)) {
             out.message = "データ " + std::to_string(index) + " を読めませんでした。";
-            return out;
+            return failed();
         }
         if (mode == CarryMode::Copy) clearCopyMarks(r);
-        if (!AppendRecord(destination, r, &out.message)) return out;
+        if (!AppendRecord(destination, r, &out.message)) return failed();
         ++out.carried;
-        if (mode == CarryMode::Move) {
-            // Marked only after it arrived, so a record is never in neither file.
-            r.setByte(offset::kState, kStateMarkedForRemoval);
-            if (!WriteRecord(current, index, r, &out.message)) return out;
-        }
     }
-    if (mode == CarryMode::Move && !CompactFile(current, count, {}, &out.message)) return out;
+    if (!journal->flushAppends(&out.message)) return failed();
+    if (move) {
+        // Every record arrived; dropping them from the current file is the one step that makes
+        // the move happen.
+        CompactOptions drop;
+        drop.alsoDrop = chosen;
+        if (!CompactFile(current, kMaxRecords, drop, &out.message)) return failed();
+        (void)journal->finish();
+    } else if (!journal->finish(&out.message)) {
+        return failed();  // a copy still journaled would be undone at the next start
+    }
     out.done = true;
     return out;
 }
@@ -90,12 +113,8 @@ long mergedCount(const std::vector<std::string>& sources) {
     return total;
 }
 
-std::string mergeWorkFile(const std::string& workDirectory) {
-    return joinPath(workDirectory, "vodo@didavor.avo");
-}
-
 MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::string& destination,
-                            const std::string& workFile, const MergeSaveChoice& chooseSave,
+                            const std::string& workDirectory, const MergeSaveChoice& chooseSave,
                             const MergeProgress& progress) {
     MergeOutcome out;
     const long joined = mergedCount(sources);
@@ -108,7 +127,6 @@ MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::
     };
     auto finish = [&](MergeOutcome::Status status) {
         if (status == MergeOutcome::Failed && out.cause.empty()) out.cause = out.message;
-        FILEDELETE(workFile.c_str());
         out.status = status;
         return out;
     };
@@ -122,30 +140,23 @@ MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::
         out.message = tooMany;
         return finish(MergeOutcome::Failed);
     }
-
-    // Join: every source, in order, into the work file.
-    errno = 0;
-    if (!FILECREATE(workFile.c_str())) {
-        because(workFile, "を作れません。");
-        out.message = workFile + "\nワークファイルに書き込めません。空き容量を\n確認して下さい。";
+    // A destination the user may not write is refused before anything is done.
+    if (!checkWritable(destination, WriteKind::Replace, &out.message))
         return finish(MergeOutcome::Failed);
-    }
+
+    // Join: every source, in order, into this merge's own work file.
+    auto work = WorkFile::create(workDirectory, kMergeWorkName, &out.message);
+    if (!work) return finish(MergeOutcome::Failed);
+    const std::string workFailure =
+        work->path() + "\nワークファイルに書き込めません。空き容量を\n確認して下さい。";
     {
-        OFSTRUCT info;
-        const HFILE work = MYOPENFILE(workFile.c_str(), &info, OF_READWRITE);
-        if (work == HFILE_ERROR) {
-            because(workFile, "を開けません。");
-            out.message =
-                workFile + "\nワークファイルに書き込めません。空き容量を\n確認して下さい。";
-            return finish(MergeOutcome::Failed);
-        }
         bool ok = true, cancelled = false;
         for (const auto& source : sources) {
             if (!ok || cancelled) break;
             errno = 0;
             const bool opened = forEachRecord(source, [&](int, const Record& r) {
-                if (FILEWRITE(r.data(), kSize, 1, work) != 1) {
-                    because(workFile, "に書き込めません。");
+                if (FILEWRITE(r.data(), kSize, 1, work->fd()) != 1) {
+                    because(work->path(), "に書き込めません。");
                     ok = false;
                     return false;
                 }
@@ -160,18 +171,33 @@ MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::
                 out.message = "「" + source + "」を読めません。";
                 ok = false;
             } else if (!ok && out.message.empty()) {
-                out.message =
-                    workFile + "\nワークファイルに書き込めません。空き容量を\n確認して下さい。";
+                out.message = workFailure;
             }
         }
-        FILECLOSE(work);
         if (cancelled) return finish(MergeOutcome::Cancelled);
         if (!ok) return finish(MergeOutcome::Failed);
     }
 
-    // Save: one atomic replace of the destination, its own records first when appending.
+    // Save: one atomic replace of the destination, its own records first when appending. The
+    // destination stays locked from its count to its replacement.
     out.step = MergeOutcome::Save;
-    const int16_t held = CHECKFILEEXIST(destination.c_str()) ? CountRecords(destination) : 0;
+    std::optional<FileLock> lock;
+    int16_t held = 0;
+    // Told from the file's own size: a look that failed must not pass for a missing or empty
+    // destination, whose records a replace would then drop without asking.
+    struct stat st {};
+    if (::stat(destination.c_str(), &st) != 0 && errno != ENOENT) {
+        because(destination, "を開けません。");
+        out.message = out.cause;
+        return finish(MergeOutcome::Failed);
+    }
+    if (::stat(destination.c_str(), &st) == 0) {
+        lock = FileLock::acquire(destination, false, &out.message);
+        if (!lock) return finish(MergeOutcome::Failed);
+        ::stat(destination.c_str(), &st);
+        held = static_cast<int16_t>(
+            std::min<long long>(st.st_size / static_cast<long long>(kRecordSize), kMaxRecords));
+    }
     const MergeSave save = held > 0 && chooseSave ? chooseSave() : MergeSave::Replace;
     if (save == MergeSave::Append && joined + held > kMaxRecords) {
         out.message = tooMany;
@@ -181,14 +207,14 @@ MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::
     const bool saved = replaceFileAtomically(
         destination,
         [&](FileSink& sink) {
-            if (save == MergeSave::Append && CHECKFILEEXIST(destination.c_str())) {
+            if (save == MergeSave::Append && lock) {
                 const bool read = forEachRecord(destination, [&](int, const Record& r) {
                     return sink.write(r.data(), kRecordSize);
                 });
                 if (!read || sink.error()) return false;
             }
             bool ok = true;
-            const bool read = forEachRecord(workFile, [&](int, const Record& r) {
+            const bool read = forEachRecordOf(work->fd(), [&](int, const Record& r) {
                 if (!sink.write(r.data(), kRecordSize)) return ok = false;
                 if (!step()) {
                     cancelled = true;

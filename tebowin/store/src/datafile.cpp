@@ -2,8 +2,10 @@
 #include "store/datafile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "teboutil/atomicfile.h"
 #include "teboutil/clock.h"
 #include "teboutil/fileio.h"
+#include "teboutil/filelock.h"
 
 namespace tebo::store {
 namespace {
@@ -71,6 +74,9 @@ bool WriteRecord(const std::string& path, int index, const Record& record, std::
         if (error) *error = why;
         return false;
     }
+    // Another writer of the file is waited for (the write would create the file anyway).
+    const auto lock = FileLock::acquire(path, true, error);
+    if (!lock) return false;
     errno = 0;
     if (FRPUT2A(record.data(), kSize, static_cast<uint16_t>(index), 1, path.c_str()) == 1)
         return true;
@@ -79,6 +85,9 @@ bool WriteRecord(const std::string& path, int index, const Record& record, std::
 }
 
 bool AppendRecord(const std::string& path, const Record& record, std::string* error) {
+    // With the file locked from its size to the write, two writers never take the same end.
+    const auto lock = FileLock::acquire(path, true, error);
+    if (!lock) return false;
     const FileSize size = fileSize(path);
     if (!size.ok() && size.status != ReadStatus::Missing) {
         if (error) *error = "「" + path + "」を読めませんでした。" + systemErrorText(size.error);
@@ -110,7 +119,12 @@ bool forEachRecord(const std::string& path,
                    const std::function<bool(int index, const Record& record)>& visit) {
     const OpenedFile opened = openExistingFile(path, O_RDONLY);
     if (!opened.ok()) return false;
-    const int fd = opened.file;
+    const bool read = forEachRecordOf(opened.file, visit);
+    FILECLOSE(opened.file);
+    return read;
+}
+
+bool forEachRecordOf(int fd, const std::function<bool(int index, const Record& record)>& visit) {
     std::vector<Record> block(kBlockRecords);
     int index = 0;
     bool go = true, failed = false;
@@ -124,7 +138,6 @@ bool forEachRecord(const std::string& path,
             go = visit(index++, block[i]);
         if (got < kBlockRecords) break;
     }
-    FILECLOSE(fd);
     return !failed;
 }
 
@@ -175,7 +188,9 @@ bool CompactFile(const std::string& path, int n, const CompactOptions& options,
                     return false;
                 }
                 for (uint16_t i = 0; i < got; ++i) {
-                    if (block[i].byte(offset::kState) == kStateMarkedForRemoval) {
+                    if (block[i].byte(offset::kState) == kStateMarkedForRemoval ||
+                        std::find(options.alsoDrop.begin(), options.alsoDrop.end(), r + i) !=
+                            options.alsoDrop.end()) {
                         ++dropped;
                         continue;
                     }

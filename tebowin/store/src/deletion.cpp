@@ -2,8 +2,11 @@
 #include "store/deletion.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "teboutil/atomicfile.h"
 #include "teboutil/home.h"
+#include "teboutil/journal.h"
 
 namespace tebo::store {
 
@@ -19,19 +22,9 @@ bool isProtectedRecord(const std::string& path, int index) {
 
 namespace {
 
-// Marks the records at the given indexes for removal, then compacts the file once.
-bool markAndCompact(const std::string& path, const std::vector<int>& indexes,
-                    const CompactOptions& options, std::string* error) {
-    const int16_t count = CountRecords(path);
-    bool marked = false;
-    for (int index : indexes) {
-        Record r;
-        if (index < 0 || index >= count || !ReadRecord(path, index, r)) continue;
-        r.setByte(offset::kState, kStateMarkedForRemoval);
-        if (!WriteRecord(path, index, r, error)) return false;
-        marked = true;
-    }
-    return !marked || CompactFile(path, count, options, error);
+std::string homeOf(const std::string& storePath) {
+    const auto slash = storePath.rfind('/');
+    return slash == std::string::npos ? "." : storePath.substr(0, slash);
 }
 
 }  // namespace
@@ -39,47 +32,88 @@ bool markAndCompact(const std::string& path, const std::vector<int>& indexes,
 DeleteOutcome deleteRecord(const std::string& path, const std::string& storePath, int index,
                            int16_t& page, int16_t count, const CompactOptions& options) {
     DeleteOutcome out;
+    if (!checkWritable(path, WriteKind::Replace, &out.message) ||
+        !checkWritable(storePath, WriteKind::InPlace, &out.message))
+        return out;
+    auto journal = Journal::begin(homeOf(storePath), {"delete", path, {storePath}}, &out.message);
+    if (!journal) return out;
     Record r;
     if (!ReadRecord(path, index, r)) {
         out.message = "削除するデータを読めませんでした。";
+        journal->undo(&out.message);
         return out;
     }
     if (r.byte(offset::kState) == kStateProtected) {
         out.status = DeleteStatus::Protected;
         out.message = kProtectedMessage;
+        journal->undo(&out.message);
         return out;
     }
-    if (!AppendRecord(storePath, r, &out.message)) return out;  // the record stays in its file
-    r.setByte(offset::kState, kStateMarkedForRemoval);
-    if (!WriteRecord(path, index, r, &out.message)) return out;
+    CompactOptions drop = options;
+    drop.alsoDrop = {index};
+    if (!AppendRecord(storePath, r, &out.message) || !journal->flushAppends(&out.message) ||
+        !CompactFile(path, kMaxRecords, drop, &out.message)) {
+        journal->undo(&out.message);
+        return out;
+    }
+    (void)journal->finish();  // done: the journal of a finished delete undoes nothing
     if (index == count - 1) --page;
-    if (!CompactFile(path, count, options, &out.message)) return out;
     out.status = DeleteStatus::Deleted;
     return out;
 }
 
 bool purgeDeleted(const std::string& storePath, const std::vector<int>& indexes,
                   std::string* error) {
-    return markAndCompact(storePath, indexes, {}, error);
+    // One file, one atomic replace: a purge is done or not, whatever happens.
+    if (!checkWritable(storePath, WriteKind::Replace, error)) return false;
+    CompactOptions drop;
+    drop.alsoDrop = indexes;
+    return CompactFile(storePath, kMaxRecords, drop, error);
 }
 
 int restoreDeleted(const std::string& storePath, const std::vector<int>& indexes,
                    const std::string& dataPath, std::string* error) {
-    std::vector<int> restored;
-    for (int index : indexes) {
-        if (std::find(restored.begin(), restored.end(), index) != restored.end()) continue;
-        Record r;
-        if (!ReadRecord(storePath, index, r)) continue;
-        r.setByte(offset::kState, kStateNormal);
-        std::string why;
-        if (!AppendRecord(dataPath, r, &why)) {
-            if (error && error->empty()) *error = why;
-            continue;
-        }
-        restored.push_back(index);
-    }
     std::string why;
-    if (!markAndCompact(storePath, restored, {}, &why) && error && error->empty()) *error = why;
+    auto failed = [&](std::optional<Journal>& journal) {
+        if (journal) journal->undo(&why);
+        if (error) *error = why;
+        return 0;
+    };
+    std::optional<Journal> none;
+    if (!checkWritable(dataPath, WriteKind::InPlace, &why) ||
+        !checkWritable(storePath, WriteKind::Replace, &why))
+        return failed(none);
+    auto journal = Journal::begin(homeOf(storePath), {"restore", storePath, {dataPath}}, &why);
+    if (!journal) return failed(journal);
+    const int16_t held = CountRecords(storePath);
+    std::vector<int> restored;
+    for (int index : indexes)
+        if (index >= 0 && index < held &&
+            std::find(restored.begin(), restored.end(), index) == restored.end())
+            restored.push_back(index);
+    if (restored.empty()) {
+        journal->undo();
+        return 0;
+    }
+    if (static_cast<long>(CountRecords(dataPath)) + static_cast<long>(restored.size()) >
+        kMaxRecords) {
+        why = "1つのデータファイルに登録できるのは32767件までです。";
+        return failed(journal);
+    }
+    for (int index : restored) {
+        Record r;
+        if (!ReadRecord(storePath, index, r)) {
+            why = "削除データ " + std::to_string(index) + " を読めませんでした。";
+            return failed(journal);
+        }
+        r.setByte(offset::kState, kStateNormal);
+        if (!AppendRecord(dataPath, r, &why)) return failed(journal);
+    }
+    CompactOptions drop;
+    drop.alsoDrop = restored;
+    if (!journal->flushAppends(&why) || !CompactFile(storePath, kMaxRecords, drop, &why))
+        return failed(journal);
+    (void)journal->finish();
     return static_cast<int>(restored.size());
 }
 

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "store/datafile.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/fileio.h"
+#include "teboutil/filelock.h"
 
 namespace tebo::store {
 namespace {
@@ -138,6 +140,10 @@ SortOutcome sortDataFile(const std::string& path, int keyNumber, const SortHooks
         return SortOutcome::Failed;
     }
 
+    // Locked from the read to the replacement, so a record another process adds meanwhile
+    // waits for the sort instead of being left out of the sorted file.
+    std::optional<FileLock> lock;
+    if (!lockIfExists(path, lock, error)) return SortOutcome::Failed;
     // One open and one sequential pass: the whole file goes into one block. A missing file is
     // created empty, as counting it creates it.
     OpenFile file;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Data files: counting, reading, writing, stamping, finding by stamp, compacting.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <set>
 
 #include "store/carry.h"
 #include "store/datafile.h"
@@ -122,7 +124,7 @@ TEST(DataFile, WritesGoOnlyIntoDataFiles) {
         },
         [&](const std::string& f, std::string* e) {
             const MergeOutcome out =
-                mergeDataFiles({source}, f, dir.file("work"), [] { return MergeSave::Append; });
+                mergeDataFiles({source}, f, dir.path(), [] { return MergeSave::Append; });
             *e = out.message;
             return out.status == MergeOutcome::Done;
         },
@@ -143,6 +145,37 @@ TEST(DataFile, WritesGoOnlyIntoDataFiles) {
     writeBytes(tailed, bytesOf({named("one")}) + "partial");
     EXPECT_EQ(notADataFile(tailed), "");
     EXPECT_EQ(notADataFile(dir.file("NEW.DAT")), "");
+}
+
+// Two processes appending at once each take their own end: no record goes over another.
+TEST(DataFile, AppendsOfTwoWritersAtOnceAllArrive) {
+    ScratchDir dir;
+    const std::string f = dir.file("TEBO01.DAT");
+    constexpr int kEach = 300;
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = fork();
+        if (writers[w] == 0) {
+            for (int i = 0; i < kEach; ++i) {
+                Record r;
+                r.setText(field::kName, std::to_string(w) + "-" + std::to_string(i));
+                if (!AppendRecord(f, r)) _exit(1);
+            }
+            _exit(0);
+        }
+    }
+    for (pid_t w : writers) {
+        int status = 0;
+        waitpid(w, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::set<std::string> names;
+    forEachRecord(f, [&](int, const Record& r) {
+        names.insert(std::string(r.text(field::kName)));
+        return true;
+    });
+    EXPECT_EQ(CountRecords(f), 2 * kEach);
+    EXPECT_EQ(names.size(), size_t{2 * kEach});
 }
 
 TEST(DataFile, NoMoreThan32767Records) {
@@ -166,7 +199,7 @@ TEST(DataFile, CompactionDropsMarkedRecordsAndThoseBeyondN) {
                       "tail");
     chmod(f.c_str(), 0604);
     int dropped = 0;
-    ASSERT_TRUE(CompactFile(f, 4, {[&] { ++dropped; }}));
+    ASSERT_TRUE(CompactFile(f, 4, {[&] { ++dropped; }, {}}));
     EXPECT_EQ(readBytes(f), bytesOf({named("a"), named("c"), named("d", kStateProtected)}));
     EXPECT_EQ(dropped, 1);
     struct stat st {};

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Deletion into the store, purge and restore, moving, copying and merging.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -57,8 +60,9 @@ TEST(Deletion, PageFollowsTheRules) {
         writeFile(f, c.before);
         int16_t page = static_cast<int16_t>(c.index);
         int dropped = 0;
-        const auto out = deleteRecord(f, store, c.index, page,
-                                      static_cast<int16_t>(c.before.size()), {[&] { ++dropped; }});
+        const auto out =
+            deleteRecord(f, store, c.index, page, static_cast<int16_t>(c.before.size()),
+                         {[&] { ++dropped; }, {}});
         EXPECT_EQ(out.status, DeleteStatus::Deleted) << out.message;
         EXPECT_EQ(page, c.pageAfter);
         EXPECT_EQ(names(f), c.after);
@@ -114,7 +118,7 @@ TEST(Carry, CopiesLoseStampsAndMovesEmptyTheSource) {
     const std::string from = dir.file("A.DAT"), to = dir.file("B.DAT");
     writeFile(from, {"a", "b", "c", "d"});
     writeFile(to, {"z"});
-    auto out = carryRecords(from, to, {3, 0, 1}, CarryMode::Copy);
+    auto out = carryRecords(dir.path(), from, to, {3, 0, 1}, CarryMode::Copy);
     ASSERT_TRUE(out.done) << out.message;
     EXPECT_EQ(names(to), (Names{"z", "d", "a", "b"}));
     Record copy;
@@ -124,7 +128,7 @@ TEST(Carry, CopiesLoseStampsAndMovesEmptyTheSource) {
     EXPECT_EQ(copy.byte(offset::kMemoFlag), 0);
     EXPECT_EQ(names(from).size(), 4u);
 
-    out = carryRecords(from, to, {0, 1, 2, 3}, CarryMode::Move);
+    out = carryRecords(dir.path(), from, to, {0, 1, 2, 3}, CarryMode::Move);
     ASSERT_TRUE(out.done) << out.message;
     EXPECT_TRUE(names(from).empty());
     Record moved;
@@ -138,7 +142,7 @@ TEST(Carry, ARecordNamedTwiceIsCarriedOnce) {
         const std::string from = dir.file("A.DAT"), to = dir.file("B.DAT");
         writeFile(from, {"a", "b", "c"});
         writeFile(to, {});
-        const auto out = carryRecords(from, to, {1, 1, 0, 1}, mode);
+        const auto out = carryRecords(dir.path(), from, to, {1, 1, 0, 1}, mode);
         ASSERT_TRUE(out.done) << out.message;
         EXPECT_EQ(out.carried, 2);
         EXPECT_EQ(names(to), (Names{"b", "a"}));
@@ -151,7 +155,7 @@ TEST(Carry, IntoTheCurrentFileItselfIsRefused) {
     const std::string f = dir.file("A.DAT");
     writeFile(f, {"a", "b"});
     const std::string before = readBytes(f);
-    const auto out = carryRecords(f, dir.path() + "/./A.DAT", {0}, CarryMode::Move);
+    const auto out = carryRecords(dir.path(), f, dir.path() + "/./A.DAT", {0}, CarryMode::Move);
     EXPECT_FALSE(out.done);
     EXPECT_FALSE(out.message.empty());
     EXPECT_EQ(readBytes(f), before);
@@ -160,7 +164,8 @@ TEST(Carry, IntoTheCurrentFileItselfIsRefused) {
 TEST(Merge, ReplaceAppendCancelAndProgress) {
     ScratchDir dir;
     const std::string a = dir.file("A.DAT"), b = dir.file("B.DAT"), dest = dir.file("D.DAT");
-    const std::string work = mergeWorkFile(dir.path());
+    const std::string work = dir.path();
+    const auto workFiles = [&] { return tebo::test::directoryEntries(work, ".work-"); };
     writeFile(a, {"a1", "a2", "a3"});
     writeFile(b, {"b1", "b2", "b3", "b4"});
     writeFile(dest, {"d1"});
@@ -178,7 +183,7 @@ TEST(Merge, ReplaceAppendCancelAndProgress) {
     EXPECT_EQ(total, 14);
     EXPECT_EQ(atJoinEnd, 50);
     EXPECT_EQ(names(dest), (Names{"d1", "a1", "a2", "a3", "b1", "b2", "b3", "b4"}));
-    EXPECT_FALSE(tebo::test::exists(work));
+    EXPECT_TRUE(workFiles().empty());
 
     out = mergeDataFiles({b, a}, dest, work, [] { return MergeSave::Replace; });
     ASSERT_EQ(out.status, MergeOutcome::Done);
@@ -190,6 +195,50 @@ TEST(Merge, ReplaceAppendCancelAndProgress) {
         [](long done, long) { return done < 5; });
     EXPECT_EQ(out.status, MergeOutcome::Cancelled);
     EXPECT_EQ(readBytes(dest), before);
-    EXPECT_FALSE(tebo::test::exists(work));
+    EXPECT_TRUE(workFiles().empty());
     EXPECT_EQ(names(a), (Names{"a1", "a2", "a3"}));  // sources stay as they were
+}
+
+TEST(Merge, WorkFileIsItsOwnAndNeverALink) {
+    ScratchDir dir;
+    const std::string a = dir.file("A.DAT"), b = dir.file("B.DAT");
+    const std::string d1 = dir.file("D1.DAT"), d2 = dir.file("D2.DAT");
+    writeFile(a, {"a1", "a2", "a3"});
+    writeFile(b, {"b1", "b2"});
+    // A link laid at the old fixed name of the work file.
+    writeBytes(dir.file("victim"), "keep");
+    ASSERT_EQ(symlink(dir.file("victim").c_str(), dir.file(kMergeWorkName).c_str()), 0);
+    // A second merge in the same work directory runs while the first is joining.
+    MergeOutcome inner;
+    const auto outer = mergeDataFiles(
+        {a}, d1, dir.path(), [] { return MergeSave::Replace; },
+        [&](long done, long) {
+            if (done == 2)
+                inner = mergeDataFiles({b}, d2, dir.path(), [] { return MergeSave::Replace; });
+            return true;
+        });
+    ASSERT_EQ(outer.status, MergeOutcome::Done) << outer.message;
+    ASSERT_EQ(inner.status, MergeOutcome::Done) << inner.message;
+    EXPECT_EQ(names(d1), (Names{"a1", "a2", "a3"}));
+    EXPECT_EQ(names(d2), (Names{"b1", "b2"}));
+    EXPECT_EQ(readBytes(dir.file("victim")), "keep");
+    EXPECT_TRUE(tebo::test::directoryEntries(dir.path(), ".work-").empty());
+}
+
+TEST(Merge, DestinationTheUserMayNotWriteIsRefusedUntouched) {
+    // As an ordinary user, for whom the permissions hold.
+    const int rc = tebo::test::asOrdinaryUser([] {
+        ScratchDir dir;
+        const std::string a = dir.file("A.DAT"), dest = dir.file("D.DAT");
+        writeFile(a, {"a1"});
+        writeFile(dest, {"d1"});
+        if (chmod(dest.c_str(), 0444) != 0) return 9;
+        const std::string before = readBytes(dest);
+        const auto out = mergeDataFiles({a}, dest, dir.path(), [] { return MergeSave::Append; });
+        if (out.status != MergeOutcome::Failed) return 1;
+        if (out.message.find(dest) == std::string::npos) return 2;
+        if (readBytes(dest) != before) return 3;
+        return tebo::test::directoryEntries(dir.path(), ".work-").empty() ? 0 : 4;
+    });
+    EXPECT_EQ(rc, 0) << "1: merged, 2: the message does not name the file, 3: changed, 4: work file left";
 }

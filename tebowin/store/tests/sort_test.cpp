@@ -336,3 +336,27 @@ TEST(SortFile, KilledDuringTheSortLeavesTheOldOrTheNewOrder) {
     // The kill points covered the reads, the writes, the flush and the rename.
     EXPECT_GT(completedAt, 8);
 }
+
+// A record another process appends while the sort reads waits for the sort, so it is in the
+// file afterwards instead of being left out of the sorted one.
+TEST(SortFile, RecordAddedMeanwhileIsNotLost) {
+    ScratchDir dir;
+    const std::string f = dir.file("A.DAT");
+    writeBytes(f, fileOf({record(kReading, "c", "0"), record(kReading, "a", "1"),
+                          record(kReading, "b", "2")}));
+    pid_t adder = -1;
+    SortHooks hooks;
+    hooks.onRead = [&](int, int) {
+        if (adder < 0) {
+            adder = fork();
+            if (adder == 0) _exit(AppendRecord(f, record(kReading, "d", "new")) ? 0 : 1);
+        }
+        usleep(100000);  // the other process's append has been asked for
+        return true;
+    };
+    EXPECT_EQ(sortDataFile(f, 0, hooks), SortOutcome::Sorted);
+    int status = 0;
+    waitpid(adder, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(labelsIn(f), (std::vector<std::string>{"1", "2", "0", "new"}));
+}

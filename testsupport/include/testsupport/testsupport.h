@@ -29,6 +29,13 @@ std::string readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::string& bytes);
 bool exists(const std::string& path);
 long fileSize(const std::string& path);  // -1 when missing
+// The names in a directory whose name holds part (every name when part is empty), sorted.
+std::vector<std::string> directoryEntries(const std::string& dir, const std::string& part = {});
+
+// A move from A.DAT to B.DAT in home killed after its record reached B.DAT, before it left
+// A.DAT: the journal records it, B.DAT holds the record a second time. Returns the files as
+// they were before the move (what the next start must bring back).
+std::map<std::string, std::string> halfDoneMove(const std::string& home);
 
 // The lines of a text, without their line ends.
 std::vector<std::string> lines(const std::string& text);

@@ -91,12 +91,17 @@ class EntrySession {
     const store::Record& page() const { return m_pages.back(); }
     bool saved() const { return m_saved; }
 
+    // Registration: how many more records the data file takes, counting the pages stored so far
+    // (0: the file is full and the form is not opened).
+    int room() const { return m_room - static_cast<int>(m_stored); }
+
     bool sortAfterRegistration() const { return m_sortAfter; }
     void setSortAfterRegistration(bool on) { m_sortAfter = on; }
 
     // After the form copied its fields into page(): "保存"/"登録". NextPage: a new empty page
-    // is in the form; Close: the form closes now.
-    enum class StoreStep { NextPage, Close };
+    // is in the form; Close: the form closes now; Full: the page took the last place the data
+    // file has, and the form closes now.
+    enum class StoreStep { NextPage, Close, Full };
     StoreStep store();
 
     // What closing wrote.
@@ -104,6 +109,7 @@ class EntrySession {
         int written = 0;                // records appended (registration), 1 when written (edit)
         std::optional<int> newCurrent;  // the first new record after the sort
         std::string error;              // UTF-8; not empty when writing failed
+        int unsaved = 0;                // registration: stored pages that could not be appended
     };
     // Sorts the data file by the default key after registration; the form's sort shows its
     // progress box and its failures.
@@ -113,7 +119,11 @@ class EntrySession {
     // never stored, so what the family dialog or an import put into it is not appended. With
     // sort after registration on, sort runs on the file and the first new record is found
     // again.
+    // Pages that could not be appended stay in the session (unsaved).
     Outcome close(const Sorter& sort);
+    // After a close that left pages unsaved: the last of them becomes the page in the form
+    // again, so the form can be opened on them; the others stay stored before it.
+    void returnUnsaved();
 
   private:
     EntrySession(Mode mode, std::string home, std::string dataPath, int index);
@@ -125,6 +135,7 @@ class EntrySession {
     size_t m_stored = 0;  // registration: the pages stored with "登録", all before page n
     bool m_saved = false;
     bool m_sortAfter = true;
+    int m_room = store::kMaxRecords;
 };
 
 }  // namespace tebo::card

@@ -113,6 +113,9 @@ EntryForm::EntryForm(QWidget* parent, const CardEnvironment& env, LayoutMemory& 
     }
     setFixedSize(detail::dialogSize(this, 380, m_sortAfter ? 256 : 242));
     fill();
+    // A page that could not be appended came back into the form: it is not saved.
+    if (m_session.mode() == EntrySession::Mode::Register && !store::IsEmptyRecord(m_session.page()))
+        setIndicator(true);
     showPage(0);
     if (QLineEdit* name = field(10000)) name->setFocus();
 
@@ -328,7 +331,13 @@ void EntryForm::store() {
     }
     m_session.page() = edited;
     m_indicator->setUserValue(0);
-    if (m_session.store() == EntrySession::StoreStep::Close) {
+    const EntrySession::StoreStep step = m_session.store();
+    if (step == EntrySession::StoreStep::Full)
+        ui::messages().inform(
+            this,
+            QStringLiteral("このデータファイルに登録できるのはここまでです。登録して終了します。"),
+            windowTitle());
+    if (step != EntrySession::StoreStep::NextPage) {
         closeForm();
         return;
     }
@@ -417,19 +426,51 @@ void EntryForm::importRecord() {
 
 RegistrationResult RegisterRecords(QWidget* owner, const CardEnvironment& env,
                                    const std::string& dataPath, LayoutMemory& layout) {
+    const QString caption = QStringLiteral("データの登録");
     EntrySession session = EntrySession::forRegistration(env.home, dataPath);
-    {
-        EntryForm form(owner, env, layout, session);
-        form.exec();
+    if (session.room() <= 0) {
+        ui::messages().warn(owner,
+                            QStringLiteral("このデータファイルには、これ以上登録できません。\n"
+                                           "1つのデータファイルに登録できるのは32767件までです。"),
+                            caption);
+        return {};
     }
-    // The sort after registration is the one of the sort command, with its progress box;
-    // it shows its own failures.
-    const EntrySession::Outcome outcome = session.close(
-        [&](const std::string& path) { (void)store::SortDataFile(owner, env.home, path, -1); });
-    if (!outcome.error.empty())
-        ui::messages().warn(owner, QString::fromStdString(outcome.error),
-                            QStringLiteral("データの登録"));
-    return {outcome.written, outcome.newCurrent};
+    // Said when the file takes fewer records than the form has pages.
+    if (session.room() < kMaxEntryPages)
+        ui::messages().inform(
+            owner,
+            QStringLiteral("このデータファイルには、あと%1件登録できます。").arg(session.room()),
+            caption);
+    RegistrationResult result;
+    for (;;) {
+        {
+            EntryForm form(owner, env, layout, session);
+            form.exec();
+        }
+        // The sort after registration is the one of the sort command, with its progress box;
+        // it shows its own failures.
+        const EntrySession::Outcome outcome = session.close(
+            [&](const std::string& path) { (void)store::SortDataFile(owner, env.home, path, -1); });
+        result.appended += outcome.written;
+        if (!result.newCurrent) result.newCurrent = outcome.newCurrent;
+        if (outcome.unsaved == 0) {
+            if (!outcome.error.empty())
+                ui::messages().warn(owner, QString::fromStdString(outcome.error), caption);
+            break;
+        }
+        // Pages that did not fit go back into the form, unless the user lets them go.
+        const QString text = QStringLiteral(
+                                 "%1件のデータを登録できませんでした。\n%2\n"
+                                 "入力画面に戻しますか？\n"
+                                 "「いいえ」を選ぶと、そのデータは破棄されます。")
+                                 .arg(outcome.unsaved)
+                                 .arg(QString::fromStdString(outcome.error));
+        if (ui::messages().ask(owner, text, caption, ui::Buttons::YesNo, ui::Icon::Warning) !=
+            ui::kYes)
+            break;
+        session.returnUnsaved();
+    }
+    return result;
 }
 
 int EditRecord(QWidget* owner, const CardEnvironment& env, const std::string& dataPath, int index,

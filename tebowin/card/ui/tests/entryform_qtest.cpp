@@ -2,6 +2,8 @@
 // The entry and edit form driven headless: registration of several records, edit, the change
 // indicator and the closing question, the category combo, the era helper, the image chooser,
 // the clipboard import, and the rule that unchanged fields keep their bytes.
+#include <unistd.h>
+
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QMimeData>
@@ -58,6 +60,10 @@ struct Home {
         return r;
     }
 };
+
+// Makes the data file n records long (zero records past the ones it has).
+#define ASSERT_FULL_FILE(path, n) \
+    QCOMPARE(::truncate((path).c_str(), static_cast<off_t>(n) * 1024), 0)
 
 void type(EntryForm* form, int item, const QString& text) { form->field(item)->setText(text); }
 
@@ -132,6 +138,66 @@ class EntryFormTest : public QObject {
             QCOMPARE(reading(2), QStringLiteral("ｱｷﾗ"));
             QVERIFY(!result.newCurrent);
         }
+    }
+
+    void fullFileIsRefusedWithoutOpeningTheForm() {
+        Home home;
+        ASSERT_FULL_FILE(home.data, store::kMaxRecords);
+        ui::RecordingMessages messages;
+        bool opened = false;
+        QTimer watch;  // closes a form that should not have opened
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* form = qobject_cast<EntryForm*>(w); form && form->isVisible()) {
+                    opened = true;
+                    form->closeButton()->click();
+                }
+        });
+        watch.start();
+        const RegistrationResult result =
+            RegisterRecords(nullptr, home.env, home.data, home.layout);
+        QVERIFY(!opened);
+        QCOMPARE(result.appended, 0);
+        QCOMPARE(messages.shown.size(), size_t{1});
+        QVERIFY(messages.shown[0].text.contains(QStringLiteral("これ以上登録できません")));
+        QCOMPARE(store::CountRecords(home.data), store::kMaxRecords);
+    }
+
+    // Two people type into the form with room for one record: the second one's page does not
+    // fit, is said so and comes back into the form, and is only let go when the user says so.
+    void pageThatDidNotFitComesBackIntoTheForm() {
+        Home home;
+        ASSERT_FULL_FILE(home.data, store::kMaxRecords - 1);
+        ui::RecordingMessages messages;
+        messages.answers = {ui::kOk, ui::kOk, ui::kYes, ui::kOk};
+        QString returned;
+        int returnedIndicator = -1;
+        modal::whenShown<EntryForm>([&](EntryForm* form) {
+            form->sortAfterCheck()->setChecked(false);
+            type(form, 10000, QStringLiteral("二郎"));
+            home.add("ｲﾁﾛｳ", "一郎");  // the other person's record took the last place
+            form->storeButton()->click();
+            modal::whenShown<EntryForm>([&](EntryForm* again) {
+                returned = again->field(10000)->text();
+                returnedIndicator = again->indicatorState();
+                again->closeButton()->click();
+            });
+        });
+        const RegistrationResult result =
+            RegisterRecords(nullptr, home.env, home.data, home.layout);
+        QCOMPARE(returned, QStringLiteral("二郎"));
+        QCOMPARE(returnedIndicator, 1);
+        QCOMPARE(result.appended, 0);
+        QCOMPARE(store::CountRecords(home.data), store::kMaxRecords);
+        QStringList texts;
+        for (const auto& m : messages.shown) texts << m.text.section(QLatin1Char('\n'), 0, 0);
+        QCOMPARE(texts.size(), 4);
+        QVERIFY(texts[0].contains(QStringLiteral("あと1件")));
+        QVERIFY(texts[1].contains(QStringLiteral("ここまで")));
+        QVERIFY(texts[2].startsWith(QStringLiteral("1件のデータを登録できませんでした。")));
+        // Closing the returned page asks, as closing any changed page does.
+        QVERIFY(texts[3].contains(QStringLiteral("データが変更されています")));
     }
 
     void registeringNothingWritesNothing() {

@@ -34,12 +34,14 @@
 #include "output/ui/lookupdialogs.h"
 #include "output/ui/outputcommands.h"
 #include "store/ui/storecommands.h"
+#include "teboutil/journal.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/dialog.h"
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messagebox.h"
 #include "teboutil/ui/messages.h"
+#include "teboutil/workfile.h"
 
 namespace tebo::frame {
 
@@ -170,6 +172,14 @@ bool MainWindow::startUp() {
     setSoundEvents(m_sounds.get());
     ui::setHelpHandler([this](int context) { helpWindow()->showTopic(context); });
 
+    // 0. An operation over two files that a kill left unfinished is finished or undone, so every
+    // record is in exactly one place before anything reads them; what killed runs left goes.
+    if (!recoverUnfinished(home, &error)) {
+        ui::messages().ask(this, QString::fromStdString(error), "TEBO/Win", ui::Buttons::Ok,
+                           ui::Icon::Error);
+        return false;
+    }
+    removeStaleFiles(base::workDirectory(home));
     // 1-2. The companion paths are formed from the home directory as they are used; the
     // data-file list is made ready.
     if (!store::prepareDataFileList(home, m_list, &error)) {

@@ -212,6 +212,19 @@ class MainWindowTest : public QObject {
         QVERIFY(messages.shown.empty());
     }
 
+    void startFirstUndoesAHalfDoneMove() {
+        test::ScratchDir home;
+        prepareHome(home.path(), 1);
+        const auto before = test::halfDoneMove(home.path());
+        ui::RecordingMessages messages;
+        SilentPlayer player;
+        frame::MainWindow window({home.path(), true, &player, {}});
+        window.setDataErrorChoice([] { return 2; });
+        QVERIFY(window.startUp());
+        for (const auto& [name, bytes] : before)
+            QVERIFY2(test::readBytes(home.path() + "/" + name) == bytes, name.c_str());
+    }
+
     void startsOnANewHomeWithTheEmptyState() {
         test::ScratchDir home;
         prepareHome(home.path(), 1);

@@ -26,11 +26,14 @@ bool sameFile(const std::string& a, const std::string& b);
 
 // Appends the chosen records of the current data file, in the given order, to the end of the
 // destination; an index given more than once counts once. A copy loses its creation and update
-// stamps and its memo flag; a move marks each carried record and compacts the current file once
-// every record was carried. Refused (nothing carried) when the destination is the current file
-// itself or would exceed 32767.
-CarryOutcome carryRecords(const std::string& current, const std::string& destination,
-                          const std::vector<int>& indexes, CarryMode mode);
+// stamps and its memo flag; a move then drops the carried records from the current file in one
+// atomic replace. Recorded in the journal of home (journal.h), so a kill leaves, after the next
+// start, every record in exactly one of the files (a move) or the copy whole or not at all; a
+// failure leaves both files as they were. Refused (nothing carried) when the destination is
+// the current file itself, would exceed 32767, or a file may not be written.
+CarryOutcome carryRecords(const std::string& home, const std::string& current,
+                          const std::string& destination, const std::vector<int>& indexes,
+                          CarryMode mode);
 
 enum class MergeSave { Replace, Append };
 
@@ -51,15 +54,17 @@ using MergeSaveChoice = std::function<MergeSave()>;
 // The records that a merge would put into the destination when saved with Replace.
 long mergedCount(const std::vector<std::string>& sources);
 
-// Joins the sources, in order, into the work file, then saves the result into the
-// destination as chooseSave says. The destination changes only after the whole join
-// succeeded, and then in one atomic replace, so a cancel, a failure or a kill leaves it as it
-// was or as it is meant to be. The work file is deleted at the end in every case.
-MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::string& destination,
-                            const std::string& workFile, const MergeSaveChoice& chooseSave,
-                            const MergeProgress& progress = {});
+// The name the merge's work files are made from (workfile.h gives each merge its own).
+inline constexpr const char* kMergeWorkName = "vodo@didavor.avo";
 
-// The merge work file "vodo@didavor.avo" in the work directory.
-std::string mergeWorkFile(const std::string& workDirectory);
+// Joins the sources, in order, into a work file of its own in the work directory, then saves
+// the result into the destination as chooseSave says. A destination the user may not write is
+// refused before anything is done. The destination changes only after the whole join
+// succeeded, and then in one atomic replace, so a cancel, a failure or a kill leaves it as it
+// was or as it is meant to be. The work file is deleted at the end in every case (after a
+// kill, by the next start: see workfile.h).
+MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::string& destination,
+                            const std::string& workDirectory, const MergeSaveChoice& chooseSave,
+                            const MergeProgress& progress = {});
 
 }  // namespace tebo::store

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "store/record.h"
 
@@ -55,11 +56,13 @@ struct CompactOptions {
     // Called once for every record the pass dropped, after the new file is in place (the
     // program plays a sound).
     std::function<void()> onDropped;
+    // Records dropped as well, by index, whatever their state byte.
+    std::vector<int> alsoDrop;
 };
 
-// Keeps the records among the first n whose state byte is not 0xE5, in their order, and
-// makes them the whole file. False with a message when the file cannot be rewritten; the
-// file is then unchanged.
+// Keeps the records among the first n whose state byte is not 0xE5 (and that alsoDrop does not
+// name), in their order, and makes them the whole file. False with a message when the file cannot
+// be rewritten; the file is then unchanged.
 bool CompactFile(const std::string& path, int n, const CompactOptions& options = {},
                  std::string* error = nullptr);
 
@@ -68,5 +71,7 @@ bool CompactFile(const std::string& path, int n, const CompactOptions& options =
 // caller that rewrites a file from what it visited never takes an error for its end.
 bool forEachRecord(const std::string& path,
                    const std::function<bool(int index, const Record& record)>& visit);
+// The same over a file already open (from its start); the handle stays the caller's.
+bool forEachRecordOf(int fd, const std::function<bool(int index, const Record& record)>& visit);
 
 }  // namespace tebo::store

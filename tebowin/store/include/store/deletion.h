@@ -10,11 +10,12 @@
 
 namespace tebo::store {
 
-// The order of every step here is what keeps records from being lost:
-//  1. a deletion appends the copy to the store before it marks the record in its file;
-//  2. a restore appends the record to the data file before it marks the copy in the store;
-//  3. only records marked 0xE5 are dropped, by a compaction that is atomic itself.
-// A process killed between two steps leaves a record in two places, never in none.
+// Deleting and restoring carry a record between a data file and the store: the record is first
+// appended to the file it goes to, then dropped from the file it leaves in one atomic replace,
+// the step that makes the operation happen. Both are recorded in the journal of the home (the
+// store's directory, journal.h), so after a kill the next start finishes or undoes them and
+// every record is in exactly one place; a failure leaves both files as they were. A purge is
+// one atomic replace of the store.
 
 // "このデータは保護されているので削除できません。" (title "データ削除").
 extern const char* const kProtectedMessage;
@@ -39,13 +40,14 @@ bool isProtectedRecord(const std::string& path, int index);
 DeleteOutcome deleteRecord(const std::string& path, const std::string& storePath, int index,
                            int16_t& page, int16_t count, const CompactOptions& options = {});
 
-// Purges the store records at the given indexes for good. False with a message on failure.
+// Purges the store records at the given indexes for good. False with a message on failure;
+// the store is then unchanged.
 bool purgeDeleted(const std::string& storePath, const std::vector<int>& indexes,
                   std::string* error = nullptr);
 
 // Restores the store records at the given indexes (in that order) to the end of the data
-// file, with state 0 and their stamps. A record that cannot be appended stays in the store.
-// Returns how many were restored; error receives the first failure.
+// file, with state 0 and their stamps; indexes outside the store are passed over. All or
+// nothing: returns how many were restored, or 0 with error set and both files unchanged.
 int restoreDeleted(const std::string& storePath, const std::vector<int>& indexes,
                    const std::string& dataPath, std::string* error = nullptr);
 

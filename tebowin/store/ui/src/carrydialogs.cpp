@@ -123,6 +123,7 @@ void MoveCopyDialog::selectionChanged() {
 
 void MoveCopyDialog::run() {
     CarryRequest request;
+    request.home = m_home;
     request.indexes = selectedRows(m_list);
     if (request.indexes.empty()) return;
     request.mode = m_copy->isChecked() ? CarryMode::Copy : CarryMode::Move;
@@ -188,7 +189,8 @@ void CarryDialog::run() {
     m_status->repaint();
     {
         const ui::WaitCursor wait;
-        m_outcome = carryRecords(m_request.from, m_request.to, m_request.indexes, m_request.mode);
+        m_outcome = carryRecords(m_request.home, m_request.from, m_request.to, m_request.indexes,
+                                 m_request.mode);
     }
     m_model->removeFirst(m_outcome.carried);
     if (!m_outcome.done) {
@@ -396,7 +398,7 @@ void MergeDialog::run() {
                                               "保存", ui::Buttons::YesNo, ui::Icon::Question);
         return answer == ui::kYes ? MergeSave::Replace : MergeSave::Append;
     };
-    m_outcome = mergeDataFiles(sources, target.path, mergeWorkFile(base::workDirectory(m_home)),
+    m_outcome = mergeDataFiles(sources, target.path, base::workDirectory(m_home),
                                chooseSave, [&](long done, long total) {
                                    box.setProgress(done, total);
                                    // Lets the cancel button be pressed between records.

@@ -226,7 +226,8 @@ class CarryDialogsTest : public QObject {
         home.registerFile(2, {"丁", "戊", "己", "庚"});
         home.registerFile(3, {"壬"});
         const std::string before = tebo::test::readBytes(home.data(3));
-        const std::string work = mergeWorkFile(tebo::base::workDirectory(home.path()));
+        const std::string work = tebo::base::workDirectory(home.path());
+        const auto workFiles = [&] { return tebo::test::directoryEntries(work, ".work-"); };
         RecordingMessages messages;
         messages.answers = {tebo::ui::kYes};
         MergeDialog d(nullptr, home.path(), 0);
@@ -235,7 +236,7 @@ class CarryDialogsTest : public QObject {
         connect(&d, &MergeDialog::mergeStarted, this, [&](MergeProgressBox* box) {
             connect(box, &MergeProgressBox::progressed, this, [&, box](long done, long) {
                 if (done != 2) return;
-                workSeen = tebo::test::exists(work);
+                workSeen = workFiles().size() == 1;
                 box->cancelButton()->click();
                 cancelText = box->status()->text();
                 QVERIFY(!box->cancelButton()->isEnabled());
@@ -249,7 +250,7 @@ class CarryDialogsTest : public QObject {
         QCOMPARE(cancelText, QString("処理を中止します。"));
         QCOMPARE(d.outcome().status, MergeOutcome::Cancelled);
         QCOMPARE(tebo::test::readBytes(home.data(3)), before);
-        QVERIFY(!tebo::test::exists(work));
+        QVERIFY(workFiles().empty());
         QCOMPARE(messages.shown.back().text, QString("結合処理を中止しました。"));
         QCOMPARE(messages.shown.back().caption, QString("結合中止"));
         QVERIFY(d.list()->isEnabled());

@@ -70,6 +70,7 @@ class MoveCopyDialog : public ui::SuiteDialog {
 
 struct CarryRequest {
     CarryMode mode = CarryMode::Move;
+    std::string home;                // the home directory, whose journal records the carry
     std::string from, to;            // native paths: the current data file and the destination
     int destination = 0;             // entry number of the destination
     std::string destinationComment;  // cp932
