@@ -167,10 +167,6 @@ TEST(Profile, AFailedReadIsNotWrittenBack) {
     EXPECT_EQ(profile::readString(f, "TEBOWIN", "A", "x"), "1");
 }
 
-namespace {
-int failWrites(faults::Op op) { return op == faults::Op::Write ? ENOSPC : 0; }
-}  // namespace
-
 // Every rewrite fails at each of its file operations in turn: a reported failure leaves
 // the file as it was, and a write that gets through anyway is the whole write.
 TEST(Profile, ErrorAtEveryOperationLeavesTheFileAsItWas) {

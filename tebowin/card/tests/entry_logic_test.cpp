@@ -321,7 +321,7 @@ TEST_F(EntrySessionTest, The64thPageEndsTheEntry) {
 // close and stays in the session; a full file gives no room at all.
 TEST_F(EntrySessionTest, PagesThatDoNotFitStayInTheSession) {
     DataFile f;
-    test::writeBytes(f.path, "");
+    f.add("ｱ");  // a data file's first record, then records up to one short of the limit
     ASSERT_EQ(truncate(f.path.c_str(), (store::kMaxRecords - 1) * 1024L), 0);
     EntrySession first = EntrySession::forRegistration(f.home.path(), f.path);
     EntrySession second = EntrySession::forRegistration(f.home.path(), f.path);

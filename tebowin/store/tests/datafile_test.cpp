@@ -159,6 +159,7 @@ TEST(DataFile, AppendsOfTwoWritersAtOnceAllArrive) {
             for (int i = 0; i < kEach; ++i) {
                 Record r;
                 r.setText(field::kName, std::to_string(w) + "-" + std::to_string(i));
+                StampNewRecord(r);
                 if (!AppendRecord(f, r)) _exit(1);
             }
             _exit(0);
