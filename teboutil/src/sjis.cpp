@@ -90,7 +90,7 @@ std::string_view fieldText(const char* field, size_t width) {
 
 bool setFieldText(char* field, size_t width, std::string_view value) {
     size_t n = cutLength(value, width);
-    std::memcpy(field, value.data(), n);
+    if (n > 0) std::memcpy(field, value.data(), n);  // an empty view may have no data at all
     std::memset(field + n, 0, width - n);
     return n == value.size();
 }
