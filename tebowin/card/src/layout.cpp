@@ -166,6 +166,11 @@ std::optional<int> ReadLayoutFile(const std::string& home, LayoutMemory& memory)
     return fillFrom(memory, file.bytes);
 }
 
+std::string builtInLayoutFile() {
+    const std::span<const char> builtIn = builtInLayoutData();
+    return std::string(builtIn.data(), static_cast<size_t>(LayoutItemCount()) * kLayoutItemSize);
+}
+
 LayoutLoad loadLayout(const std::string& home, LayoutMemory& memory) {
     memory = LayoutMemory{};
     LayoutLoad result;
@@ -183,9 +188,8 @@ LayoutLoad loadLayout(const std::string& home, LayoutMemory& memory) {
     }
     const std::span<const char> builtIn = builtInLayoutData();
     const int count = LayoutItemCount();
-    const std::string content(builtIn.data(), static_cast<size_t>(count) * kLayoutItemSize);
     std::string reason;
-    if (!replaceFileAtomically(path, content, &reason)) {
+    if (!replaceFileAtomically(path, builtInLayoutFile(), &reason)) {
         result.error = "レイアウトファイルを作成できません: " + path + " " + reason;
         return result;
     }

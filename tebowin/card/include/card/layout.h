@@ -109,6 +109,10 @@ int LayoutItemCount();
 // "TEBO@DVL.DAT" in the home directory.
 std::string layoutFilePath(const std::string& home);
 
+// The layout file as it is written when made from the built-in table: its items, without the
+// terminating entry.
+std::string builtInLayoutFile();
+
 // Fills the layout memory from the layout file in the home directory: whole 256-byte items,
 // at most as many as the memory holds, the run-time word at offset 110 cleared. When the file
 // does not exist it is created from the built-in table (as a whole, so a kill never leaves a
