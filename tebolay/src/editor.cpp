@@ -123,9 +123,7 @@ WidthLimits widthLimits(const LayoutItem& item, const Metrics& m) {
     return {narrowest, item.fieldWidth() * m.cellWidth + narrowest};
 }
 
-Placement placementOf(const LayoutItem& item) {
-    return {item.x(), item.y(), item.dataLength()};
-}
+Placement placementOf(const LayoutItem& item) { return {item.x(), item.y(), item.dataLength()}; }
 
 bool applyPlacement(LayoutItem& item, Placement wanted) {
     constexpr int kMost = std::numeric_limits<int16_t>::max();
@@ -143,12 +141,24 @@ bool applyPlacement(LayoutItem& item, Placement wanted) {
 bool editByKey(LayoutItem& item, KeyEdit edit, GridStep step) {
     Placement p = placementOf(item);
     switch (edit) {
-        case KeyEdit::Left: p.x -= step.cells; break;
-        case KeyEdit::Right: p.x += step.cells; break;
-        case KeyEdit::Up: p.y -= step.quarterLines; break;
-        case KeyEdit::Down: p.y += step.quarterLines; break;
-        case KeyEdit::Shorter: p.dataLength -= step.cells; break;
-        case KeyEdit::Longer: p.dataLength += step.cells; break;
+        case KeyEdit::Left:
+            p.x -= step.cells;
+            break;
+        case KeyEdit::Right:
+            p.x += step.cells;
+            break;
+        case KeyEdit::Up:
+            p.y -= step.quarterLines;
+            break;
+        case KeyEdit::Down:
+            p.y += step.quarterLines;
+            break;
+        case KeyEdit::Shorter:
+            p.dataLength -= step.cells;
+            break;
+        case KeyEdit::Longer:
+            p.dataLength += step.cells;
+            break;
     }
     return applyPlacement(item, p);
 }

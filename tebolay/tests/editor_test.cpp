@@ -45,8 +45,12 @@ LayoutItem withPlacement(int number, int x, int y, int length) {
 constexpr Metrics kMetrics{6, 4, 14};
 
 SheetValues sheetOf(const LayoutItem& item) {
-    return {static_cast<unsigned>(item.x()), static_cast<unsigned>(item.y()), item.dataLength(),
-            item.used() == 1, std::string(item.label()), std::string(item.guidance())};
+    return {static_cast<unsigned>(item.x()),
+            static_cast<unsigned>(item.y()),
+            item.dataLength(),
+            item.used() == 1,
+            std::string(item.label()),
+            std::string(item.guidance())};
 }
 
 // Item 10000 has the label "名前: " (6 bytes) and a field of 20; 10003 "誕生日: " (8 bytes)
@@ -79,36 +83,138 @@ TEST(EditRule, EveryWayOfEditingKeepsTheItemLawful) {
         };
     };
     const Case cases[] = {
-        {"left by a step", withPlacement(10000, 9, 2, 20), key(KeyEdit::Left, {1, 1}), {8, 2, 20}, true},
-        {"left stops at the label", withPlacement(10000, 7, 2, 20), key(KeyEdit::Left, {3, 1}), {6, 2, 20}, true},
-        {"left at the label", withPlacement(10000, 6, 2, 20), key(KeyEdit::Left, {1, 1}), {6, 2, 20}, false},
+        {"left by a step",
+         withPlacement(10000, 9, 2, 20),
+         key(KeyEdit::Left, {1, 1}),
+         {8, 2, 20},
+         true},
+        {"left stops at the label",
+         withPlacement(10000, 7, 2, 20),
+         key(KeyEdit::Left, {3, 1}),
+         {6, 2, 20},
+         true},
+        {"left at the label",
+         withPlacement(10000, 6, 2, 20),
+         key(KeyEdit::Left, {1, 1}),
+         {6, 2, 20},
+         false},
         {"right", withPlacement(10000, 6, 2, 20), key(KeyEdit::Right, {3, 1}), {9, 2, 20}, true},
-        {"right at the last column", withPlacement(10000, 32767, 2, 20), key(KeyEdit::Right, {1, 1}), {32767, 2, 20}, false},
-        {"up stops at 0", withPlacement(10000, 8, 2, 20), key(KeyEdit::Up, {1, 4}), {8, 0, 20}, true},
-        {"up at the top", withPlacement(10000, 8, 0, 20), key(KeyEdit::Up, {1, 1}), {8, 0, 20}, false},
+        {"right at the last column",
+         withPlacement(10000, 32767, 2, 20),
+         key(KeyEdit::Right, {1, 1}),
+         {32767, 2, 20},
+         false},
+        {"up stops at 0",
+         withPlacement(10000, 8, 2, 20),
+         key(KeyEdit::Up, {1, 4}),
+         {8, 0, 20},
+         true},
+        {"up at the top",
+         withPlacement(10000, 8, 0, 20),
+         key(KeyEdit::Up, {1, 1}),
+         {8, 0, 20},
+         false},
         {"down", withPlacement(10000, 8, 0, 20), key(KeyEdit::Down, {1, 4}), {8, 4, 20}, true},
-        {"shorter stops at 0", withPlacement(10000, 8, 2, 2), key(KeyEdit::Shorter, {3, 1}), {8, 2, 0}, true},
-        {"shorter at 0", withPlacement(10000, 8, 2, 0), key(KeyEdit::Shorter, {1, 1}), {8, 2, 0}, false},
-        {"longer stops at the field", withPlacement(10000, 8, 2, 19), key(KeyEdit::Longer, {3, 1}), {8, 2, 20}, true},
-        {"longer at the field", withPlacement(10000, 8, 2, 20), key(KeyEdit::Longer, {1, 1}), {8, 2, 20}, false},
-        {"longer on a fixed-length item", withPlacement(10036, 24, 8, 0), key(KeyEdit::Longer, {1, 1}), {24, 8, 1}, true},
-        {"an X short of the label is raised", withPlacement(10000, 2, 2, 20), key(KeyEdit::Down, {1, 1}), {6, 3, 20}, true},
+        {"shorter stops at 0",
+         withPlacement(10000, 8, 2, 2),
+         key(KeyEdit::Shorter, {3, 1}),
+         {8, 2, 0},
+         true},
+        {"shorter at 0",
+         withPlacement(10000, 8, 2, 0),
+         key(KeyEdit::Shorter, {1, 1}),
+         {8, 2, 0},
+         false},
+        {"longer stops at the field",
+         withPlacement(10000, 8, 2, 19),
+         key(KeyEdit::Longer, {3, 1}),
+         {8, 2, 20},
+         true},
+        {"longer at the field",
+         withPlacement(10000, 8, 2, 20),
+         key(KeyEdit::Longer, {1, 1}),
+         {8, 2, 20},
+         false},
+        {"longer on a fixed-length item",
+         withPlacement(10036, 24, 8, 0),
+         key(KeyEdit::Longer, {1, 1}),
+         {24, 8, 1},
+         true},
+        {"an X short of the label is raised",
+         withPlacement(10000, 2, 2, 20),
+         key(KeyEdit::Down, {1, 1}),
+         {6, 3, 20},
+         true},
         // Window boxes in pixels: cells of 6, quarter lines of 4.
-        {"dragged snaps to cells", withPlacement(10000, 8, 2, 20), window({50, 9, 156, 14}), {14, 2, 20}, true},
-        {"dragged left of the canvas", withPlacement(10000, 8, 2, 20), window({-100, 8, 156, 14}), {6, 2, 20}, true},
-        {"data start just left of the label", withPlacement(10000, 8, 2, 20), window({-6, 8, 156, 14}), {6, 2, 20}, true},
-        {"dragged above the canvas", withPlacement(10000, 8, 2, 20), window({12, -9, 156, 14}), {8, 0, 20}, true},
-        {"resized to ten cells", withPlacement(10000, 8, 2, 20), window({12, 8, 36 + 60, 14}), {8, 2, 10}, true},
-        {"resized past the field", withPlacement(10000, 8, 2, 20), window({12, 8, 400, 14}), {8, 2, 20}, false},
-        {"a fixed length ignores the width", withPlacement(10003, 10, 8, 4), window({18, 32, 30, 14}), {11, 8, 4}, true},
+        {"dragged snaps to cells",
+         withPlacement(10000, 8, 2, 20),
+         window({50, 9, 156, 14}),
+         {14, 2, 20},
+         true},
+        {"dragged left of the canvas",
+         withPlacement(10000, 8, 2, 20),
+         window({-100, 8, 156, 14}),
+         {6, 2, 20},
+         true},
+        {"data start just left of the label",
+         withPlacement(10000, 8, 2, 20),
+         window({-6, 8, 156, 14}),
+         {6, 2, 20},
+         true},
+        {"dragged above the canvas",
+         withPlacement(10000, 8, 2, 20),
+         window({12, -9, 156, 14}),
+         {8, 0, 20},
+         true},
+        {"resized to ten cells",
+         withPlacement(10000, 8, 2, 20),
+         window({12, 8, 36 + 60, 14}),
+         {8, 2, 10},
+         true},
+        {"resized past the field",
+         withPlacement(10000, 8, 2, 20),
+         window({12, 8, 400, 14}),
+         {8, 2, 20},
+         false},
+        {"a fixed length ignores the width",
+         withPlacement(10003, 10, 8, 4),
+         window({18, 32, 30, 14}),
+         {11, 8, 4},
+         true},
         // Property sheet.
-        {"sheet X below the new label", withPlacement(10036, 24, 8, 0),
-         sheet([](SheetValues& v) { v.label = "ABCDEFGHIJ"; v.x = 3; }), {10, 8, 0}, true},
-        {"sheet X read as negative", withPlacement(10000, 8, 2, 20), sheet([](SheetValues& v) { v.x = 40000; }), {6, 2, 20}, true},
-        {"sheet Y read as negative", withPlacement(10000, 8, 2, 20), sheet([](SheetValues& v) { v.y = 65535; }), {8, 0, 20}, true},
-        {"sheet length beyond the field", withPlacement(10000, 8, 2, 12), sheet([](SheetValues& v) { v.dataLength = 21; }), {8, 2, 12}, false},
-        {"sheet length below 0", withPlacement(10000, 8, 2, 12), sheet([](SheetValues& v) { v.dataLength = -1; }), {8, 2, 12}, false},
-        {"sheet length inside", withPlacement(10000, 8, 2, 12), sheet([](SheetValues& v) { v.dataLength = 5; }), {8, 2, 5}, true},
+        {"sheet X below the new label",
+         withPlacement(10036, 24, 8, 0),
+         sheet([](SheetValues& v) {
+             v.label = "ABCDEFGHIJ";
+             v.x = 3;
+         }),
+         {10, 8, 0},
+         true},
+        {"sheet X read as negative",
+         withPlacement(10000, 8, 2, 20),
+         sheet([](SheetValues& v) { v.x = 40000; }),
+         {6, 2, 20},
+         true},
+        {"sheet Y read as negative",
+         withPlacement(10000, 8, 2, 20),
+         sheet([](SheetValues& v) { v.y = 65535; }),
+         {8, 0, 20},
+         true},
+        {"sheet length beyond the field",
+         withPlacement(10000, 8, 2, 12),
+         sheet([](SheetValues& v) { v.dataLength = 21; }),
+         {8, 2, 12},
+         false},
+        {"sheet length below 0",
+         withPlacement(10000, 8, 2, 12),
+         sheet([](SheetValues& v) { v.dataLength = -1; }),
+         {8, 2, 12},
+         false},
+        {"sheet length inside",
+         withPlacement(10000, 8, 2, 12),
+         sheet([](SheetValues& v) { v.dataLength = 5; }),
+         {8, 2, 5},
+         true},
     };
     for (const Case& c : cases) {
         LayoutItem item = c.item;
@@ -289,8 +395,8 @@ TEST(Grid, SpacingIsWholeCellsAndQuarterLines) {
         const char* stored;
         int x, y;
     };
-    const Case cases[] = {{"X0007Y0003", 6, 4}, {"X0018Y0008", 18, 8}, {"X0000Y0000", 6, 4},
-                          {"nonsense", 6, 4}};
+    const Case cases[] = {
+        {"X0007Y0003", 6, 4}, {"X0018Y0008", 18, 8}, {"X0000Y0000", 6, 4}, {"nonsense", 6, 4}};
     for (const Case& c : cases) {
         ASSERT_TRUE(frame::writeSetting(home.path(), setting::kGridSpacing, c.stored));
         const GridSettings g = readGridSettings(home.path(), m);
@@ -341,8 +447,10 @@ TEST(EditorHome, TheMainProgramsDirectoryUnlessOneIsGiven) {
     ASSERT_EQ(PUTPROFILEINSTDIR("TEBOWIN", mainHome.path().c_str()), 1);
     EXPECT_EQ(editorHome(""), mainHome.path());
     EXPECT_EQ(editorHome(config.path()), config.path());
-    if (oldConfig) ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
+    if (oldConfig)
+        ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
     if (oldHome) ::setenv("TEBO_HOME", savedHome.c_str(), 1);
 }
 

@@ -18,11 +18,13 @@ inline constexpr const char* kSection = "TEBOLAY";
 inline constexpr frame::SettingDef kWindow = frame::textSetting(kSection, "ウィンドウ", "");
 inline constexpr frame::SettingDef kMaximized = frame::intSetting(kSection, "最大化", 0);
 // "%04d%04d": left, top of the property sheet.
-inline constexpr frame::SettingDef kPropDialogPos = frame::textSetting(kSection, "PropDialogPos", "");
+inline constexpr frame::SettingDef kPropDialogPos =
+    frame::textSetting(kSection, "PropDialogPos", "");
 // 1: the property sheet opens next to its item.
 inline constexpr frame::SettingDef kPosAttend = frame::intSetting(kSection, "PosAttend", 1);
 // "%04d%04d%04d%04d" of the item list; only its position is used.
-inline constexpr frame::SettingDef kListDialogPos = frame::textSetting(kSection, "ListDialogPos", "");
+inline constexpr frame::SettingDef kListDialogPos =
+    frame::textSetting(kSection, "ListDialogPos", "");
 inline constexpr frame::SettingDef kGridShow = frame::intSetting(kSection, "Grid.Show", 1);
 // "R%03dG%03dB%03d".
 inline constexpr frame::SettingDef kGridColor =

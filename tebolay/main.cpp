@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TEBOLAY: the layout editor. Refuses to run twice, records its directory, edits the layout
+// file of the main program's directory.
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include <string>
+
+#include "tebolay/editor.h"
+#include "tebolay/ui/mainwindow.h"
+#include "teboutil/controls/logo.h"
+#include "teboutil/home.h"
+#include "teboutil/ui/fonts.h"
+#include "teboutil/ui/messages.h"
+#include "teboutil/ui/singleinstance.h"
+#include "teboutil/ui/translations.h"
+#include "teboutil/versioninfo.h"
+
+TEBO_VERSION_INFO("ぽろんか for TEBO/Win", "1.0.0", "Copyright (C) 2026 TEBO/Win developers");
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("TEBOLAY");
+    QApplication::setWindowIcon(QIcon(tebo::controls::Logo::bitmap(tebo::controls::Logo::kLarge)));
+    tebo::ui::installQtJapanese(app);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption homeOption("home", "The directory of the address book's files.", "DIR");
+    parser.addOption(homeOption);
+    parser.process(app);
+
+    // A second start brings the running editor to the front and ends.
+    tebo::ui::SingleInstance instance("TEBOLAY");
+    if (!instance.start()) return 0;
+
+    const std::string home = tebo::lay::editorHome(parser.value(homeOption).toStdString());
+    std::string error;
+    if (!tebo::ensureDirectory(home, &error)) {
+        tebo::ui::messages().ask(nullptr, QString::fromStdString(error), "TEBOLAY",
+                                 tebo::ui::Buttons::Ok, tebo::ui::Icon::Error);
+        return 1;
+    }
+    PUTPROFILEINSTDIR("TEBOLAY", home.c_str());
+    tebo::ui::registerFontSubstitutions();
+
+    tebo::lay::MainWindow window(home);
+    instance.setMainWindow(&window);
+    (void)window.startUp();
+    if (window.startsMaximized())
+        window.showMaximized();
+    else
+        window.show();
+    return app.exec();
+}
