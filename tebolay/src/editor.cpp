@@ -55,11 +55,24 @@ LoadResult loadWorkingTable(const std::string& home, WorkingTable& table) {
     }
     // Any other length is not a layout the editor can edit; the user's file is kept first.
     const bool keep = file.ok() && !file.bytes.empty();
+    const std::string backup = backupFilePath(home);
+    // An older backup is read first, so that a failure below can put it back.
+    const FileRead older = keep ? readFile(backup) : FileRead{};
+    if (keep && !older.ok() && !older.missing())
+        return {LoadOutcome::NotCreated, readFailureText(backup, older)};
     std::string error;
-    if (keep && !replaceFileAtomically(backupFilePath(home), file.bytes, &error))
+    if (keep && !replaceFileAtomically(backup, file.bytes, &error))
         return {LoadOutcome::NotCreated, error};
     const std::string builtIn = card::builtInLayoutFile();
-    if (!replaceFileAtomically(path, builtIn, &error)) return {LoadOutcome::NotCreated, error};
+    if (!replaceFileAtomically(path, builtIn, &error)) {
+        if (keep) {
+            if (older.ok())
+                (void)replaceFileAtomically(backup, older.bytes);
+            else
+                (void)deleteFile(backup);
+        }
+        return {LoadOutcome::NotCreated, error};
+    }
     fillTable(table, builtIn);
     return {keep ? LoadOutcome::Replaced : LoadOutcome::Created, {}};
 }

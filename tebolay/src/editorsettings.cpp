@@ -40,16 +40,16 @@ std::optional<Point> parsePosition(std::string_view text) {
 
 GridSettings readGridSettings(const std::string& home, const Metrics& m) {
     GridSettings grid;
-    grid.show = frame::readIntSetting(home, setting::kGridShow) == 1;
+    grid.show = base::readIntSetting(home, setting::kGridShow) == 1;
     int r = 0, g = 0, b = 0;
-    const std::string color = frame::readSetting(home, setting::kGridColor);
+    const std::string color = base::readSetting(home, setting::kGridColor);
     if (std::sscanf(color.c_str(), "R%3dG%3dB%3d", &r, &g, &b) == 3) {
         grid.red = std::clamp(r, 0, 255);
         grid.green = std::clamp(g, 0, 255);
         grid.blue = std::clamp(b, 0, 255);
     }
     int x = 0, y = 0;
-    const std::string spacing = frame::readSetting(home, setting::kGridSpacing);
+    const std::string spacing = base::readSetting(home, setting::kGridSpacing);
     if (std::sscanf(spacing.c_str(), "X%4dY%4d", &x, &y) != 2) x = y = 0;
     grid.spacingX = roundSpacing(x, m.cellWidth);
     grid.spacingY = roundSpacing(y, m.quarterLine);
@@ -61,9 +61,9 @@ bool writeGridSettings(const std::string& home, const GridSettings& grid, std::s
     std::snprintf(color, sizeof color, "R%03dG%03dB%03d", grid.red, grid.green, grid.blue);
     char spacing[32];
     std::snprintf(spacing, sizeof spacing, "X%04dY%04d", grid.spacingX, grid.spacingY);
-    return frame::writeIntSetting(home, setting::kGridShow, grid.show ? 1 : 0, error) &&
-           frame::writeSetting(home, setting::kGridColor, color, error) &&
-           frame::writeSetting(home, setting::kGridSpacing, spacing, error);
+    return base::writeIntSetting(home, setting::kGridShow, grid.show ? 1 : 0, error) &&
+           base::writeSetting(home, setting::kGridColor, color, error) &&
+           base::writeSetting(home, setting::kGridSpacing, spacing, error);
 }
 
 GridStep gridStep(const GridSettings& grid, const Metrics& m) {

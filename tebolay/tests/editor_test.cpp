@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <optional>
 
 #include "tebolay/editor.h"
 #include "tebolay/editorsettings.h"
+#include "teboutil/faults.h"
 #include "teboutil/home.h"
 #include "teboutil/sjis.h"
 #include "testsupport/testsupport.h"
@@ -283,6 +285,13 @@ TEST(ItemWindow, TabGoesRound) {
     EXPECT_EQ(neighbourItem(-1, 0, true), -1);
 }
 
+// Every byte of every item differs from the built-in table, the reserved area included.
+std::string patternedFile() {
+    std::string bytes(37 * 256, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+    return bytes;
+}
+
 std::string layoutPath(const ScratchDir& home) { return card::layoutFilePath(home.path()); }
 
 TEST(LayoutFile, AFileOfAnotherLengthIsKeptAndReplaced) {
@@ -332,20 +341,57 @@ TEST(LayoutFile, NothingIsReplacedWithoutItsBackup) {
     EXPECT_EQ(test::readBytes(layoutPath(home)), shortFile);
 }
 
+TEST(LayoutFile, AFailureAtAnyStepChangesNothing) {
+    const std::string shortFile = card::builtInLayoutFile().substr(0, 36 * 256);
+    const test::FaultLoop replacing = test::failAtEveryOperation(
+        [&](const std::string& dir) {
+            test::writeBytes(card::layoutFilePath(dir), shortFile);
+            test::writeBytes(backupFilePath(dir), "an older backup");
+        },
+        [](const std::string& dir) {
+            WorkingTable table;
+            return loadWorkingTable(dir, table).outcome == LoadOutcome::Replaced;
+        });
+    EXPECT_TRUE(replacing.problems.empty()) << replacing.problems.front();
+    EXPECT_GT(replacing.reportedFailures, 0);
+    std::cout << test::describe("replacing a short layout", replacing) << "\n";
+
+    const test::FaultLoop saving = test::failAtEveryOperation(
+        [](const std::string& dir) {
+            test::writeBytes(card::layoutFilePath(dir), patternedFile());
+        },
+        [](const std::string& dir) {
+            WorkingTable table;
+            if (loadWorkingTable(dir, table).outcome != LoadOutcome::Read) return false;
+            EXPECT_TRUE(editByKey(table.item(5), KeyEdit::Down, {1, 1}));
+            return saveWorkingTable(dir, table);
+        });
+    EXPECT_TRUE(saving.problems.empty()) << saving.problems.front();
+    std::cout << test::describe("saving a layout", saving) << "\n";
+}
+
 TEST(LayoutFile, AnUnreadableFileIsLeftAlone) {
+    ScratchDir home;
+    test::writeBytes(layoutPath(home), patternedFile());
+    {
+        test::FailCalls failing(faults::Op::Read, "TEBO@DVL.DAT");
+        WorkingTable table;
+        const LoadResult r = loadWorkingTable(home.path(), table);
+        EXPECT_EQ(r.outcome, LoadOutcome::NotRead);
+        EXPECT_FALSE(r.error.empty());
+        EXPECT_EQ(table.count, 0);
+    }
+    EXPECT_EQ(test::readBytes(layoutPath(home)), patternedFile());
+    EXPECT_FALSE(test::exists(backupFilePath(home.path())));
+}
+
+TEST(LayoutFile, AFolderInItsPlaceIsLeftAlone) {
     ScratchDir home;
     ASSERT_EQ(::mkdir(layoutPath(home).c_str(), 0700), 0);
     WorkingTable table;
     EXPECT_EQ(loadWorkingTable(home.path(), table).outcome, LoadOutcome::NotRead);
     EXPECT_EQ(table.count, 0);
     EXPECT_FALSE(test::exists(backupFilePath(home.path())));
-}
-
-// Every byte of every item differs from the built-in table, the reserved area included.
-std::string patternedFile() {
-    std::string bytes(37 * 256, '\0');
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
-    return bytes;
 }
 
 TEST(LayoutFile, SaveAndReloadKeepEveryByte) {
@@ -398,14 +444,14 @@ TEST(Grid, SpacingIsWholeCellsAndQuarterLines) {
     const Case cases[] = {
         {"X0007Y0003", 6, 4}, {"X0018Y0008", 18, 8}, {"X0000Y0000", 6, 4}, {"nonsense", 6, 4}};
     for (const Case& c : cases) {
-        ASSERT_TRUE(frame::writeSetting(home.path(), setting::kGridSpacing, c.stored));
+        ASSERT_TRUE(base::writeSetting(home.path(), setting::kGridSpacing, c.stored));
         const GridSettings g = readGridSettings(home.path(), m);
         EXPECT_EQ(g.spacingX, c.x) << c.stored;
         EXPECT_EQ(g.spacingY, c.y) << c.stored;
     }
     const GridSettings written{false, 1, 2, 3, 18, 8};
     ASSERT_TRUE(writeGridSettings(home.path(), written));
-    EXPECT_EQ(frame::readSetting(home.path(), setting::kGridColor), "R001G002B003");
+    EXPECT_EQ(base::readSetting(home.path(), setting::kGridColor), "R001G002B003");
     EXPECT_EQ(readGridSettings(home.path(), m), written);
     const GridStep step = gridStep(written, m);
     EXPECT_EQ(step.cells, 3);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/settings.h"
+#include "base/settings.h"
 #include "tebolay/editor.h"
 
 namespace tebo::lay {
@@ -15,22 +15,20 @@ namespace tebo::lay {
 namespace setting {
 inline constexpr const char* kSection = "TEBOLAY";
 // Main window placement "%04d%04d%04d%04d": left, top, width, height.
-inline constexpr frame::SettingDef kWindow = frame::textSetting(kSection, "ウィンドウ", "");
-inline constexpr frame::SettingDef kMaximized = frame::intSetting(kSection, "最大化", 0);
+inline constexpr base::SettingDef kWindow = base::textSetting(kSection, "ウィンドウ", "");
+inline constexpr base::SettingDef kMaximized = base::intSetting(kSection, "最大化", 0);
 // "%04d%04d": left, top of the property sheet.
-inline constexpr frame::SettingDef kPropDialogPos =
-    frame::textSetting(kSection, "PropDialogPos", "");
+inline constexpr base::SettingDef kPropDialogPos = base::textSetting(kSection, "PropDialogPos", "");
 // 1: the property sheet opens next to its item.
-inline constexpr frame::SettingDef kPosAttend = frame::intSetting(kSection, "PosAttend", 1);
+inline constexpr base::SettingDef kPosAttend = base::intSetting(kSection, "PosAttend", 1);
 // "%04d%04d%04d%04d" of the item list; only its position is used.
-inline constexpr frame::SettingDef kListDialogPos =
-    frame::textSetting(kSection, "ListDialogPos", "");
-inline constexpr frame::SettingDef kGridShow = frame::intSetting(kSection, "Grid.Show", 1);
+inline constexpr base::SettingDef kListDialogPos = base::textSetting(kSection, "ListDialogPos", "");
+inline constexpr base::SettingDef kGridShow = base::intSetting(kSection, "Grid.Show", 1);
 // "R%03dG%03dB%03d".
-inline constexpr frame::SettingDef kGridColor =
-    frame::textSetting(kSection, "Grid.Color", "R192G255B192");
+inline constexpr base::SettingDef kGridColor =
+    base::textSetting(kSection, "Grid.Color", "R192G255B192");
 // "X%04dY%04d" in pixels; the default is one cell by one quarter line.
-inline constexpr frame::SettingDef kGridSpacing = frame::textSetting(kSection, "Grid.Spacing", "");
+inline constexpr base::SettingDef kGridSpacing = base::textSetting(kSection, "Grid.Spacing", "");
 }  // namespace setting
 
 // "%04d%04d" of a dialog's position.

@@ -79,7 +79,7 @@ Rect screenRect(const QWidget* w) {
 
 PropertySheet::PropertySheet(QWidget* parent, const std::string& home, const card::LayoutItem& item,
                              const Metrics& metrics, const QRect& itemOnScreen)
-    : SuiteDialog(parent, "DLG_DIPROP", frame::settingsFile(home), 0), m_home(home) {
+    : SuiteDialog(parent, "DLG_DIPROP", base::settingsFile(home), 0), m_home(home) {
     setWindowTitle("プロパティの変更");
     m_x = numberField(this, "1041", item.x());
     m_y = numberField(this, "1042", item.y());
@@ -109,7 +109,7 @@ PropertySheet::PropertySheet(QWidget* parent, const std::string& home, const car
     unit->setObjectName("1084");
     m_attend = new QCheckBox("項目近辺に表示(&Z)", this);
     m_attend->setObjectName("1061");
-    m_attend->setChecked(frame::readIntSetting(home, setting::kPosAttend) == 1);
+    m_attend->setChecked(base::readIntSetting(home, setting::kPosAttend) == 1);
 
     auto* grid = new QGridLayout;
     grid->addWidget(buddyLabel("Ｘ座標(&X):", m_x, this), 0, 0);
@@ -147,7 +147,7 @@ void PropertySheet::showEvent(QShowEvent* event) {
     if (!m_placed) {
         m_placed = true;
         const std::optional<Point> stored =
-            parsePosition(frame::readSetting(m_home, setting::kPropDialogPos));
+            parsePosition(base::readSetting(m_home, setting::kPropDialogPos));
         if (m_attend->isChecked() || stored) {
             const Rect item{m_itemOnScreen.x(), m_itemOnScreen.y(), m_itemOnScreen.width(),
                             m_itemOnScreen.height()};
@@ -191,8 +191,8 @@ bool PropertySheet::takeValues() {
 
 void PropertySheet::done(int result) {
     if (result == Accepted && !takeValues()) return;
-    (void)frame::writeSetting(m_home, setting::kPropDialogPos, formatPosition({x(), y()}));
-    (void)frame::writeIntSetting(m_home, setting::kPosAttend, m_attend->isChecked() ? 1 : 0);
+    (void)base::writeSetting(m_home, setting::kPropDialogPos, formatPosition({x(), y()}));
+    (void)base::writeIntSetting(m_home, setting::kPosAttend, m_attend->isChecked() ? 1 : 0);
     SuiteDialog::done(result);
 }
 
@@ -220,7 +220,7 @@ class ItemLineDelegate : public ui::OwnerDrawDelegate {
 
 ItemList::ItemList(QWidget* parent, const std::string& home, WorkingTable& table,
                    std::function<void(int)> openSheet, std::function<void()> rebuildAll)
-    : SuiteDialog(parent, "DLG_DILIST", frame::settingsFile(home), 0),
+    : SuiteDialog(parent, "DLG_DILIST", base::settingsFile(home), 0),
       m_home(home),
       m_table(table),
       m_openSheet(std::move(openSheet)),
@@ -228,7 +228,7 @@ ItemList::ItemList(QWidget* parent, const std::string& home, WorkingTable& table
     setWindowTitle("データ項目リスト");
     m_list = new QListWidget(this);
     m_list->setObjectName("1055");
-    const QFont fixed = CREATEDLGITEMFIXFONT(m_list, frame::settingsFile(home));
+    const QFont fixed = CREATEDLGITEMFIXFONT(m_list, base::settingsFile(home));
     m_list->setFont(fixed);
     m_list->setItemDelegate(new ItemLineDelegate(fixed, m_table, m_list));
     m_list->installEventFilter(this);
@@ -274,7 +274,7 @@ ItemList::ItemList(QWidget* parent, const std::string& home, WorkingTable& table
     layout->addLayout(bottom);
 
     DIALOGLB_SETCURSEL(*m_box, m_table.count > 0 ? 0 : -1);
-    if (const auto p = frame::parsePlacement(frame::readSetting(home, setting::kListDialogPos)))
+    if (const auto p = frame::parsePlacement(base::readSetting(home, setting::kListDialogPos)))
         move(p->left, p->top);
 }
 
@@ -324,8 +324,8 @@ void ItemList::done(int result) {
         m_rebuildAll();
     }
     if (!isMinimized() && !isMaximized())
-        (void)frame::writeSetting(m_home, setting::kListDialogPos,
-                                  frame::formatPlacement({x(), y(), width(), height()}));
+        (void)base::writeSetting(m_home, setting::kListDialogPos,
+                                 frame::formatPlacement({x(), y(), width(), height()}));
     SuiteDialog::done(result);
 }
 
@@ -362,7 +362,7 @@ class GridSample : public QWidget {
 
 GridDialog::GridDialog(QWidget* parent, const std::string& home, const GridSettings& grid,
                        const Metrics& m)
-    : SuiteDialog(parent, "DLG_OPGRID", frame::settingsFile(home), 0) {
+    : SuiteDialog(parent, "DLG_OPGRID", base::settingsFile(home), 0) {
     setWindowTitle("グリッドの設定");
     m_show = new QCheckBox("グリッドを表示する(&V)", this);
     m_show->setObjectName("1069");
@@ -439,7 +439,7 @@ GridSettings GridDialog::chosen() const {
 
 VersionBox::VersionBox(QWidget* parent, const std::string& home, const QString& fontFace,
                        int fontSize)
-    : SuiteDialog(parent, "DLG_VERJON", frame::settingsFile(home), 0) {
+    : SuiteDialog(parent, "DLG_VERJON", base::settingsFile(home), 0) {
     setWindowTitle("バージョン情報");
     char description[128] = {}, version[64] = {}, copyright[256] = {};
     GETAPPDESCRIPTION(nullptr, description, sizeof description);

@@ -9,8 +9,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "card/ui/cardfont.h"
 #include "frame/startup.h"
-#include "frame/ui/cardfont.h"
 #include "tebolay/editorsettings.h"
 #include "tebolay/ui/canvas.h"
 #include "tebolay/ui/dialogs.h"
@@ -184,9 +184,9 @@ LoadResult MainWindow::startUp() {
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const frame::DisplaySettings display = frame::readDisplaySettings(m_home);
-    m_bar = new MessageBar(frame::settingsFile(m_home), central);
-    m_canvas = new Canvas(m_home, frame::cardFont(display.fontFace, display.fontSize), central);
+    const base::DisplaySettings display = base::readDisplaySettings(m_home);
+    m_bar = new MessageBar(base::settingsFile(m_home), central);
+    m_canvas = new Canvas(m_home, card::cardFont(display.fontFace, display.fontSize), central);
     layout->addWidget(new ControlBar(central));
     layout->addWidget(m_canvas, 1);
     layout->addWidget(m_bar);
@@ -199,16 +199,16 @@ LoadResult MainWindow::startUp() {
 }
 
 bool MainWindow::startsMaximized() const {
-    return frame::readIntSetting(m_home, setting::kMaximized) == 1;
+    return base::readIntSetting(m_home, setting::kMaximized) == 1;
 }
 
 void MainWindow::restorePlacement() {
-    frame::Placement p = frame::parsePlacement(frame::readSetting(m_home, setting::kWindow))
+    frame::Placement p = frame::parsePlacement(base::readSetting(m_home, setting::kWindow))
                              .value_or(frame::Placement{x(), y(), width(), height()});
     // Beside a running main program the editor takes its size, so the card looks the same.
     if (APPCHECKDOUBLEEXEC("TEBOWIN", false)) {
-        if (const auto main = frame::parsePlacement(
-                frame::readSetting(m_home, frame::setting::kWindowPlacement))) {
+        if (const auto main =
+                frame::parsePlacement(base::readSetting(m_home, base::setting::kWindowPlacement))) {
             p.width = main->width;
             p.height = main->height;
         }
@@ -223,7 +223,7 @@ void MainWindow::command(int number) {
         return;
     }
     if (number == command::kVersion) {
-        const frame::DisplaySettings display = frame::readDisplaySettings(m_home);
+        const base::DisplaySettings display = base::readDisplaySettings(m_home);
         VersionBox box(this, m_home, sjis::toQString(display.fontFace), display.fontSize);
         box.exec();
         return;
@@ -236,11 +236,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     std::string error;
     bool written = true;
     if (!isMinimized() && !isMaximized())
-        written =
-            frame::writeSetting(m_home, setting::kWindow,
-                                frame::formatPlacement({x(), y(), width(), height()}), &error);
+        written = base::writeSetting(m_home, setting::kWindow,
+                                     frame::formatPlacement({x(), y(), width(), height()}), &error);
     written = written &&
-              frame::writeIntSetting(m_home, setting::kMaximized, isMaximized() ? 1 : 0, &error);
+              base::writeIntSetting(m_home, setting::kMaximized, isMaximized() ? 1 : 0, &error);
     if (!written) ui::messages().warn(this, QString::fromStdString(error), "TEBOLAY");
     event->accept();
 }

@@ -242,8 +242,8 @@ class EditorTest : public QObject {
         trigger(w, command::kProperties);
         QCOMPARE(int(phone.x()), 6);  // "携帯: " is 6 bytes long
         QCOMPARE(int(phone.dataLength()), 5);
-        QCOMPARE(frame::readIntSetting(home.path(), setting::kPosAttend), 0);
-        const auto stored = parsePosition(frame::readSetting(home.path(), setting::kPropDialogPos));
+        QCOMPARE(base::readIntSetting(home.path(), setting::kPosAttend), 0);
+        const auto stored = parsePosition(base::readSetting(home.path(), setting::kPropDialogPos));
         QVERIFY(stored);
 
         // Without "PosAttend" it opens where it was last.
