@@ -80,10 +80,15 @@ class EditorTest : public QObject {
         QVERIFY(canvas->itemWindow(36));  // the built-in table in place of the 36 items
         QVERIFY(test::exists(backupFilePath(home.path())));
         QCOMPARE(canvas->current(), 0);
-        trigger(w, command::kPreviousItem);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(canvas->current(), 36);
-        trigger(w, command::kNextItem);
+        QTest::keyClick(&w, Qt::Key_Tab);
         QCOMPARE(canvas->current(), 0);
+        QTest::keyClick(&w, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(int(canvas->table().item(0).y()), 3);
         QVERIFY(canvas->itemWindow(0)->selected() == 1);
         QVERIFY(canvas->itemWindow(36)->selected() == 0);
 
