@@ -191,8 +191,10 @@ bool PropertySheet::takeValues() {
 
 void PropertySheet::done(int result) {
     if (result == Accepted && !takeValues()) return;
-    (void)base::writeSetting(m_home, setting::kPropDialogPos, formatPosition({x(), y()}));
-    (void)base::writeIntSetting(m_home, setting::kPosAttend, m_attend->isChecked() ? 1 : 0);
+    std::string error;
+    if (!base::writeSetting(m_home, setting::kPropDialogPos, formatPosition({x(), y()}), &error) ||
+        !base::writeIntSetting(m_home, setting::kPosAttend, m_attend->isChecked() ? 1 : 0, &error))
+        ui::messages().warn(this, QString::fromStdString(error), "TEBOLAY");
     SuiteDialog::done(result);
 }
 
@@ -323,9 +325,11 @@ void ItemList::done(int result) {
         ui::WaitCursor wait;
         m_rebuildAll();
     }
-    if (!isMinimized() && !isMaximized())
-        (void)base::writeSetting(m_home, setting::kListDialogPos,
-                                 frame::formatPlacement({x(), y(), width(), height()}));
+    std::string error;
+    if (!isMinimized() && !isMaximized() &&
+        !base::writeSetting(m_home, setting::kListDialogPos,
+                            frame::formatPlacement({x(), y(), width(), height()}), &error))
+        ui::messages().warn(this, QString::fromStdString(error), "TEBOLAY");
     SuiteDialog::done(result);
 }
 
