@@ -8,10 +8,10 @@
 
 #include "tebolay/editor.h"
 #include "tebolay/ui/mainwindow.h"
-#include "teboutil/controls/logo.h"
 #include "teboutil/home.h"
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messages.h"
+#include "teboutil/ui/programicon.h"
 #include "teboutil/ui/singleinstance.h"
 #include "teboutil/ui/translations.h"
 #include "teboutil/versioninfo.h"
@@ -20,8 +20,7 @@ TEBO_VERSION_INFO("ぽろんか for TEBO/Win", "1.0.0", "Copyright (C) 2026 TEBO
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("TEBOLAY");
-    QApplication::setWindowIcon(QIcon(tebo::controls::Logo::bitmap(tebo::controls::Logo::kLarge)));
+    tebo::ui::identifyProgram("TEBOLAY");
     tebo::ui::installQtJapanese(app);
 
     QCommandLineParser parser;
