@@ -195,7 +195,16 @@ LoadResult MainWindow::startUp() {
     connect(m_canvas, &Canvas::stateChanged, m_bar->state(), &controls::FlatText::setText);
     connect(m_canvas, &Canvas::positionChanged, m_bar->position(), &controls::FlatText::setText);
     restorePlacement();
-    return m_canvas->load();
+    const LoadResult loaded = m_canvas->load();
+    // What became of the layout file is told in the message field; editing goes on.
+    if (loaded.outcome == LoadOutcome::Replaced)
+        m_bar->message()->setText(
+            QString("項目数の違うレイアウトファイルを標準のレイアウトにしました。元のファイルは %1 "
+                    "です。")
+                .arg(QString::fromUtf8(kBackupFileName.data(), kBackupFileName.size())));
+    else if (!loaded.error.empty())
+        m_bar->message()->setText(QString::fromStdString(loaded.error));
+    return loaded;
 }
 
 bool MainWindow::startsMaximized() const {

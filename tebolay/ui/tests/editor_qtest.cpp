@@ -79,6 +79,7 @@ class EditorTest : public QObject {
         Canvas* canvas = w.canvas();
         QVERIFY(canvas->itemWindow(36));  // the built-in table in place of the 36 items
         QVERIFY(test::exists(backupFilePath(home.path())));
+        QVERIFY(w.messageBar()->message()->text().contains("TEBO@DVL.BAK"));
         QCOMPARE(canvas->current(), 0);
         w.show();
         w.activateWindow();
