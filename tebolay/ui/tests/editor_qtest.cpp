@@ -93,11 +93,19 @@ class EditorTest : public QObject {
         QVERIFY(canvas->itemWindow(0)->selected() == 1);
         QVERIFY(canvas->itemWindow(36)->selected() == 0);
 
-        // Item 0 ("名前: ", 6 bytes) one cell right of its label, with a grid of three cells.
+        // Item 0 ("名前: ", 6 bytes) one cell right of its label, with a grid of three cells
+        // chosen in the grid dialog.
         const Metrics m = canvas->metrics();
-        GridSettings grid = canvas->grid();
-        grid.spacingX = 3 * m.cellWidth;
-        QVERIFY(writeGridSettings(home.path(), grid));
+        whenOpen<GridDialog>(
+            [&](GridDialog* dialog) {
+                controls::SpinButton* across = dialog->spin(1071);
+                QCOMPARE(across->step(), m.cellWidth);
+                QCOMPARE(across->maximum(), 4 * m.cellWidth);
+                across->setValue(3 * m.cellWidth);
+            },
+            QDialog::Accepted);
+        trigger(w, command::kGrid);
+        QCOMPARE(canvas->grid().spacingX, 3 * m.cellWidth);
         MainWindow again(home.path());
         (void)again.startUp();
         Canvas* c = again.canvas();
