@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     tebo::ui::SingleInstance instance("TEBOCLIP");
     if (!instance.start()) return 0;
 
-    const std::string home = tebo::clip::viewerHome(parser.value(homeOption).toStdString());
+    const std::string home = tebo::companionHome(parser.value(homeOption).toStdString());
     PUTPROFILEINSTDIR("TEBOCLIP", home.c_str());
     tebo::ui::registerFontSubstitutions();
 

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     tebo::ui::SingleInstance instance("TEBOLAY");
     if (!instance.start()) return 0;
 
-    const std::string home = tebo::lay::editorHome(parser.value(homeOption).toStdString());
+    const std::string home = tebo::companionHome(parser.value(homeOption).toStdString());
     std::string error;
     if (!tebo::ensureDirectory(home, &error)) {
         tebo::ui::messages().ask(nullptr, QString::fromStdString(error), "TEBOLAY",

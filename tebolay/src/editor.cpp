@@ -2,7 +2,6 @@
 #include "tebolay/editor.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -19,16 +18,6 @@ using card::LayoutItem;
 namespace offset = card::layoutoffset;
 
 std::string backupFilePath(const std::string& home) { return joinPath(home, kBackupFileName); }
-
-std::string editorHome(std::string_view commandLineHome) {
-    const char* env = std::getenv("TEBO_HOME");
-    if (commandLineHome.empty() && !(env && *env)) {
-        char registered[4096];
-        if (GETPROFILEINSTDIR("TEBOWIN", registered, sizeof registered) > 0)
-            return resolveHomeDirectory(registered);
-    }
-    return resolveHomeDirectory(commandLineHome);
-}
 
 namespace {
 

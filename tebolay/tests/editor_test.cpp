@@ -481,24 +481,5 @@ TEST(PropertySheet, OpensNextToItsItemInsideTheScreen) {
     EXPECT_FALSE(parsePosition("12"));
 }
 
-TEST(EditorHome, TheMainProgramsDirectoryUnlessOneIsGiven) {
-    ScratchDir config;
-    ScratchDir mainHome;
-    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
-    const std::string savedConfig = oldConfig ? oldConfig : "";
-    const char* oldHome = std::getenv("TEBO_HOME");
-    const std::string savedHome = oldHome ? oldHome : "";
-    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-    ::unsetenv("TEBO_HOME");
-    ASSERT_EQ(PUTPROFILEINSTDIR("TEBOWIN", mainHome.path().c_str()), 1);
-    EXPECT_EQ(editorHome(""), mainHome.path());
-    EXPECT_EQ(editorHome(config.path()), config.path());
-    if (oldConfig)
-        ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-    else
-        ::unsetenv("XDG_CONFIG_HOME");
-    if (oldHome) ::setenv("TEBO_HOME", savedHome.c_str(), 1);
-}
-
 }  // namespace
 }  // namespace tebo::lay

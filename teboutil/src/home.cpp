@@ -45,14 +45,28 @@ std::string joinPath(std::string_view dir, std::string_view name) {
 }
 
 std::string resolveHomeDirectory(std::string_view commandLineHome) {
-    if (!commandLineHome.empty()) return withoutTrailingSlash(absolute(std::string(commandLineHome)));
+    if (!commandLineHome.empty())
+        return withoutTrailingSlash(absolute(std::string(commandLineHome)));
     if (const char* env = std::getenv("TEBO_HOME"); env && *env)
         return withoutTrailingSlash(absolute(env));
     char exeDir[4096];
     if (GETEXEDIRNAME(nullptr, exeDir, sizeof exeDir) > 0 &&
         CHECKFILEEXIST(joinPath(exeDir, "TEBOWIN.INI").c_str()))
         return exeDir;
-    return withoutTrailingSlash(joinPath(envOr("XDG_DATA_HOME", userHome() + "/.local/share"), "tebowin"));
+    return withoutTrailingSlash(
+        joinPath(envOr("XDG_DATA_HOME", userHome() + "/.local/share"), "tebowin"));
+}
+
+std::string companionHome(std::string_view commandLineHome) {
+    const char* env = std::getenv("TEBO_HOME");
+    if (commandLineHome.empty() && !(env && *env)) {
+        char registered[4096];
+        struct stat st {};
+        if (GETPROFILEINSTDIR("TEBOWIN", registered, sizeof registered) > 0 &&
+            ::stat(registered, &st) == 0 && S_ISDIR(st.st_mode))
+            return registered;
+    }
+    return resolveHomeDirectory(commandLineHome);
 }
 
 bool ensureDirectory(const std::string& path, std::string* error) {

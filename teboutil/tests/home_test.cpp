@@ -43,3 +43,24 @@ TEST(Home, InstallDirectoryRegister) {
               std::string::npos);
     EXPECT_FALSE(PUTPROFILEINSTDIR("TEBOLAY", (dir.path() + "/\xF0\x9F\x98\x80").c_str()));
 }
+
+TEST(Home, CompanionsTakeTheOneGivenElseTheMainProgramsRegisteredOne) {
+    test::ScratchDir config, data, registered, given;
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    ::unsetenv("TEBO_HOME");
+    const std::string fallback = data.path() + "/tebowin";
+    EXPECT_EQ(companionHome(""), fallback);
+
+    ASSERT_EQ(PUTPROFILEINSTDIR("TEBOWIN", registered.path().c_str()), 1);
+    EXPECT_EQ(companionHome(""), registered.path());
+    EXPECT_EQ(companionHome(given.path()), given.path());
+    ::setenv("TEBO_HOME", given.path().c_str(), 1);
+    EXPECT_EQ(companionHome(""), given.path());
+    ::unsetenv("TEBO_HOME");
+    // A registered directory that is gone is not taken.
+    ASSERT_EQ(PUTPROFILEINSTDIR("TEBOWIN", (registered.path() + "/gone").c_str()), 1);
+    EXPECT_EQ(companionHome(""), fallback);
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_DATA_HOME");
+}

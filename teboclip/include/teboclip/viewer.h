@@ -5,18 +5,11 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "frame/startup.h"
 #include "store/record.h"
 
 namespace tebo::clip {
-
-// The home directory: --home DIR or $TEBO_HOME as every program takes them; otherwise the
-// directory the running or last main program registered under "TEBOWIN" in VANTLE.INI, when it
-// still exists, so the viewer draws with that program's layout and settings; otherwise the
-// home every program uses by default.
-std::string viewerHome(std::string_view commandLineHome);
 
 // The placement from section "TEBOCLIP", key "ｳｨﾝﾄﾞｳ"; nullopt when none is stored.
 std::optional<frame::Placement> readViewerPlacement(const std::string& home);

@@ -17,11 +17,6 @@ namespace tebo::lay {
 constexpr std::string_view kBackupFileName = "TEBO@DVL.BAK";
 std::string backupFilePath(const std::string& home);
 
-// The directory whose layout and settings files the editor works on: --home DIR when given,
-// else $TEBO_HOME, else the main program's directory from the install-directory register,
-// else the suite's default home.
-std::string editorHome(std::string_view commandLineHome);
-
 // The working table: every item of the layout, held for the whole run.
 struct WorkingTable {
     card::LayoutMemory memory;

@@ -14,6 +14,12 @@ namespace tebo {
 // $XDG_DATA_HOME/tebowin (by default ~/.local/share/tebowin). No trailing "/".
 std::string resolveHomeDirectory(std::string_view commandLineHome);
 
+// The home directory of a companion program, which works on the main program's files:
+// --home DIR or $TEBO_HOME as every program takes them; otherwise the directory the running or
+// last main program registered under "TEBOWIN" in VANTLE.INI, when it still exists; otherwise
+// the home every program uses by default.
+std::string companionHome(std::string_view commandLineHome);
+
 // Creates the directory and its parents when missing. Returns false with a message otherwise.
 bool ensureDirectory(const std::string& path, std::string* error = nullptr);
 
