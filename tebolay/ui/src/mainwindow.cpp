@@ -15,6 +15,7 @@
 #include "tebolay/ui/canvas.h"
 #include "tebolay/ui/dialogs.h"
 #include "teboutil/controls/flattext.h"
+#include "teboutil/service/client.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messages.h"
@@ -214,13 +215,13 @@ bool MainWindow::startsMaximized() const {
 void MainWindow::restorePlacement() {
     frame::Placement p = frame::parsePlacement(base::readSetting(m_home, setting::kWindow))
                              .value_or(frame::Placement{x(), y(), width(), height()});
-    // Beside a running main program the editor takes its size, so the card looks the same.
-    if (APPCHECKDOUBLEEXEC("TEBOWIN", false)) {
-        if (const auto main =
-                frame::parsePlacement(base::readSetting(m_home, base::setting::kWindowPlacement))) {
-            p.width = main->width;
-            p.height = main->height;
-        }
+    // Beside a running main program the canvas takes the size of its card, so the items lie
+    // on the same area as there.
+    if (const auto card = service::cardClientSize()) {
+        const int around =
+            menuBar()->sizeHint().height() + kControlBarHeight + m_bar->sizeHint().height();
+        p.width = card->width();
+        p.height = card->height() + around;
     }
     move(p.left, p.top);
     resize(p.width, p.height);

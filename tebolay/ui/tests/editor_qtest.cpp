@@ -11,11 +11,13 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <string>
 
 #include "card/layout.h"
+#include "frame/localservice.h"
 #include "tebolay/editor.h"
 #include "tebolay/editorsettings.h"
 #include "tebolay/ui/canvas.h"
@@ -212,6 +214,33 @@ class EditorTest : public QObject {
         QCOMPARE(messages.shown[0].text,
                  QString("レイアウトの変更はTEBO/Winを次に起動した時から有効になります。"));
         QCOMPARE(messages.shown[0].caption, QString("TEBOLAY"));
+    }
+
+    void takesTheCardSizeOfTheRunningMainProgram() {
+        // The main program's service, answering from a thread of its own as from its own process.
+        QThread thread;
+        QObject inThread;
+        inThread.moveToThread(&thread);
+        thread.start();
+        frame::LocalService* service = nullptr;
+        QMetaObject::invokeMethod(
+            &inThread,
+            [&] {
+                service = new frame::LocalService([] { return QString(); },
+                                                  [] { return std::optional(QSize(640, 300)); });
+                QVERIFY(service->start());
+            },
+            Qt::BlockingQueuedConnection);
+        test::ScratchDir home;
+        MainWindow w(home.path());
+        (void)w.startUp();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.canvas()->size(), QSize(640, 300));
+        QMetaObject::invokeMethod(
+            &inThread, [&] { delete service; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
     }
 
     void propertySheetStaysOnTheScreen() {
