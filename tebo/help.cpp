@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace tebo::cli {
 namespace {
@@ -170,30 +172,86 @@ std::string manPage(std::string_view version) {
     return s;
 }
 
-std::string mainProgramManPage(std::string_view version) {
-    std::string s =
-        ".TH TEBOWIN 1 \"\" \"TEBO/Win " + std::string(version) + "\" \"User Commands\"\n";
-    s += ".SH NAME\nTEBOWIN \\- personal address book that shows each person as a card\n";
-    s += ".SH SYNOPSIS\n" + roffSynopsis("TEBOWIN [--home DIR] [/NoWave]") + "\n";
-    s += ".SH DESCRIPTION\n" +
-         roff(
-             "TEBOWIN keeps addresses in up to twenty data files and shows the records of "
-             "the current one as cards, one page each; it registers, edits, sorts, searches, "
-             "deletes and restores records, and moves, copies and merges them between files. "
-             "Only one copy runs: a second start brings the running window to the front.") +
-         "\n";
+namespace {
+
+// The manual page of one of the suite's programs: what it is, how it is started, where it
+// finds its files.
+struct ProgramPage {
+    const char* name;
+    const char* summary;
+    const char* synopsis;
+    const char* description;
+    std::vector<std::pair<const char*, const char*>> options;  // besides --home
+    const char* homeRule;
+    std::vector<std::pair<const char*, const char*>> files;
+};
+
+std::string programManPage(const ProgramPage& p, std::string_view version) {
+    std::string s = ".TH " + std::string(p.name) + " 1 \"\" \"TEBO/Win " + std::string(version) +
+                    "\" \"User Commands\"\n";
+    s += ".SH NAME\n" + std::string(p.name) + " \\- " + roff(p.summary) + "\n";
+    s += ".SH SYNOPSIS\n" + roffSynopsis(p.synopsis) + "\n";
+    s += ".SH DESCRIPTION\n" + roff(p.description) + "\n";
     s += ".SH OPTIONS\n.TP\n" + roffSynopsis("--home DIR") + "\nThe home directory.\n";
-    s += ".TP\n" + roffSynopsis("/NoWave") + "\nPlays no sounds.\n";
-    s += ".SH ENVIRONMENT\n" + roff(kHomeRule) + "\n";
+    for (const auto& [option, does] : p.options)
+        s += ".TP\n" + roffSynopsis(option) + "\n" + roff(sentence(does)) + "\n";
+    s += ".SH ENVIRONMENT\n" + roff(p.homeRule) + "\n";
     s += ".SH FILES\n";
-    for (const auto& [file, holds] :
-         {std::pair{"TEBOWIN.INI", "the settings, in the home directory"},
+    for (const auto& [file, holds] : p.files)
+        s += ".TP\n.I " + roff(file) + "\n" + roff(sentence(holds)) + "\n";
+    s += ".SH SEE ALSO\n";
+    const char* others[] = {"TEBOWIN", "TEBOLAY", "tebo"};
+    bool first = true;
+    for (const char* other : others) {
+        if (std::string_view(other) == p.name) continue;
+        s += std::string(first ? "" : ",\n") + ".BR " + other + " (1)";
+        first = false;
+    }
+    return s + "\n";
+}
+
+constexpr const char* kRegisterFile = "$XDG_CONFIG_HOME/VANTLE.INI";
+
+}  // namespace
+
+std::string mainProgramManPage(std::string_view version) {
+    return programManPage(
+        {"TEBOWIN",
+         "personal address book that shows each person as a card",
+         "TEBOWIN [--home DIR] [/NoWave]",
+         "TEBOWIN keeps addresses in up to twenty data files and shows the records of the "
+         "current one as cards, one page each; it registers, edits, sorts, searches, deletes and "
+         "restores records, and moves, copies and merges them between files. Only one copy runs: "
+         "a second start brings the running window to the front.",
+         {{"/NoWave", "plays no sounds"}},
+         kHomeRule,
+         {{"TEBOWIN.INI", "the settings, in the home directory"},
           {"TEBO@LST.DAT", "the list of the twenty data files"},
           {"TEBO01.DAT", "the first data file, and so on to TEBO20.DAT"},
-          {"$XDG_CONFIG_HOME/VANTLE.INI", "the register of the programs' directories"}})
-        s += ".TP\n.I " + roff(file) + "\n" + roff(sentence(holds)) + "\n";
-    s += ".SH SEE ALSO\n.BR tebo (1)\n";
-    return s;
+          {kRegisterFile, "the register of the programs' directories"}}},
+        version);
+}
+
+std::string layoutEditorManPage(std::string_view version) {
+    return programManPage(
+        {"TEBOLAY",
+         "edits where the address book's cards show each item",
+         "TEBOLAY [--home DIR]",
+         "TEBOLAY shows the 37 items of the card layout as boxes in the card font; they are moved "
+         "with the mouse or with Ctrl and the arrow keys, made longer or shorter, switched on and "
+         "off and renamed, and saved to the layout file with Ctrl+S. TEBOWIN reads the layout "
+         "when it starts, so a saved layout shows from its next start. Only one copy runs.",
+         {},
+         "The home directory is --home DIR when given, else $TEBO_HOME, else the directory "
+         "TEBOWIN last registered in $XDG_CONFIG_HOME/VANTLE.INI while it still exists, else "
+         "$XDG_DATA_HOME/tebowin (~/.local/share/tebowin).",
+         {{"TEBO@DVL.DAT", "the card layout, in the home directory"},
+          {"TEBO@DVL.BAK",
+           "a layout file of any length but 37 items, kept when TEBOLAY replaces it with the "
+           "built-in layout"},
+          {"TEBOWIN.INI", "the settings; TEBOLAY keeps its own in the section TEBOLAY"},
+          {kRegisterFile, "the register of the programs' directories"}}},
+        version);
 }
 
 std::string readmeTable() {

@@ -25,6 +25,8 @@ std::string manPage(std::string_view version);
 // The manual page TEBOWIN(1): its options, the home directory (the rule written once, here)
 // and its files.
 std::string mainProgramManPage(std::string_view version);
+// The manual page TEBOLAY(1), the layout editor's.
+std::string layoutEditorManPage(std::string_view version);
 // The Markdown table of commands, header included, one row per command.
 std::string readmeTable();
 

@@ -2,6 +2,7 @@
 // tebo_doc: writes, at build time, what is made from the tool's command table:
 //   tebo_doc man OUT                  the manual page tebo(1)
 //   tebo_doc man-tebowin OUT          the manual page TEBOWIN(1)
+//   tebo_doc man-tebolay OUT          the manual page TEBOLAY(1)
 //   tebo_doc completion TEMPLATE OUT  the bash completion, @TEBO_COMMANDS@ replaced by the names
 #include <cstdio>
 #include <fstream>
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
     if (what == "man" && argc == 3) return write(argv[2], tebo::cli::manPage(TEBO_VERSION));
     if (what == "man-tebowin" && argc == 3)
         return write(argv[2], tebo::cli::mainProgramManPage(TEBO_VERSION));
+    if (what == "man-tebolay" && argc == 3)
+        return write(argv[2], tebo::cli::layoutEditorManPage(TEBO_VERSION));
     if (what == "completion" && argc == 4) {
         std::ifstream in(argv[2]);
         std::stringstream text;
@@ -46,7 +49,8 @@ int main(int argc, char** argv) {
         script.replace(at, mark.size(), names);
         return write(argv[3], script);
     }
-    std::fprintf(stderr,
-                 "usage: tebo_doc man|man-tebowin OUT | tebo_doc completion TEMPLATE OUT\n");
+    std::fprintf(
+        stderr,
+        "usage: tebo_doc man|man-tebowin|man-tebolay OUT | tebo_doc completion TEMPLATE OUT\n");
     return 2;
 }

@@ -18,6 +18,7 @@ expected=$dest/expected
   echo "usr/$libdir/tebowin/libTEBOUTIL.so.1.0.0"
   echo usr/share/man/man1/tebo.1.gz
   echo usr/share/man/man1/TEBOWIN.1.gz
+  echo usr/share/man/man1/TEBOLAY.1.gz
   echo usr/share/bash-completion/completions/tebo
   echo usr/share/doc/tebowin/copyright
   echo usr/share/doc/tebowin/changelog.gz

@@ -62,7 +62,7 @@ TEST(Help, UsageErrorsPointToHelp) {
 }
 
 TEST(Help, ManPagesFormatWithoutWarnings) {
-    for (const char* path : {TEBO_MAN_PAGE, TEBO_MAIN_MAN_PAGE}) {
+    for (const char* path : {TEBO_MAN_PAGE, TEBO_MAIN_MAN_PAGE, TEBO_EDITOR_MAN_PAGE}) {
         const auto r = runProgram("/usr/bin/groff", {"-man", "-Tutf8", "-ww", "-z", path});
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.err, "") << "groff warns about " << path;
