@@ -254,11 +254,7 @@ ItemList::ItemList(QWidget* parent, const std::string& home, WorkingTable& table
         const int row = DIALOGLB_GETCURSEL(*m_box);
         if (row >= 0) setUsed(row, on);
     });
-    connect(property, &QPushButton::clicked, this, [this] {
-        const int row = DIALOGLB_GETCURSEL(*m_box);
-        if (row >= 0) m_openSheet(row);
-        showSelected();
-    });
+    connect(property, &QPushButton::clicked, this, &ItemList::openSelectedSheet);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* side = new QVBoxLayout;
@@ -290,6 +286,14 @@ void ItemList::showSelected() {
     m_used->setChecked(m_table.item(row).used() == 1);
 }
 
+void ItemList::openSelectedSheet() {
+    const int row = DIALOGLB_GETCURSEL(*m_box);
+    if (row < 0) return;
+    m_openSheet(row);
+    showSelected();
+    m_list->viewport()->update();
+}
+
 void ItemList::setUsed(int row, bool used) {
     m_table.item(row).setU16(card::layoutoffset::kUsed, used ? 1 : 0);
     m_list->viewport()->update();
@@ -309,9 +313,7 @@ bool ItemList::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (key->key() == Qt::Key_P) {
-            const int row = DIALOGLB_GETCURSEL(*m_box);
-            if (row >= 0) m_openSheet(row);
-            showSelected();
+            openSelectedSheet();
             return true;
         }
     }

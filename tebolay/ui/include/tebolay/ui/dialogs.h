@@ -94,6 +94,7 @@ class ItemList : public ui::SuiteDialog {
 
   private:
     void showSelected();
+    void openSelectedSheet();
     void setUsed(int row, bool used);
 
     std::string m_home;
