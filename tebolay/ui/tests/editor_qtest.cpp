@@ -187,8 +187,16 @@ class EditorTest : public QObject {
             QVERIFY(!list->usedBox()->isChecked());
             QTest::keyClick(list->list(), Qt::Key_V);
             QVERIFY(list->usedBox()->isChecked());
+            // P opens the property sheet of the selected line.
+            list->list()->setCurrentRow(1);
+            whenOpen<PropertySheet>(
+                [](PropertySheet* sheet) { sheet->usedBox()->setChecked(false); },
+                QDialog::Accepted);
+            QTest::keyClick(list->list(), Qt::Key_P);
+            QVERIFY(!list->usedBox()->isChecked());
         });
         trigger(w, command::kItemList);
+        QCOMPARE(canvas->itemWindow(1)->used(), 0);
         // The windows were rebuilt when the list closed.
         QCOMPARE(canvas->itemWindow(0)->used(), 0);
         QCOMPARE(canvas->itemWindow(35)->used(), 1);
