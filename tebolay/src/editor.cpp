@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "teboutil/atomicfile.h"
 #include "teboutil/fileio.h"
+#include "teboutil/filelock.h"
 #include "teboutil/home.h"
 #include "teboutil/sjis.h"
 
@@ -36,20 +38,28 @@ void fillTable(WorkingTable& table, const std::string& bytes) {
 LoadResult loadWorkingTable(const std::string& home, WorkingTable& table) {
     table = WorkingTable{};
     const std::string path = card::layoutFilePath(home);
-    const FileRead file = readFile(path);
+    FileRead file = readFile(path);
+    std::string error;
+    // Any other length is not a layout the editor can edit: the file is kept and replaced while
+    // no other writer may change it, and what is kept is what lies there under the lock.
+    std::optional<FileLock> lock;
+    if (file.ok() && file.bytes.size() != kFileBytes) {
+        lock = FileLock::acquire(path, false, &error);
+        if (!lock) return {LoadOutcome::NotCreated, error};
+        file = readFile(path);
+    }
     if (!file.ok() && !file.missing()) return {LoadOutcome::NotRead, readFailureText(path, file)};
     if (file.ok() && file.bytes.size() == kFileBytes) {
         fillTable(table, file.bytes);
         return {LoadOutcome::Read, {}};
     }
-    // Any other length is not a layout the editor can edit; the user's file is kept first.
+    if (!checkWritable(path, WriteKind::Replace, &error)) return {LoadOutcome::NotCreated, error};
     const bool keep = file.ok() && !file.bytes.empty();
     const std::string backup = backupFilePath(home);
     // An older backup is read first, so that a failure below can put it back.
     const FileRead older = keep ? readFile(backup) : FileRead{};
     if (keep && !older.ok() && !older.missing())
         return {LoadOutcome::NotCreated, readFailureText(backup, older)};
-    std::string error;
     if (keep && !replaceFileAtomically(backup, file.bytes, &error))
         return {LoadOutcome::NotCreated, error};
     const std::string builtIn = card::builtInLayoutFile();

@@ -45,9 +45,9 @@ struct LoadResult {
 
 // Fills the table from the layout file of the home directory. A file of exactly 37 items is
 // read; any other is first copied whole to the backup file and then replaced, in one atomic
-// write, by the built-in table, which the table then holds. A kill between the two leaves the
-// old file with its copy, and the next start does the same again; a failure puts the older
-// backup back.
+// write, by the built-in table, which the table then holds; the file is locked against other
+// writers meanwhile. A kill between the two leaves the old file with its copy, and the next
+// start does the same again; a failure puts the older backup back.
 LoadResult loadWorkingTable(const std::string& home, WorkingTable& table);
 
 // Writes the 37 items in order, each with the run-time word at offset 110 zeroed, in one
