@@ -71,7 +71,10 @@ TEST_F(PrintCards, ACancelBetweenPagesAbandonsTheDocument) {
     job.indexes = {0, 1, 2};
     int cards = 0, abandoned = 0;
     job.beforeCard = [&](const CardFields&) { return ++cards < 3; };
-    job.abandon = [&] { ++abandoned; };
+    job.abandon = [&] {
+        ++abandoned;
+        return false;
+    };
     print(PrintResult::Cancelled);
     EXPECT_EQ(cards, 3);
     EXPECT_EQ(abandoned, 1);

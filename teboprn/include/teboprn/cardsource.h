@@ -4,10 +4,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "store/record.h"
+#include "teboprn/postcard.h"
 
 class QTemporaryDir;
 
@@ -43,6 +45,12 @@ class CardReader {
 [[nodiscard]] bool readCard(const std::string& path, int index, store::Record& record);
 // The number of whole records (at most 32767); -1 when the file cannot be opened.
 int countCards(const std::string& path);
+
+// The sender's record from a data file: the record at index, or, for index -1, the first one
+// that carries the creation stamp; with its joint names from the book when there is one.
+// nullopt with the reason when the file cannot be read or holds no such record.
+std::optional<Sender> readSender(const std::string& path, int index, std::string_view stamp,
+                                 const card::PostcardBook* book, std::string* error);
 
 // The records the user chose, copied into a work file of their own: a private temporary
 // directory, a new file with a unique name, created exclusively and readable by this user

@@ -221,7 +221,7 @@ void PrnWindow::print() {
         QApplication::processEvents();
         return !progress.cancelled();
     };
-    job.abandon = [&] { printer.abort(); };
+    job.abandon = [&] { return printer.abort(); };
     const PrintResult result = printCards(printer, m_shaper, job);
     setEnabled(true);
     progress.hide();

@@ -89,13 +89,14 @@ std::string nextSecond(const std::string& stamp) {
 }
 
 // Reads the record and makes sure it has a creation stamp that no other record of the file
-// carries, writing it back when it had none.
+// carries, writing it back when it had none; before receives the record as it was read.
 bool stampedRecord(const std::string& dataPath, int index, store::Record& record,
-                   std::string* error) {
+                   store::Record& before, std::string* error) {
     if (!store::ReadRecord(dataPath, index, record)) {
         if (error) *error = "データ" + std::to_string(index) + "を読み込めませんでした。";
         return false;
     }
+    before = record;
     if (!creationStamp(record).empty()) return true;
     std::set<std::string> used;
     if (!store::forEachRecord(dataPath, [&](int, const store::Record& r) {
@@ -245,8 +246,8 @@ bool changeRecord(const std::string& home, const std::string& dataPath, int inde
     // change before the record gets its stamp.
     std::optional<PostcardBook> book = PostcardBook::load(postcardBookPath(home), error);
     if (!book) return false;
-    store::Record record;
-    if (!stampedRecord(dataPath, index, record, error)) return false;
+    store::Record record, before;
+    if (!stampedRecord(dataPath, index, record, before, error)) return false;
     PostcardEntry& e = book->entry(creationStamp(record), record.text(store::field::kName));
     if (change.joint) {
         for (size_t k = 0; k < store::kFamilyMembers; ++k) {
@@ -261,7 +262,10 @@ bool changeRecord(const std::string& home, const std::string& dataPath, int inde
     if (change.setMarks || change.clearMarks)
         e.setMarks(change.year, static_cast<uint8_t>((e.marks(change.year) | change.setMarks) &
                                                      ~change.clearMarks));
-    return book->save(error);
+    if (book->save(error)) return true;
+    // The record goes back to having no stamp, so the failed change has changed nothing.
+    if (before != record) (void)store::WriteRecord(dataPath, index, before, nullptr);
+    return false;
 }
 
 bool markSent(const std::string& home, const std::vector<std::string>& stamps, int year,
