@@ -10,7 +10,9 @@
 #include "card/postcardbook.h"
 #include "cli.h"
 #include "store/datafile.h"
+#include "teboprn/printsettings.h"
 #include "teboutil/clock.h"
+#include "teboutil/home.h"
 #include "teboutil/sjis.h"
 
 namespace tebo::cli {
@@ -108,8 +110,9 @@ int joint(Context& c) {
         change(c, t, request);
         return kOk;
     }
-    std::string_view own = t.record.text(*store::fieldByName("宛名印刷の敬称"));
-    for (const JointName& j : jointNames(t.record, t.entry, own))
+    // An honorific of neither the member nor the record is the printer's default.
+    const std::string fallback = prn::readPrintSettings(settingsFilePath(c.home)).honorific;
+    for (const JointName& j : jointNames(t.record, t.entry, fallback))
         std::printf("%d\t%s\t%s\n", j.member + 1, out(j.name).c_str(), out(j.honorific).c_str());
     return kOk;
 }

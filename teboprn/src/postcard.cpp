@@ -115,11 +115,11 @@ constexpr int kAddressPitch = 100;  // from one address column to the next
 // The sender on the lower left: its seven boxes, and its columns from the right.
 constexpr std::array<int, 7> kSenderBoxLeft = {60, 100, 140, 190, 230, 270, 310};
 constexpr int kSenderBoxTop = -1220, kSenderBoxWidth = 40, kSenderBoxHeight = 70;
-constexpr int kSenderRight = 350;      // the name columns left of this stand over the sender
-constexpr int kSenderTop = -650;       // the top of the sender's block
-constexpr int kSenderColumnsY = -700;  // where its columns start
+constexpr int kSenderRight = 300;      // the name columns left of this stand over the sender
+constexpr int kSenderTop = -600;       // the top of the sender's block
+constexpr int kSenderColumnsY = -650;  // where its columns start
 constexpr int kSenderZipSize = 35, kSenderAddressSize = 40, kSenderNameSize = 50;
-constexpr int kSenderAddressX = 300, kSenderAddressPitch = 45, kSenderLeft = 20;
+constexpr int kSenderAddressX = 255, kSenderAddressPitch = 45, kSenderLeft = 20;
 
 bool isBlank(std::string_view c) { return c == " " || c == sjis::lit("　"); }
 
@@ -224,17 +224,21 @@ std::vector<NameColumn> nameColumns(const std::string& name, const std::string& 
 }
 
 // Fits the name block into the room below top: one size for every column, columns stepping
-// left from x by 1.1 sizes; a column standing over the sender ends above it.
+// left from x by 1.1 sizes; a column standing over the sender ends above it. The largest size
+// up to the set one at which all fit; the legible one when none does.
 int fitNameBlock(const std::vector<NameColumn>& columns, int size, int x, int top, int bottom,
                  bool senderBelow) {
-    int fitted = size;
-    for (size_t k = 0; k < columns.size(); ++k) {
-        const int left = x - static_cast<int>(k) * size * 11 / 10;
-        const int foot = senderBelow && left < kSenderRight ? kSenderTop - 20 : bottom;
-        fitted = std::min(fitted,
-                          fittingSize(size, top - foot, columns[k].offset + ems(columns[k].text)));
+    const int smallest = std::min(size, kLegibleSize);
+    for (int s = size; s > smallest; --s) {
+        bool fits = true;
+        for (size_t k = 0; k < columns.size() && fits; ++k) {
+            const int left = x - static_cast<int>(k) * s * 11 / 10;
+            const int foot = senderBelow && left < kSenderRight ? kSenderTop + 20 : bottom;
+            fits = (columns[k].offset + ems(columns[k].text)) * s <= top - foot;
+        }
+        if (fits) return s;
     }
-    return fitted;
+    return smallest;
 }
 
 }  // namespace
@@ -330,7 +334,7 @@ std::vector<DrawText> cardLayout(const store::Record& record, const PrintSetting
         put(Element::SenderZip, 0, kSenderBoxLeft[0], kSenderTop - kSenderZipSize, digits,
             kSenderZipSize);
     }
-    const int foot = boxes ? kSenderBoxTop - 20 : kFootY;
+    const int foot = boxes ? kSenderBoxTop + 20 : kFootY;
     std::vector<std::string> senderAddress;
     for (const std::string* line : {&s.address1, &s.address2})
         if (!line->empty()) senderAddress.push_back(addressNumerals(*line));
