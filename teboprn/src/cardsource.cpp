@@ -93,6 +93,7 @@ ChosenRecords::~ChosenRecords() { clear(); }
 
 void ChosenRecords::clear() {
     m_work.reset();
+    m_indexes.clear();
     m_count = 0;
 }
 
@@ -141,6 +142,7 @@ bool ChosenRecords::choose(const std::string& dataFile, const std::vector<int>& 
         }
     }
     m_work = std::make_unique<WorkFile>(std::move(*work));
+    m_indexes = indexes;
     m_count = static_cast<int>(indexes.size());
     return true;
 }

@@ -72,6 +72,11 @@ class ChosenRecords {
 
     // 0 when nothing is chosen.
     int count() const { return m_count; }
+    // The data file's index of the card at position i of the source.
+    int dataIndex(int i) const {
+        return m_count > 0 && i >= 0 && i < m_count ? m_indexes[static_cast<size_t>(i)] : i;
+    }
+    const std::vector<int>& indexes() const { return m_indexes; }
     const std::string& workFile() const;  // empty when nothing is chosen
     // The file the cards come from: the work file when records are chosen, else the data file.
     const std::string& source(const std::string& dataFile) const {
@@ -81,6 +86,7 @@ class ChosenRecords {
   private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<WorkFile> m_work;
+    std::vector<int> m_indexes;
     int m_count = 0;
 };
 

@@ -240,6 +240,12 @@ std::vector<JointName> jointNames(const store::Record& record, const PostcardEnt
     return names;
 }
 
+std::string stampRecord(const std::string& dataPath, int index, std::string* error) {
+    store::Record record, before;
+    if (!stampedRecord(dataPath, index, record, before, error)) return {};
+    return std::string(creationStamp(record));
+}
+
 bool changeRecord(const std::string& home, const std::string& dataPath, int index,
                   const RecordChange& change, std::string* error) {
     // The book is read before anything is written, so a book that cannot be read stops the

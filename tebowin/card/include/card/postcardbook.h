@@ -110,6 +110,11 @@ struct JointName {
 std::vector<JointName> jointNames(const store::Record& record, const PostcardEntry* entry,
                                   std::string_view defaultHonorific);
 
+// Gives record index of the data file a creation stamp when it has none (as the memo does; a
+// stamp already used by another record of the file moves on by seconds) and writes it back.
+// The record's stamp, or empty with the reason.
+std::string stampRecord(const std::string& dataPath, int index, std::string* error);
+
 // Changes to one record of a data file. The record is read; when it has no creation stamp it
 // is given one (as the memo does; a stamp already used by another record of the file moves on
 // by seconds) and written back first; then the book is changed and rewritten. False with the
