@@ -3,6 +3,7 @@
 // printed with their joint names and the sender and marked sent; marks set from the list.
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QListView>
 #include <QPrinter>
 #include <QPushButton>
@@ -134,10 +135,7 @@ class GreetingsTest : public QObject {
         QCOMPARE(marks(2), int(kMarkSent));
         QCOMPARE(marks(3), 0);
         QCOMPARE(messages.shown.size(), size_t(1));  // only the question
-        QImage shot = window.preview()->grab().toImage();
-        shot.save(QString::fromStdString(m_home->file("preview.png")));
-        if (qEnvironmentVariableIsSet("TEBO_SHOTS"))
-            shot.save(qEnvironmentVariable("TEBO_SHOTS") + "/teboprn_greetings.png");
+        shot(window.preview(), "teboprn_greetings.png");
     }
 
     void marksAreSetFromTheList() {
@@ -151,6 +149,7 @@ class GreetingsTest : public QObject {
             d->markBox(2)->click();
             d->markBox(1)->click();
             d->markBox(1)->click();
+            shot(d, "teboprn_list.png");
             d->reject();
         });
         window.run(kListCommand);
@@ -159,7 +158,38 @@ class GreetingsTest : public QObject {
         QVERIFY(messages.shown.empty());
     }
 
+    void theSettingsKeepTheSenderAndTheMarks() {
+        tebo::ui::RecordingMessages messages;
+        {
+            PrnWindow window(m_home->path(), m_data);
+            whenShown<FontChangeDialog>([&](FontChangeDialog* d) {
+                QCOMPARE(d->sender()->text(), QString("田中　誠"));
+                QVERIFY(d->senderPrint()->isChecked());
+                d->senderBoxes()->click();
+                d->markPrinted()->click();
+                shot(d, "teboprn_settings.png");
+                d->findChild<QPushButton*>("1")->click();
+            });
+            window.run(kSettingsCommand);
+            QVERIFY(!window.settings().sender.boxes);
+            QVERIFY(!window.settings().markPrinted);
+            QVERIFY(!window.infoBox()->text().contains("差出済み"));
+            window.close();
+        }
+        const std::string ini = m_home->file("TEBOWIN.INI");
+        QCOMPARE(tebo::profile::readInt(ini, "TEBOPRN", lit("差出人(郵便番号枠)"), 1), 0);
+        QCOMPARE(tebo::profile::readInt(ini, "TEBOPRN", lit("印刷で差出済み"), 1), 0);
+        QCOMPARE(tebo::profile::readInt(ini, "TEBOPRN", lit("差出済みの年"), 0), 2027);
+        QCOMPARE(readPrintSettings(ini).sender.file, m_data);
+        QVERIFY(messages.shown.empty());
+    }
+
   private:
+    // Saves a picture of a dialog for looking at, when TEBO_SHOTS names a directory.
+    static void shot(QWidget* w, const char* name) {
+        if (qEnvironmentVariableIsSet("TEBO_SHOTS"))
+            w->grab().save(qEnvironmentVariable("TEBO_SHOTS") + "/" + name);
+    }
     std::unique_ptr<tebo::test::ScratchDir> m_home;
     std::string m_data;
 };
