@@ -26,8 +26,11 @@ class GreetingCli : public ::testing::Test {
             RecordBuilder(makeRecord({"山田　太郎", "105-0011", "東京都港区芝公園4-2-8", "", ""}))
                 .member(0, "山田　花子", "妻", "", "女")
                 .member(1, "一郎", "長男", "", "男")
-                .member(2, "佐藤　次郎", "", "", ""),
-            makeRecord({"田中　誠", "150-0002", "東京都渋谷区渋谷2-21-1", "ヒカリエ", ""}),
+                .member(2, "佐藤　次郎", "", "", "")
+                .signature(),
+            RecordBuilder(
+                makeRecord({"田中　誠", "150-0002", "東京都渋谷区渋谷2-21-1", "ヒカリエ", ""}))
+                .signature(),
         };
         for (const auto& r : records) bytes.append(r.data(), tebo::store::kRecordSize);
         tebo::test::writeBytes(data, bytes);

@@ -28,7 +28,8 @@ class PostcardBookTest : public ::testing::Test {
                                  .member(0, "山田　花子", "妻", "", "女")
                                  .member(1, "一郎", "長男", "", "男")
                                  .member(3, "鈴木　次郎", "", "", "")
-                                 .text("宛名印刷の敬称", "殿");
+                                 .text("宛名印刷の敬称", "殿")
+                                 .signature();
             bytes.append(r.data(), store::kRecordSize);
         }
         test::writeBytes(data, bytes);

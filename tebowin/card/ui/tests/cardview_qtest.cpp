@@ -78,6 +78,7 @@ class CardViewTest : public QObject {
         const std::string data = home.file("A.DAT");
         store::Record r;
         r.setText(store::field::kName, sjis::lit("山田"));
+        r.setText(store::offset::kSignature, store::kSignatureWidth, store::kSignature);
         test::writeBytes(data, std::string(r.data(), store::kRecordSize));
         card::CardView view(layout, card::cardLook(base::DisplaySettings{}));
         view.resize(600, 400);
