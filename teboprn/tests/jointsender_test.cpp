@@ -73,10 +73,10 @@ TEST(JointNames, SameFamilyUnderTheGivenNameOthersWhole) {
 TEST(JointNames, FourJointNamesAndTheSenderFitTheCard) {
     const Sender s = sender("田中　一", "123-4567", "東京都港区芝公園四丁目二番八号", "");
     const auto r = makeRecord({"山田　太郎", "", "", "", "様"});
-    const auto texts = cardLayout(r, defaultPrintSettings(),
-                                  {{joint(0, "山田　花子"), joint(1, "山田　一郎"),
-                                    joint(2, "山田　次郎"), joint(3, "美咲")},
-                                   &s});
+    const auto texts = cardLayout(
+        r, defaultPrintSettings(),
+        {{joint(0, "山田　花子"), joint(1, "山田　一郎"), joint(2, "山田　次郎"), joint(3, "美咲")},
+         &s});
     std::vector<DrawText> block = of(texts, Element::Name);
     for (const DrawText& t : of(texts, Element::Joint)) block.push_back(t);
     ASSERT_EQ(block.size(), 5u);
