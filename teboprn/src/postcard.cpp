@@ -223,14 +223,23 @@ std::vector<NameColumn> nameColumns(const std::string& name, const std::string& 
     return columns;
 }
 
+// Where the name's own column goes when joint names stand beside it: the block of columns is
+// centred on the name's place as far as the address columns on its right let it.
+int nameColumnX(size_t columns, int size, int right) {
+    const int pitch = size * 11 / 10;
+    const int centred = static_cast<int>(columns - 1) * pitch / 2;
+    return kNameX + std::max(0, std::min(centred, right - size - kNameX));
+}
+
 // Fits the name block into the room below top: one size for every column, columns stepping
-// left from x by 1.1 sizes; a column standing over the sender ends above it. The largest size
-// up to the set one at which all fit; the legible one when none does.
-int fitNameBlock(const std::vector<NameColumn>& columns, int size, int x, int top, int bottom,
-                 bool senderBelow) {
+// left by 1.1 sizes from the name's column; a column standing over the sender ends above it.
+// The largest size up to the set one at which all fit; the legible one when none does.
+int fitNameBlock(const std::vector<NameColumn>& columns, int size, int shift, int right, int top,
+                 int bottom, bool senderBelow) {
     const int smallest = std::min(size, kLegibleSize);
     for (int s = size; s > smallest; --s) {
         bool fits = true;
+        const int x = nameColumnX(columns.size(), s, right) + shift;
         for (size_t k = 0; k < columns.size() && fits; ++k) {
             const int left = x - static_cast<int>(k) * s * 11 / 10;
             const int foot = senderBelow && left < kSenderRight ? kSenderTop + 20 : bottom;
@@ -298,13 +307,20 @@ std::vector<DrawText> cardLayout(const store::Record& record, const PrintSetting
     if (!f.name.empty()) {
         const std::vector<NameColumn> columns =
             nameColumns(f.name, f.honorific, extras.joint, true);
-        const int x = kNameX + settings.name.horizontal;
+        // The block keeps clear of the leftmost address column.
+        const int right =
+            (address.empty() ? kCardWidth
+                             : kAddress1X - kAddressPitch * static_cast<int>(address.size() - 1 +
+                                                                             (shifted ? 1 : 0))) -
+            20;
         const int top = kNameY + settings.name.vertical;
-        const int size = fitNameBlock(columns, settings.name.size, x, top, kFootY, senderShown);
+        const int size = fitNameBlock(columns, settings.name.size, settings.name.horizontal, right,
+                                      top, kFootY, senderShown);
+        const int x = nameColumnX(columns.size(), size, right);
         for (size_t k = 0; k < columns.size(); ++k) {
             const NameColumn& c = columns[k];
             add(k == 0 ? Element::Name : Element::Joint, c.member,
-                kNameX - static_cast<int>(k) * size * 11 / 10,
+                x - static_cast<int>(k) * size * 11 / 10,
                 kNameY - static_cast<int>(c.offset * size), c.text, size);
         }
     }

@@ -127,8 +127,8 @@ TEST_F(GreetingCli, TheSenderAndTheJointNamesOnTheCard) {
                                               "sender-address1",
                                               "sender-address2",
                                               "sender-name"}));
-    EXPECT_EQ(layout[9], "joint\t381\t-616\t@ＭＳ 明朝\t72\t900\t花子 様");
-    EXPECT_EQ(layout[10], "joint\t302\t-400\t@ＭＳ 明朝\t72\t900\t佐藤　次郎 様");
+    EXPECT_EQ(layout[9], "joint\t460\t-616\t@ＭＳ 明朝\t72\t900\t花子 様");
+    EXPECT_EQ(layout[10], "joint\t381\t-400\t@ＭＳ 明朝\t72\t900\t佐藤　次郎 様");
     EXPECT_EQ(layout[11], "sender-zip\t62\t-1272\tＭＳ 明朝\t35\t0\t１");
 
     const std::string pdf = home.file("s.pdf");
@@ -147,8 +147,8 @@ TEST_F(GreetingCli, TheSenderAndTheJointNamesOnTheCard) {
         return n;
     };
     // The joint columns, the sender's columns and its digits in the first and last boxes.
-    EXPECT_GT(inked(381, 616, 453, 900), 300);
-    EXPECT_GT(inked(302, 400, 374, 900), 300);
+    EXPECT_GT(inked(460, 616, 532, 900), 300);
+    EXPECT_GT(inked(381, 400, 453, 900), 300);
     EXPECT_GT(inked(255, 650, 300, 1200), 300);
     EXPECT_GT(inked(60, 1220, 100, 1290), 30);
     EXPECT_GT(inked(310, 1220, 350, 1290), 0);

@@ -57,14 +57,23 @@ Sender sender(const char* name, const char* zip, const char* address1, const cha
 
 TEST(JointNames, SameFamilyUnderTheGivenNameOthersWhole) {
     const auto r = makeRecord({"山田  太郎", "", "", "", "殿"});
-    // 山田　 is three character heights; the columns step left by 1.1 name sizes.
+    // 山田　 is three character heights; the columns step left by 1.1 name sizes, the block
+    // centred on the name's place.
     EXPECT_EQ(lines(r, {{joint(0, "山田 花子"), joint(1, "佐藤　一郎", "君"), joint(3, "次郎")}}),
               (std::vector<std::string>{
-                  "name\t460\t-400\t@ＭＳ 明朝\t72\t900\t山田　太郎 殿",
-                  "joint\t381\t-616\t@ＭＳ 明朝\t72\t900\t花子 様",
-                  "joint\t302\t-400\t@ＭＳ 明朝\t72\t900\t佐藤　一郎 君",
-                  "joint\t223\t-616\t@ＭＳ 明朝\t72\t900\t次郎 様",
+                  "name\t578\t-400\t@ＭＳ 明朝\t72\t900\t山田　太郎 殿",
+                  "joint\t499\t-616\t@ＭＳ 明朝\t72\t900\t花子 様",
+                  "joint\t420\t-400\t@ＭＳ 明朝\t72\t900\t佐藤　一郎 君",
+                  "joint\t341\t-616\t@ＭＳ 明朝\t72\t900\t次郎 様",
               }));
+    // Beside two address lines the block keeps 2 mm clear of the second one.
+    const auto besideAddress =
+        cardLayout(makeRecord({"山田  太郎", "", "東京都", "港区", "殿"}), defaultPrintSettings(),
+                   {{joint(0, "山田 花子"), joint(1, "佐藤　一郎", "君"), joint(3, "次郎")}});
+    const auto name = of(besideAddress, Element::Name);
+    ASSERT_EQ(name.size(), 1u);
+    EXPECT_EQ(name[0].x, 578);
+    EXPECT_LE(name[0].x + name[0].size, 700 - 20);
     // Without joint names the card is the one it always was.
     EXPECT_EQ(lines(r, {}),
               (std::vector<std::string>{"name\t460\t-400\t@ＭＳ 明朝\t72\t900\t山田　太郎 殿"}));
@@ -72,7 +81,7 @@ TEST(JointNames, SameFamilyUnderTheGivenNameOthersWhole) {
 
 TEST(JointNames, FourJointNamesAndTheSenderFitTheCard) {
     const Sender s = sender("田中　一", "123-4567", "東京都港区芝公園四丁目二番八号", "");
-    const auto r = makeRecord({"山田　太郎", "", "", "", "様"});
+    const auto r = makeRecord({"山田　太郎", "", "東京都港区", "芝公園", "様"});
     const auto texts = cardLayout(
         r, defaultPrintSettings(),
         {{joint(0, "山田　花子"), joint(1, "山田　一郎"), joint(2, "山田　次郎"), joint(3, "美咲")},
@@ -86,6 +95,7 @@ TEST(JointNames, FourJointNamesAndTheSenderFitTheCard) {
         SCOPED_TRACE(tebo::sjis::toUtf8Lossy(t.text));
         EXPECT_EQ(t.size, size);  // all shrink together
         EXPECT_GE(t.x, 0);
+        EXPECT_LE(t.x + t.size, 680);  // clear of the address
         EXPECT_GE(footOf(t), -1450);
         // A column over the sender ends above it.
         if (t.x < 300) {
