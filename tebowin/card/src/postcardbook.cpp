@@ -92,7 +92,8 @@ std::string nextSecond(const std::string& stamp) {
 // carries, writing it back when it had none; before receives the record as it was read.
 bool stampedRecord(const std::string& dataPath, int index, store::Record& record,
                    store::Record& before, std::string* error) {
-    if (!store::ReadRecord(dataPath, index, record)) {
+    // The read must not create a data file that is not there.
+    if (!fileSize(dataPath).ok() || !store::ReadRecord(dataPath, index, record)) {
         if (error) *error = "データ" + std::to_string(index) + "を読み込めませんでした。";
         return false;
     }
