@@ -10,6 +10,7 @@
 #include "store/datafile.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/fileio.h"
+#include "teboutil/filelock.h"
 #include "teboutil/home.h"
 #include "teboutil/sjis.h"
 
@@ -250,7 +251,10 @@ std::string stampRecord(const std::string& dataPath, int index, std::string* err
 bool changeRecord(const std::string& home, const std::string& dataPath, int index,
                   const RecordChange& change, std::string* error) {
     // The book is read before anything is written, so a book that cannot be read stops the
-    // change before the record gets its stamp.
+    // change before the record gets its stamp; it is locked from the read to the replacement,
+    // so another writer's change is not lost.
+    std::optional<FileLock> lock;
+    if (!lockIfExists(postcardBookPath(home), lock, error)) return false;
     std::optional<PostcardBook> book = PostcardBook::load(postcardBookPath(home), error);
     if (!book) return false;
     store::Record record, before;
@@ -277,6 +281,8 @@ bool changeRecord(const std::string& home, const std::string& dataPath, int inde
 
 bool markSent(const std::string& home, const std::vector<std::string>& stamps, int year,
               std::string* error) {
+    std::optional<FileLock> lock;
+    if (!lockIfExists(postcardBookPath(home), lock, error)) return false;
     std::optional<PostcardBook> book = PostcardBook::load(postcardBookPath(home), error);
     if (!book) return false;
     bool any = false;

@@ -19,9 +19,9 @@
 //
 // Text is cp932. An entry with neither joint names nor marks is left out; a year without marks
 // is left out; when a 41st year is marked, the earliest year is dropped. Every change rewrites
-// the whole file through the atomic replace, and only after a whole read of it: a file that
-// cannot be read, or whose length is no whole number of entries, is reported and never
-// rewritten.
+// the whole file through the atomic replace, and only after a whole read of it, holding the
+// file's lock from the read to the replacement: a file that cannot be read, or whose length is
+// no whole number of entries, is reported and never rewritten.
 #pragma once
 
 #include <array>
