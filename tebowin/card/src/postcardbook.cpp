@@ -20,19 +20,22 @@ namespace {
 constexpr int kStampAt = 0, kNameAt = 14, kNameWidth = 20, kJointAt = 34, kHonorificAt = 38;
 constexpr int kHonorificWidth = 4, kYearsAt = 56, kYearSize = 5;
 
+bool allDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The value of a few digits (a year, a month); -1 when one is no digit.
 int digitsValue(std::string_view text) {
+    if (!allDigits(text)) return -1;
     int v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return -1;
-        v = v * 10 + (c - '0');
-    }
+    for (char c : text) v = v * 10 + (c - '0');
     return v;
 }
 
 std::optional<PostcardEntry> decode(const char* bytes) {
     PostcardEntry e;
     e.stamp.assign(bytes + kStampAt, store::kCreationStampWidth);
-    if (digitsValue(e.stamp) < 0) return std::nullopt;
+    if (!allDigits(e.stamp)) return std::nullopt;
     e.name = std::string(sjis::fieldText(bytes + kNameAt, kNameWidth));
     for (size_t k = 0; k < store::kFamilyMembers; ++k) {
         e.joint[k] = bytes[kJointAt + k] == 1;
