@@ -5,9 +5,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "card/postcardbook.h"
 #include "cli.h"
 #include "teboprn/cardpainter.h"
 #include "teboprn/cardsource.h"
@@ -58,8 +60,38 @@ std::vector<int> recordList(const std::string& text, int count) {
     return indexes;
 }
 
+// The companion file's joint names; a file that cannot be read stops the command rather than
+// printing cards without them.
+card::PostcardBook loadBook(const std::string& home) {
+    std::string error;
+    std::optional<card::PostcardBook> book =
+        card::PostcardBook::load(card::postcardBookPath(home), &error);
+    if (!book) fail(error);
+    return std::move(*book);
+}
+
+// The sender: "--sender FILE:INDEX", else the one the printer's settings print, else none.
+std::optional<Sender> senderOf(const Context& c, const std::string& option,
+                               const PrintSettings& settings, const card::PostcardBook& book) {
+    std::string error;
+    std::optional<Sender> sender;
+    if (!option.empty()) {
+        const size_t colon = option.rfind(':');
+        if (colon == std::string::npos || colon == 0)
+            usage("--sender は FILE:INDEX の形です: " + option);
+        const std::string path = c.existingDataFile(option.substr(0, colon));
+        sender = readSender(path, Context::index(option.substr(colon + 1)), "", &book, &error);
+    } else if (settings.sender.print) {
+        sender = readSender(settings.sender.file, -1, settings.sender.stamp, &book, &error);
+    } else {
+        return std::nullopt;
+    }
+    if (!sender) fail(error);
+    return sender;
+}
+
 int postcard(Context& c) {
-    std::string file, records, pdf;
+    std::string file, records, pdf, senderOption;
     bool haveRecords = false;
     for (size_t i = 0; i < c.args.size(); ++i) {
         const std::string& a = c.args[i];
@@ -72,6 +104,8 @@ int postcard(Context& c) {
             haveRecords = true;
         } else if (a == "--pdf") {
             pdf = value("--pdf");
+        } else if (a == "--sender") {
+            senderOption = value("--sender");
         } else if (file.empty() && !a.starts_with("--")) {
             file = a;
         } else {
@@ -86,6 +120,10 @@ int postcard(Context& c) {
     PrintJob job;
     job.source = path;
     job.settings = readPrintSettings(settingsFilePath(c.home));
+    const card::PostcardBook book = loadBook(c.home);
+    const std::optional<Sender> sender = senderOf(c, senderOption, job.settings, book);
+    job.book = &book;
+    job.sender = sender ? &*sender : nullptr;
     if (haveRecords) {
         job.indexes = recordList(records, count);
     } else {
@@ -99,27 +137,45 @@ int postcard(Context& c) {
 }
 
 int postcardLayout(Context& c) {
-    if (c.args.size() < 2) usage("引数が足りません");
-    if (c.args.size() > 2) usage("引数が多すぎます: " + c.args[2]);
-    const std::string path = c.existingDataFile(c.args[0]);
-    const int index = Context::index(c.args[1]);
+    std::vector<std::string> args;
+    std::string senderOption;
+    for (size_t i = 0; i < c.args.size(); ++i) {
+        if (c.args[i] == "--sender") {
+            if (i + 1 >= c.args.size()) usage("--sender の値がありません");
+            senderOption = c.args[++i];
+        } else {
+            args.push_back(c.args[i]);
+        }
+    }
+    if (args.size() < 2) usage("引数が足りません");
+    if (args.size() > 2) usage("引数が多すぎます: " + args[2]);
+    const std::string path = c.existingDataFile(args[0]);
+    const int index = Context::index(args[1]);
     store::Record record;
     if (!readCard(path, index, record))
         fail("データ" + std::to_string(index) + "を読めません (登録数" +
              std::to_string(std::max(cardCount(path), 0)) + "件)");
-    for (const DrawText& t : cardLayout(record, readPrintSettings(settingsFilePath(c.home))))
+    PrintJob job;
+    job.settings = readPrintSettings(settingsFilePath(c.home));
+    const card::PostcardBook book = loadBook(c.home);
+    const std::optional<Sender> sender = senderOf(c, senderOption, job.settings, book);
+    job.book = &book;
+    job.sender = sender ? &*sender : nullptr;
+    for (const DrawText& t : cardLayout(record, job.settings, cardExtras(record, job)))
         std::printf("%s\n", layoutLine(t).c_str());
     return kOk;
 }
 
 const Registrar registrar{
-    {"postcard", "postcard FILE [--records I,J,...] --pdf OUT",
+    {"postcard", "postcard FILE [--records I,J,...] [--sender FILE:INDEX] --pdf OUT",
      "writes the postcards of the records (indexes from 0; all without --records) to a PDF file, "
-     "one 100 x 148 mm page each, as TEBOPRN prints them",
+     "one 100 x 148 mm page each, as TEBOPRN prints them, with their joint names and the sender "
+     "(record INDEX of FILE, else the one TEBOPRN's settings print)",
      postcard},
-    {"postcard-layout", "postcard-layout FILE INDEX",
+    {"postcard-layout", "postcard-layout FILE INDEX [--sender FILE:INDEX]",
      "prints the draw list of a record's postcard, one line per text: ELEMENT, X, Y (0.1 mm), "
-     "FACE, SIZE, ANGLE (0.1 degree) and TEXT, tab-separated",
+     "FACE, SIZE, ANGLE (0.1 degree) and TEXT, tab-separated; ELEMENT is zip, address1 to 3, "
+     "name, joint, sender-zip, sender-address1 to 3 or sender-name",
      postcardLayout},
 };
 

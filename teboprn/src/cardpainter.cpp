@@ -40,7 +40,7 @@ void drawTexts(QPainter& painter, TextShaper& shaper, const std::vector<DrawText
     }
 }
 
-void drawFrame(QPainter& painter, bool sevenDigits) {
+void drawFrame(QPainter& painter, bool sevenDigits, bool senderBoxes) {
     auto draw = [&](const Box& b) {
         painter.drawRect(QRectF(b.left, -b.top, b.right - b.left, b.top - b.bottom));
     };
@@ -49,7 +49,7 @@ void drawFrame(QPainter& painter, bool sevenDigits) {
     draw(cardOutline());
     draw(stampBox());
     for (const Box& b : recipientZipBoxes(sevenDigits)) draw(b);
-    for (const Box& b : senderZipBoxes()) draw(b);
+    for (const Box& b : senderBoxes ? senderSevenBoxes() : senderZipBoxes()) draw(b);
     painter.restore();
 }
 
@@ -74,21 +74,37 @@ void keepPageMemory() {
 
 }  // namespace
 
+CardExtras cardExtras(const store::Record& record, const PrintJob& job) {
+    CardExtras extras;
+    extras.sender = job.sender;
+    if (job.book)
+        extras.joint = card::jointNames(record, job.book->find(card::creationStamp(record)),
+                                        job.settings.honorific);
+    return extras;
+}
+
 PrintResult printCards(QPagedPaintDevice& device, TextShaper& shaper, const PrintJob& job) {
     keepPageMemory();
     QPainter painter;
     bool started = false;
     const CardReader reader(job.source);
+    // The stamps of the cards drawn so far; they count as printed once the document ends.
+    std::vector<std::string> drawn;
+    auto report = [&](bool delivered) {
+        if (job.printed) *job.printed = delivered ? drawn : std::vector<std::string>{};
+    };
+    report(false);
     for (int index : job.indexes) {
         store::Record record;
         const bool readable = reader.read(index, record) == 0;
         const std::vector<DrawText> texts =
-            readable ? cardLayout(record, job.settings) : std::vector<DrawText>{};
+            readable ? cardLayout(record, job.settings, cardExtras(record, job))
+                     : std::vector<DrawText>{};
         if (job.beforeCard &&
             !job.beforeCard(readable ? cardFields(record, job.settings) : CardFields{})) {
             if (started) {
-                if (job.abandon) job.abandon();
-                painter.end();
+                const bool discarded = job.abandon && job.abandon();
+                report(painter.end() && !discarded);
             }
             return PrintResult::Cancelled;
         }
@@ -101,8 +117,11 @@ PrintResult printCards(QPagedPaintDevice& device, TextShaper& shaper, const Prin
         }
         useCardUnits(painter, device.logicalDpiX(), device.logicalDpiY(), QPointF(0, 0));
         drawTexts(painter, shaper, texts);
+        // An unreadable record prints an empty page and is marked nothing.
+        drawn.emplace_back(readable ? card::creationStamp(record) : std::string_view());
     }
     if (started && !painter.end()) return PrintResult::Failed;
+    report(true);
     return PrintResult::Done;
 }
 

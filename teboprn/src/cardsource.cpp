@@ -57,12 +57,43 @@ int countCards(const std::string& path) {
     return reader.isOpen() ? reader.count() : -1;
 }
 
+std::optional<Sender> readSender(const std::string& path, int index, std::string_view stamp,
+                                 const card::PostcardBook* book, std::string* error) {
+    const CardReader reader(path);
+    if (!reader.isOpen()) {
+        if (error) *error = "「" + path + "」を開けません。" + systemErrorText(reader.error());
+        return std::nullopt;
+    }
+    Sender sender;
+    bool found = false;
+    if (index >= 0) {
+        found = reader.read(index, sender.record) == 0;
+    } else {
+        for (int i = 0; i < reader.count() && !found; ++i) {
+            if (const int failed = reader.read(i, sender.record)) {
+                if (error) *error = "「" + path + "」を読めません。" + systemErrorText(failed);
+                return std::nullopt;
+            }
+            found = !stamp.empty() && card::creationStamp(sender.record) == stamp;
+        }
+    }
+    if (!found) {
+        if (error) *error = "「" + path + "」に差出人のデータがありません。";
+        return std::nullopt;
+    }
+    if (book)
+        sender.joint =
+            card::jointNames(sender.record, book->find(card::creationStamp(sender.record)), "");
+    return sender;
+}
+
 ChosenRecords::ChosenRecords() = default;
 
 ChosenRecords::~ChosenRecords() { clear(); }
 
 void ChosenRecords::clear() {
     m_work.reset();
+    m_indexes.clear();
     m_count = 0;
 }
 
@@ -111,6 +142,7 @@ bool ChosenRecords::choose(const std::string& dataFile, const std::vector<int>& 
         }
     }
     m_work = std::make_unique<WorkFile>(std::move(*work));
+    m_indexes = indexes;
     m_count = static_cast<int>(indexes.size());
     return true;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "teboprn/postcard.h"
 
+#include <algorithm>
 #include <array>
 
 #include "teboutil/sjis.h"
@@ -104,13 +105,169 @@ CardFields cardFields(const store::Record& record, const PrintSettings& settings
     return f;
 }
 
-std::vector<DrawText> cardLayout(const store::Record& record, const PrintSettings& settings) {
+namespace {
+
+// Lines end 3 mm above the card's foot; the sender's block starts below this line.
+constexpr int kFootY = -(kCardHeight - 30);
+constexpr int kLegibleSize = 35;
+constexpr int kAddressPitch = 100;  // from one address column to the next
+
+// The sender on the lower left: its seven boxes, and its columns from the right.
+constexpr std::array<int, 7> kSenderBoxLeft = {60, 100, 140, 190, 230, 270, 310};
+constexpr int kSenderBoxTop = -1220, kSenderBoxWidth = 40, kSenderBoxHeight = 70;
+constexpr int kSenderRight = 300;      // the name columns left of this stand over the sender
+constexpr int kSenderTop = -600;       // the top of the sender's block
+constexpr int kSenderColumnsY = -650;  // where its columns start
+constexpr int kSenderZipSize = 35, kSenderAddressSize = 40, kSenderNameSize = 50;
+constexpr int kSenderAddressX = 255, kSenderAddressPitch = 45, kSenderLeft = 20;
+
+bool isBlank(std::string_view c) { return c == " " || c == sjis::lit("　"); }
+
+// The length of a vertical line in character heights: a half-width katakana stands in its
+// full-width form, other single bytes take half a cell.
+double ems(std::string_view text) {
+    double n = 0;
+    for (size_t i = 0; i < text.size();) {
+        const size_t len = charLength(text, i);
+        const auto c = static_cast<unsigned char>(text[i]);
+        n += len == 2 || (c >= 0xA1 && c <= 0xDF) ? 1.0 : 0.5;
+        i += len;
+    }
+    return n;
+}
+
+// The first bytes of text that take at most cells character heights.
+size_t fitBytes(std::string_view text, double cells) {
+    double n = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t len = charLength(text, i);
+        const double w = ems(text.substr(i, len));
+        if (n + w > cells) break;
+        n += w;
+        i += len;
+    }
+    return i;
+}
+
+// The size at which lines of these lengths fit the room, at most the set size and at least
+// the legible one (or the set size when that is smaller).
+int fittingSize(int size, double room, double longest) {
+    if (longest <= 0 || room <= 0 || longest * size <= room) return size;
+    const int fitting = static_cast<int>(room / longest);
+    return std::max(fitting, std::min(size, kLegibleSize));
+}
+
+// Address lines fitted to the room: one size for all of them; a line still too long at the
+// smallest size wraps into one more column, up to maxLines.
+std::vector<std::string> fitLines(std::vector<std::string> lines, int& size, double room,
+                                  size_t maxLines) {
+    double longest = 0;
+    for (const std::string& l : lines) longest = std::max(longest, ems(l));
+    size = fittingSize(size, room, longest);
+    const double cells = room / size;
+    if (room <= 0 || longest <= cells) return lines;
+    std::vector<std::string> out;
+    for (const std::string& l : lines) {
+        std::string rest = l;
+        while (!rest.empty()) {
+            const bool last = out.size() + 1 >= maxLines;
+            const size_t n = last ? rest.size() : std::max<size_t>(fitBytes(rest, cells), 1);
+            out.push_back(rest.substr(0, n));
+            rest.erase(0, n);
+        }
+    }
+    return out;
+}
+
+// The family part of a name: up to and with its first blank; empty when it has no blank.
+std::string_view familyPart(std::string_view name) {
+    for (size_t i = 0; i < name.size();) {
+        const size_t n = charLength(name, i);
+        if (isBlank(name.substr(i, n))) return name.substr(0, i + n);
+        i += n;
+    }
+    return {};
+}
+
+// A column of the name block: its text and how many character heights down it starts.
+struct NameColumn {
+    std::string text;
+    double offset = 0;
+    int member = 0;
+};
+
+// The name and its joint names: a member of the same family (or one stored by given name
+// only) prints the given name under the name's given name, others print whole.
+// Without honorifics (the sender's) the names stand alone.
+std::vector<NameColumn> nameColumns(const std::string& name, const std::string& honorific,
+                                    const std::vector<card::JointName>& joint, bool honorifics) {
+    std::vector<NameColumn> columns;
+    auto withHonorific = [&](const std::string& text, const std::string& h) {
+        return longVowelDashes(honorifics ? text + " " + h : text);
+    };
+    columns.push_back({withHonorific(name, honorific), 0, 0});
+    const std::string_view family = familyPart(name);
+    const double givenAt = ems(family);
+    for (const card::JointName& j : joint) {
+        const std::string member = foldBlanks(j.name);
+        const std::string_view own = familyPart(member);
+        auto trimmed = [](std::string_view f) {
+            return f.substr(0, f.size() - (f.ends_with(' ') ? 1 : 2));
+        };
+        const bool sameFamily = own.empty() || (!family.empty() && trimmed(own) == trimmed(family));
+        const std::string given = std::string(sameFamily ? member.substr(own.size()) : member);
+        columns.push_back(
+            {withHonorific(given, j.honorific), sameFamily ? givenAt : 0, j.member + 1});
+    }
+    return columns;
+}
+
+// Where the name's own column goes when joint names stand beside it: the block of columns is
+// centred on the name's place as far as the address columns on its right let it.
+int nameColumnX(size_t columns, int size, int right) {
+    const int pitch = size * 11 / 10;
+    const int centred = static_cast<int>(columns - 1) * pitch / 2;
+    return kNameX + std::max(0, std::min(centred, right - size - kNameX));
+}
+
+// Fits the name block into the room below top: one size for every column, columns stepping
+// left by 1.1 sizes from the name's column; a column standing over the sender ends above it.
+// The largest size up to the set one at which all fit; the legible one when none does.
+int fitNameBlock(const std::vector<NameColumn>& columns, int size, int shift, int right, int top,
+                 int bottom, bool senderBelow) {
+    const int smallest = std::min(size, kLegibleSize);
+    for (int s = size; s > smallest; --s) {
+        bool fits = true;
+        const int x = nameColumnX(columns.size(), s, right) + shift;
+        for (size_t k = 0; k < columns.size() && fits; ++k) {
+            const int left = x - static_cast<int>(k) * s * 11 / 10;
+            const int foot = senderBelow && left < kSenderRight ? kSenderTop + 20 : bottom;
+            fits = (columns[k].offset + ems(columns[k].text)) * s <= top - foot;
+        }
+        if (fits) return s;
+    }
+    return smallest;
+}
+
+}  // namespace
+
+std::vector<Box> senderSevenBoxes() {
+    std::vector<Box> boxes;
+    for (int left : kSenderBoxLeft)
+        boxes.push_back(
+            {left, kSenderBoxTop, left + kSenderBoxWidth, kSenderBoxTop - kSenderBoxHeight});
+    return boxes;
+}
+
+std::vector<DrawText> cardLayout(const store::Record& record, const PrintSettings& settings,
+                                 const CardExtras& extras) {
     const CardFields f = cardFields(record, settings);
     std::vector<DrawText> list;
-    auto add = [&](Element e, int line, int x, int y, std::string text) {
+    auto add = [&](Element e, int line, int x, int y, std::string text, int size = 0) {
         const ElementStyle& s = settings.style(e);
-        list.push_back(
-            {e, line, x + s.horizontal, y + s.vertical, s.face, s.size, s.angle, std::move(text)});
+        list.push_back({e, line, x + s.horizontal, y + s.vertical, s.face, size ? size : s.size,
+                        s.angle, std::move(text)});
     };
     auto charAt = [&](size_t i) { return i < f.zip.size() ? f.zip[i] : '\0'; };
     if (isSevenDigitCode(f.zip)) {
@@ -131,12 +288,94 @@ std::vector<DrawText> cardLayout(const store::Record& record, const PrintSetting
             if (!digit.empty()) add(Element::Zip, 0, kFiveDigitX[box], kFiveDigitY, digit);
         }
     }
-    if (!f.address1.empty())
-        add(Element::Address, 1, kAddress1X, kAddressY, addressNumerals(f.address1));
-    if (!f.address2.empty())
-        add(Element::Address, 2, kAddress2X, kAddressY, addressNumerals(f.address2));
-    if (!f.name.empty())
-        add(Element::Name, 0, kNameX, kNameY, longVowelDashes(f.name + " " + f.honorific));
+
+    std::vector<std::string> address;
+    for (const std::string* line : {&f.address1, &f.address2})
+        if (!line->empty()) address.push_back(addressNumerals(*line));
+    int addressSize = settings.address.size;
+    const int addressTop = kAddressY + settings.address.vertical;
+    address = fitLines(address, addressSize, addressTop - kFootY, 3);
+    // Without wrapping, an empty first line leaves its column empty, as it always did.
+    const bool shifted = f.address1.empty() && address.size() == 1;
+    for (size_t i = 0; i < address.size(); ++i) {
+        const int line = static_cast<int>(i) + (shifted ? 2 : 1);
+        add(Element::Address, line, kAddress1X - kAddressPitch * (line - 1), kAddressY, address[i],
+            addressSize);
+    }
+
+    const bool senderShown = extras.sender != nullptr;
+    if (!f.name.empty()) {
+        const std::vector<NameColumn> columns =
+            nameColumns(f.name, f.honorific, extras.joint, true);
+        // The block keeps clear of the leftmost address column.
+        const int right =
+            (address.empty() ? kCardWidth
+                             : kAddress1X - kAddressPitch * static_cast<int>(address.size() - 1 +
+                                                                             (shifted ? 1 : 0))) -
+            20;
+        const int top = kNameY + settings.name.vertical;
+        const int size = fitNameBlock(columns, settings.name.size, settings.name.horizontal, right,
+                                      top, kFootY, senderShown);
+        const int x = nameColumnX(columns.size(), size, right);
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const NameColumn& c = columns[k];
+            add(k == 0 ? Element::Name : Element::Joint, c.member,
+                x - static_cast<int>(k) * size * 11 / 10,
+                kNameY - static_cast<int>(c.offset * size), c.text, size);
+        }
+    }
+    if (!senderShown) return list;
+
+    // The sender: its code, address and name, without the elements' shifts.
+    const CardFields s = cardFields(extras.sender->record, settings);
+    auto put = [&](Element e, int line, int x, int y, std::string text, int size) {
+        const ElementStyle& style = settings.style(e);
+        list.push_back({e, line, x, y, style.face, size, e == Element::SenderZip ? 0 : style.angle,
+                        std::move(text)});
+    };
+    const bool boxes = settings.sender.boxes;
+    std::string digits;
+    for (char c : s.zip) digits += c == '-' ? sjis::lit("－") : wideDigit(c);
+    if (boxes) {
+        size_t box = 0;
+        for (size_t i = 0; i < s.zip.size() && box < kSenderBoxLeft.size(); ++i) {
+            const std::string digit = wideDigit(s.zip[i]);
+            if (digit.empty()) continue;
+            put(Element::SenderZip, 0,
+                (2 * kSenderBoxLeft[box] + kSenderBoxWidth - kSenderZipSize) / 2,
+                kSenderBoxTop - (kSenderBoxHeight + kSenderZipSize) / 2, digit, kSenderZipSize);
+            ++box;
+        }
+    } else if (!digits.empty()) {
+        put(Element::SenderZip, 0, kSenderBoxLeft[0], kSenderTop - kSenderZipSize, digits,
+            kSenderZipSize);
+    }
+    const int foot = boxes ? kSenderBoxTop + 20 : kFootY;
+    std::vector<std::string> senderAddress;
+    for (const std::string* line : {&s.address1, &s.address2})
+        if (!line->empty()) senderAddress.push_back(addressNumerals(*line));
+    int senderAddressSize = kSenderAddressSize;
+    senderAddress = fitLines(senderAddress, senderAddressSize, kSenderColumnsY - foot, 3);
+    int x = kSenderAddressX;
+    for (size_t i = 0; i < senderAddress.size(); ++i, x -= kSenderAddressPitch)
+        put(Element::SenderAddress, static_cast<int>(i) + 1, x, kSenderColumnsY, senderAddress[i],
+            senderAddressSize);
+    if (!s.name.empty()) {
+        const std::vector<NameColumn> columns =
+            nameColumns(s.name, "", extras.sender->joint, false);
+        // The name and its joint names share what is left of the block's width.
+        const int nameX = x - kSenderNameSize * 3 / 10;
+        const int pitch = std::min<int>(kSenderNameSize * 11 / 10,
+                                        (nameX - kSenderLeft) / static_cast<int>(columns.size()));
+        int size = std::min(kSenderNameSize, pitch * 10 / 11);
+        for (const NameColumn& c : columns)
+            size =
+                std::min(size, fittingSize(size, kSenderColumnsY - foot, c.offset + ems(c.text)));
+        for (size_t k = 0; k < columns.size(); ++k)
+            put(Element::SenderName, columns[k].member, nameX - static_cast<int>(k) * pitch,
+                kSenderColumnsY - static_cast<int>(columns[k].offset * size), columns[k].text,
+                size);
+    }
     return list;
 }
 
@@ -180,11 +419,15 @@ std::string listRow(const store::Record& record) {
 }
 
 std::string layoutLine(const DrawText& t) {
-    const char* tag = t.element == Element::Zip    ? "zip"
-                      : t.element == Element::Name ? "name"
-                      : t.line == 2                ? "address2"
-                                                   : "address1";
-    return std::string(tag) + '\t' + std::to_string(t.x) + '\t' + std::to_string(t.y) + '\t' +
+    const std::string line = std::to_string(std::clamp(t.line, 1, 3));
+    const std::string tag = t.element == Element::Zip             ? "zip"
+                            : t.element == Element::Name          ? "name"
+                            : t.element == Element::Joint         ? "joint"
+                            : t.element == Element::SenderZip     ? "sender-zip"
+                            : t.element == Element::SenderName    ? "sender-name"
+                            : t.element == Element::SenderAddress ? "sender-address" + line
+                                                                  : "address" + line;
+    return tag + '\t' + std::to_string(t.x) + '\t' + std::to_string(t.y) + '\t' +
            sjis::toUtf8Lossy(t.face) + '\t' + std::to_string(t.size) + '\t' +
            std::to_string(t.angle) + '\t' + sjis::toUtf8Lossy(t.text);
 }

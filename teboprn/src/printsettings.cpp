@@ -10,6 +10,14 @@ namespace {
 constexpr const char* kSection = "TEBOPRN";
 constexpr const char* kHonorificKey = "デフォルト敬称";
 constexpr const char* kHonorificDefault = "様";
+// The sender, the year of the marks and whether printing marks the cards sent. The path is
+// kept as its native bytes.
+constexpr const char* kSenderPrintKey = "差出人(印刷)";
+constexpr const char* kSenderBoxesKey = "差出人(郵便番号枠)";
+constexpr const char* kSenderFileKey = "差出人(ﾌｧｲﾙ)";
+constexpr const char* kSenderStampKey = "差出人(作成日時)";
+constexpr const char* kMarkYearKey = "差出済みの年";
+constexpr const char* kMarkPrintedKey = "印刷で差出済み";
 
 // The keys of one element: face, size, angle, vertical and horizontal shift, with defaults.
 struct ElementKeys {
@@ -49,11 +57,13 @@ const ElementKeys kKeys[] = {
 }  // namespace
 
 ElementStyle& PrintSettings::style(Element e) {
-    return e == Element::Zip ? zip : e == Element::Address ? address : name;
+    return e == Element::Zip || e == Element::SenderZip           ? zip
+           : e == Element::Address || e == Element::SenderAddress ? address
+                                                                  : name;
 }
 
 const ElementStyle& PrintSettings::style(Element e) const {
-    return e == Element::Zip ? zip : e == Element::Address ? address : name;
+    return const_cast<PrintSettings*>(this)->style(e);
 }
 
 PrintSettings defaultPrintSettings() {
@@ -84,6 +94,12 @@ PrintSettings readPrintSettings(const std::string& file) {
         style.vertical = readInt(file, section, sjis::lit(k.vertical), d.vertical);
         style.horizontal = readInt(file, section, sjis::lit(k.horizontal), d.horizontal);
     }
+    s.sender.print = readInt(file, section, sjis::lit(kSenderPrintKey), 0) != 0;
+    s.sender.boxes = readInt(file, section, sjis::lit(kSenderBoxesKey), 1) != 0;
+    s.sender.file = profile::readString(file, section, sjis::lit(kSenderFileKey), "");
+    s.sender.stamp = profile::readString(file, section, sjis::lit(kSenderStampKey), "");
+    s.markYear = readInt(file, section, sjis::lit(kMarkYearKey), 0);
+    s.markPrinted = readInt(file, section, sjis::lit(kMarkPrintedKey), 1) != 0;
     return s;
 }
 
@@ -101,7 +117,10 @@ bool writePrintSettings(const std::string& file, const PrintSettings& s, std::st
             !put(k.horizontal, std::to_string(style.horizontal)))
             return false;
     }
-    return true;
+    return put(kSenderPrintKey, s.sender.print ? "1" : "0") &&
+           put(kSenderBoxesKey, s.sender.boxes ? "1" : "0") && put(kSenderFileKey, s.sender.file) &&
+           put(kSenderStampKey, s.sender.stamp) && put(kMarkYearKey, std::to_string(s.markYear)) &&
+           put(kMarkPrintedKey, s.markPrinted ? "1" : "0");
 }
 
 bool isVerticalFace(std::string_view face) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Printing a series of cards: one page each, unreadable records as empty pages, and a cancel
-// between pages that abandons the document.
+// Printing a series of cards: one page each, unreadable records as empty pages, a cancel
+// between pages that abandons the document, and which cards count as printed.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -56,13 +56,15 @@ class PrintCards : public ::testing::Test {
 }  // namespace
 
 TEST_F(PrintCards, OnePagePerRecordAndAnUnreadableOneEmpty) {
-    std::vector<std::string> seen;
+    std::vector<std::string> seen, printed;
+    job.printed = &printed;
     job.indexes = {2, 0, 9, 1};
     job.beforeCard = [&](const CardFields& f) {
         seen.push_back(f.name + "|" + f.zip);
         return true;
     };
     EXPECT_EQ(print(PrintResult::Done), "4");
+    EXPECT_EQ(printed.size(), 4u);
     EXPECT_EQ(seen, (std::vector<std::string>{tebo::sjis::lit("三|"), tebo::sjis::lit("一|123-45"),
                                               "|", tebo::sjis::lit("二|")}));
 }
@@ -70,11 +72,28 @@ TEST_F(PrintCards, OnePagePerRecordAndAnUnreadableOneEmpty) {
 TEST_F(PrintCards, ACancelBetweenPagesAbandonsTheDocument) {
     job.indexes = {0, 1, 2};
     int cards = 0, abandoned = 0;
+    std::vector<std::string> printed = {"left over"};
+    job.printed = &printed;
     job.beforeCard = [&](const CardFields&) { return ++cards < 3; };
-    job.abandon = [&] { ++abandoned; };
+    job.abandon = [&] {
+        ++abandoned;
+        return false;
+    };
     print(PrintResult::Cancelled);
     EXPECT_EQ(cards, 3);
     EXPECT_EQ(abandoned, 1);
+    // The device kept the two pages done: they count as printed, the third not.
+    EXPECT_EQ(printed.size(), 2u);
+
+    // A device that throws the pages away printed nothing.
+    cards = 0;
+    job.abandon = [&] { return true; };
+    print(PrintResult::Cancelled);
+    EXPECT_TRUE(printed.empty());
+    job.abandon = [&] {
+        ++abandoned;
+        return false;
+    };
 
     // Cancelled before the first card: nothing was started, so nothing is abandoned.
     cards = abandoned = 0;

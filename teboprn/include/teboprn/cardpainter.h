@@ -22,8 +22,9 @@ void useCardUnits(QPainter& painter, double dpiX, double dpiY, const QPointF& or
 
 // Draws the texts; the painter is in card units (useCardUnits).
 void drawTexts(QPainter& painter, TextShaper& shaper, const std::vector<DrawText>& texts);
-// Draws the preview's frame: the outline, the stamp box and the postal-code boxes.
-void drawFrame(QPainter& painter, bool sevenDigits);
+// Draws the preview's frame: the outline, the stamp box and the postal-code boxes; the
+// sender's seven boxes in place of the old five when a sender prints into them.
+void drawFrame(QPainter& painter, bool sevenDigits, bool senderBoxes = false);
 
 // Sets a device to one postcard per page, 100 x 148 mm, without margins.
 void usePostcardPages(QPagedPaintDevice& device);
@@ -34,11 +35,22 @@ struct PrintJob {
     std::string source;        // the file the cards come from
     std::vector<int> indexes;  // the records, in print order
     PrintSettings settings;
+    // Where the joint names come from (none without it), and the sender when one prints.
+    const card::PostcardBook* book = nullptr;
+    const Sender* sender = nullptr;
     // Called before each card with its fields; false cancels before the card is started.
     std::function<bool(const CardFields&)> beforeCard;
-    // Called on a cancel while the document is still open, so a printer can abandon it.
-    std::function<void()> abandon;
+    // Called on a cancel while the document is still open, so a printer can abandon it; true
+    // when the device threw the pages already done away.
+    std::function<bool()> abandon;
+    // Receives the creation stamps of the records whose pages reached the device: every card
+    // when all went well, on a cancel those before it (none when abandon threw them away), on
+    // a failure none. A record without a stamp gives an empty one.
+    std::vector<std::string>* printed = nullptr;
 };
+
+// The extras of a record's card: its joint names from the book, and the sender.
+CardExtras cardExtras(const store::Record& record, const PrintJob& job);
 
 // Prints the cards one per page on a device that usePostcardPages set up. A record that cannot
 // be read gives an empty page. Failed when the device cannot be painted on.

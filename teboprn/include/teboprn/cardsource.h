@@ -4,10 +4,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "store/record.h"
+#include "teboprn/postcard.h"
 
 class QTemporaryDir;
 
@@ -44,6 +46,12 @@ class CardReader {
 // The number of whole records (at most 32767); -1 when the file cannot be opened.
 int countCards(const std::string& path);
 
+// The sender's record from a data file: the record at index, or, for index -1, the first one
+// that carries the creation stamp; with its joint names from the book when there is one.
+// nullopt with the reason when the file cannot be read or holds no such record.
+std::optional<Sender> readSender(const std::string& path, int index, std::string_view stamp,
+                                 const card::PostcardBook* book, std::string* error);
+
 // The records the user chose, copied into a work file of their own: a private temporary
 // directory, a new file with a unique name, created exclusively and readable by this user
 // only. The work file is removed with the object.
@@ -64,6 +72,11 @@ class ChosenRecords {
 
     // 0 when nothing is chosen.
     int count() const { return m_count; }
+    // The data file's index of the card at position i of the source.
+    int dataIndex(int i) const {
+        return m_count > 0 && i >= 0 && i < m_count ? m_indexes[static_cast<size_t>(i)] : i;
+    }
+    const std::vector<int>& indexes() const { return m_indexes; }
     const std::string& workFile() const;  // empty when nothing is chosen
     // The file the cards come from: the work file when records are chosen, else the data file.
     const std::string& source(const std::string& dataFile) const {
@@ -73,6 +86,7 @@ class ChosenRecords {
   private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<WorkFile> m_work;
+    std::vector<int> m_indexes;
     int m_count = 0;
 };
 

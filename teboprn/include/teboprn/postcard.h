@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "card/postcardbook.h"
 #include "store/record.h"
 #include "teboprn/printsettings.h"
 
@@ -32,10 +33,16 @@ struct CardFields {
 };
 CardFields cardFields(const store::Record& record, const PrintSettings& settings);
 
+// The preview's printed frame: rectangles from (left, top) to (right, bottom).
+struct Box {
+    int left, top, right, bottom;
+    bool operator==(const Box&) const = default;
+};
+
 // One drawn text.
 struct DrawText {
     Element element;
-    int line = 0;      // 1 or 2 for the address lines
+    int line = 0;      // 1 to 3 for the address lines; the member (1 to 4) of a joint name
     int x = 0, y = 0;  // bottom-left corner, shifts applied
     std::string face;  // cp932, as in the settings
     int size = 0;
@@ -44,9 +51,32 @@ struct DrawText {
     bool operator==(const DrawText&) const = default;
 };
 
+// The sender printed on the lower left: its record and its own joint names.
+struct Sender {
+    store::Record record;
+    std::vector<card::JointName> joint;
+};
+
+// What a card prints beyond the record: the joint names beside the recipient, and the sender
+// when one is printed.
+struct CardExtras {
+    std::vector<card::JointName> joint;
+    const Sender* sender = nullptr;
+};
+
 // What the card of a record draws: the code digit by digit (left to right), address lines 1
-// and 2, then the name line; empty elements are left out.
-std::vector<DrawText> cardLayout(const store::Record& record, const PrintSettings& settings);
+// and 2 (and a third when a line wraps), the name line, the joint names, then the sender's
+// code, address lines and name with its joint names; empty elements are left out.
+//
+// Lines that would run past the card's foot (or, for the name columns standing over the
+// sender, into the sender) shrink: the address lines together, the name and the joint names
+// together. Not below a legible 3.5 mm (or the set size when that is smaller); an address
+// line that does not fit even then wraps into one more column.
+std::vector<DrawText> cardLayout(const store::Record& record, const PrintSettings& settings,
+                                 const CardExtras& extras = {});
+
+// The sender's seven postal-code boxes, as New Year cards print them.
+std::vector<Box> senderSevenBoxes();
 
 // True when the code has the seven-digit form: it runs past the old six bytes "123-45".
 bool isSevenDigitCode(std::string_view zip);
@@ -58,11 +88,6 @@ std::string addressNumerals(std::string_view text);
 // "-" and "－" become "ー".
 std::string longVowelDashes(std::string_view text);
 
-// The preview's printed frame: rectangles from (left, top) to (right, bottom).
-struct Box {
-    int left, top, right, bottom;
-    bool operator==(const Box&) const = default;
-};
 Box cardOutline();
 Box stampBox();
 // The recipient's postal-code boxes: five for the old codes, seven for seven-digit ones.
@@ -74,7 +99,8 @@ std::vector<Box> senderZipBoxes();
 std::string listRow(const store::Record& record);
 
 // "ELEMENT<TAB>X<TAB>Y<TAB>FACE<TAB>SIZE<TAB>ANGLE<TAB>TEXT" with face and text in UTF-8;
-// ELEMENT is "zip", "address1", "address2" or "name".
+// ELEMENT is "zip", "address1" to "address3", "name", "joint", "sender-zip",
+// "sender-address1" to "sender-address3" or "sender-name" (the sender's joint names too).
 std::string layoutLine(const DrawText& text);
 
 }  // namespace tebo::prn

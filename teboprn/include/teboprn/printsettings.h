@@ -8,8 +8,9 @@
 
 namespace tebo::prn {
 
-// The three things printed on a card, in the order the settings and the dialogs list them.
-enum class Element { Zip, Address, Name };
+// The three things printed on a card, in the order the settings and the dialogs list them;
+// then the joint names and the sender's parts, which are drawn in the faces of the three.
+enum class Element { Zip, Address, Name, Joint, SenderZip, SenderAddress, SenderName };
 constexpr std::array<Element, 3> kElements = {Element::Zip, Element::Address, Element::Name};
 
 // How one element is drawn.
@@ -22,9 +23,22 @@ struct ElementStyle {
     bool operator==(const ElementStyle&) const = default;
 };
 
+// The sender printed on the lower left: a record of any data file, found again by its
+// creation stamp. Off by default.
+struct SenderSettings {
+    bool print = false;
+    bool boxes = true;  // the cards carry the seven sender boxes; else the code goes above
+    std::string file;   // the data file's path
+    std::string stamp;  // the record's creation stamp, 14 digits
+    bool operator==(const SenderSettings&) const = default;
+};
+
 struct PrintSettings {
     std::string honorific;  // cp932, at most 4 bytes
     ElementStyle zip, address, name;
+    SenderSettings sender;
+    int markYear = 0;         // the year printing marks cards sent in; 0: the coming New Year's
+    bool markPrinted = true;  // printing a card marks it sent
 
     ElementStyle& style(Element e);
     const ElementStyle& style(Element e) const;
@@ -38,7 +52,7 @@ PrintSettings defaultPrintSettings();
 
 // Reads section "TEBOPRN" of the settings file; a missing key gives its default.
 PrintSettings readPrintSettings(const std::string& settingsFile);
-// Writes all sixteen keys; false with the reason when the file cannot be rewritten.
+// Writes all keys; false with the reason when the file cannot be rewritten.
 [[nodiscard]] bool writePrintSettings(const std::string& settingsFile,
                                       const PrintSettings& settings, std::string* error);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "teboprn/ui/prndialogs.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "teboprn/textshaper.h"
+#include "teboutil/clock.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/dialogitems.h"
 #include "teboutil/ui/fonts.h"
@@ -67,8 +69,9 @@ QString styleSummary(const ElementStyle& s) {
 }  // namespace
 
 ChoiceDialog::ChoiceDialog(QWidget* parent, const std::string& settingsFile,
-                           const std::vector<std::string>& rows)
-    : SuiteDialog(parent, "DLG_CHOICE", settingsFile, 0) {
+                           const std::vector<std::string>& rows, const std::vector<bool>& byMarks,
+                           int year)
+    : SuiteDialog(parent, "DLG_CHOICE", settingsFile, 0), m_byMarks(byMarks) {
     setWindowTitle(QString("データ選択 (登録数%1件)").arg(rows.size(), 4));
     auto* text = new QLabel("印刷するデータを選択して選択終了ボタンを押して下さい。", this);
     m_list = recordList(this, settingsFile, rows);
@@ -76,10 +79,28 @@ ChoiceDialog::ChoiceDialog(QWidget* parent, const std::string& settingsFile,
     auto* done = button(this, "選択終了", "1");
     done->setDefault(true);
     connect(done, &QPushButton::clicked, this, &ChoiceDialog::accept);
+    auto* byMarksButton = button(this, "", "byMarks");
+    byMarksButton->setText(
+        QString("%1年の差出・受取 (%2年の喪中を除く)(&Y)").arg(year - 1).arg(year));
+    byMarksButton->setEnabled(!m_byMarks.empty());
+    connect(byMarksButton, &QPushButton::clicked, this, &ChoiceDialog::chooseByMarks);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(byMarksButton);
+    buttons->addStretch();
+    buttons->addWidget(done);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text);
     layout->addWidget(m_list, 1);
-    layout->addWidget(done, 0, Qt::AlignHCenter);
+    layout->addLayout(buttons);
+}
+
+void ChoiceDialog::chooseByMarks() {
+    QItemSelectionModel* selection = m_list->selectionModel();
+    selection->clearSelection();
+    for (size_t row = 0; row < m_byMarks.size(); ++row)
+        if (m_byMarks[row])
+            selection->select(m_list->model()->index(static_cast<int>(row), 0),
+                              QItemSelectionModel::Select);
 }
 
 std::vector<int> ChoiceDialog::chosen() const {
@@ -91,8 +112,8 @@ std::vector<int> ChoiceDialog::chosen() const {
 }
 
 ListDialog::ListDialog(QWidget* parent, const std::string& settingsFile,
-                       const std::vector<std::string>& rows, int current)
-    : SuiteDialog(parent, "DLG_LISTUP", settingsFile, 0) {
+                       const std::vector<std::string>& rows, int current, RowMarks marks)
+    : SuiteDialog(parent, "DLG_LISTUP", settingsFile, 0), m_marks(std::move(marks)) {
     setWindowTitle(QString("データ一覧 (登録数%1件)").arg(rows.size(), 4));
     m_list = recordList(this, settingsFile, rows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -104,13 +125,105 @@ ListDialog::ListDialog(QWidget* parent, const std::string& settingsFile,
     connect(jumpButton, &QPushButton::clicked, this, &ListDialog::jump);
     connect(m_list, &QListView::doubleClicked, this, &ListDialog::jump);
     connect(close, &QPushButton::clicked, this, &ListDialog::reject);
+    // The marks of the current row in the year, and its joint names.
+    auto* marksRow = new QHBoxLayout;
+    marksRow->addWidget(new QLabel(QString("%1年:").arg(m_marks.year), this));
+    const char* texts[] = {"差出(&1)", "受取(&2)", "喪中(&3)"};
+    for (size_t i = 0; i < 3; ++i) {
+        auto* box = new QCheckBox(QString::fromUtf8(texts[i]), this);
+        box->setObjectName(QString::fromStdString(std::string(card::markWord(card::kMarks[i]))));
+        connect(box, &QCheckBox::clicked, this, [this, i](bool on) {
+            const int row = m_list->currentIndex().row();
+            if (row < 0 || !m_marks.setMark) return;
+            m_marks.setMark(row, card::kMarks[i], on);
+            showMarks();
+        });
+        marksRow->addWidget(box);
+        m_markBoxes[i] = box;
+    }
+    auto* jointButton = button(this, "連名(&R)...", "joint");
+    connect(jointButton, &QPushButton::clicked, this, [this] {
+        const int row = m_list->currentIndex().row();
+        if (row >= 0 && m_marks.editJoint) m_marks.editJoint(row);
+    });
+    marksRow->addWidget(jointButton);
+    marksRow->addStretch();
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &ListDialog::showMarks);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(jumpButton);
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list, 1);
+    layout->addLayout(marksRow);
     layout->addLayout(buttons);
+    showMarks();
+}
+
+void ListDialog::showMarks() {
+    const int row = m_list->currentIndex().row();
+    const uint8_t marks = row >= 0 && m_marks.marks ? m_marks.marks(row) : 0;
+    for (size_t i = 0; i < 3; ++i) {
+        m_markBoxes[i]->setEnabled(row >= 0 && m_marks.setMark);
+        m_markBoxes[i]->setChecked((marks & card::kMarks[i]) != 0);
+    }
+}
+
+JointDialog::JointDialog(QWidget* parent, const std::string& settingsFile, const QString& name,
+                         const std::array<std::string, 4>& members,
+                         const std::array<bool, 4>& joint, const std::string& honorific)
+    : SuiteDialog(parent, "DLG_RENMEI", settingsFile, 0) {
+    setWindowTitle("連名 - " + name);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel("宛名と並べて印刷する家族を選んで下さい。", this));
+    for (size_t k = 0; k < 4; ++k) {
+        auto* box =
+            new QCheckBox(QString("&%1. %2").arg(k + 1).arg(sjis::toQString(members[k])), this);
+        box->setObjectName(QString("member%1").arg(k + 1));
+        box->setEnabled(!members[k].empty());
+        box->setChecked(joint[k] && !members[k].empty());
+        layout->addWidget(box);
+        m_members[k] = box;
+    }
+    m_honorific = new QLineEdit(sjis::toQString(honorific), this);
+    m_honorific->setObjectName("honorific");
+    auto* label = new QLabel("敬称(&K):", this);
+    label->setBuddy(m_honorific);
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(m_honorific);
+    row->addWidget(new QLabel("(空欄: データの敬称)", this));
+    layout->addLayout(row);
+    auto* ok = button(this, "OK(&W)", "1");
+    ok->setDefault(true);
+    auto* cancel = button(this, "ｷｬﾝｾﾙ(&Q)", "2");
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (!this->honorific()) {
+            ui::messages().warn(this, "敬称は全角2文字までです。", windowTitle());
+            return;
+        }
+        accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &JointDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+}
+
+std::vector<int> JointDialog::chosen() const {
+    std::vector<int> members;
+    for (size_t k = 0; k < 4; ++k)
+        if (m_members[k]->isChecked()) members.push_back(static_cast<int>(k));
+    return members;
+}
+
+std::optional<std::string> JointDialog::honorific() const {
+    const auto bytes = sjis::fromQString(m_honorific->text());
+    if (!bytes || bytes->size() > kHonorificBytes) return std::nullopt;
+    return bytes;
 }
 
 void ListDialog::jump() {
@@ -206,8 +319,12 @@ void FontSelectDialog::accept() {
 }
 
 FontChangeDialog::FontChangeDialog(QWidget* parent, const std::string& settingsFile,
-                                   const PrintSettings& settings)
-    : SuiteDialog(parent, "DLG_CHFONT", settingsFile, 0), m_settings(settings) {
+                                   const PrintSettings& settings,
+                                   std::function<bool(SenderSettings&, QString&)> chooseSender,
+                                   const QString& senderShown)
+    : SuiteDialog(parent, "DLG_CHFONT", settingsFile, 0),
+      m_settings(settings),
+      m_chooseSender(std::move(chooseSender)) {
     setWindowTitle("フォント変更");
     auto* grid = new QGridLayout;
     const struct {
@@ -242,14 +359,68 @@ FontChangeDialog::FontChangeDialog(QWidget* parent, const std::string& settingsF
     row->addWidget(honorificLabel);
     row->addWidget(m_honorific);
     row->addStretch();
+    // The sender and the marks printing sets.
+    m_senderPrint = new QCheckBox("差出人を印刷する(&D)", this);
+    m_senderPrint->setChecked(m_settings.sender.print);
+    connect(m_senderPrint, &QCheckBox::toggled, this,
+            [this](bool on) { m_settings.sender.print = on; });
+    m_senderBoxes = new QCheckBox("差出人の郵便番号枠あり(&B)", this);
+    m_senderBoxes->setChecked(m_settings.sender.boxes);
+    connect(m_senderBoxes, &QCheckBox::toggled, this,
+            [this](bool on) { m_settings.sender.boxes = on; });
+    m_sender = new QLabel(senderShown.isEmpty() ? QString("(未選択)") : senderShown, this);
+    m_sender->setObjectName("sender");
+    auto* senderButton = button(this, "差出人の選択(&N)...", "chooseSender");
+    senderButton->setEnabled(static_cast<bool>(m_chooseSender));
+    connect(senderButton, &QPushButton::clicked, this, &FontChangeDialog::chooseSender);
+    auto* senderRow = new QHBoxLayout;
+    senderRow->addWidget(m_senderPrint);
+    senderRow->addWidget(m_senderBoxes);
+    senderRow->addStretch();
+    auto* senderChoice = new QHBoxLayout;
+    senderChoice->addWidget(new QLabel("差出人:", this));
+    senderChoice->addWidget(m_sender, 1);
+    senderChoice->addWidget(senderButton);
+    m_markPrinted = new QCheckBox("印刷したデータを差出済みにする(&M)", this);
+    m_markPrinted->setChecked(m_settings.markPrinted);
+    connect(m_markPrinted, &QCheckBox::toggled, this,
+            [this](bool on) { m_settings.markPrinted = on; });
+    m_markYear =
+        new QLineEdit(m_settings.markYear ? QString::number(m_settings.markYear) : "", this);
+    m_markYear->setObjectName("markYear");
+    m_markYear->setMaxLength(4);
+    m_markYear->setPlaceholderText(QString::number(card::newYearOf(now())));
+    m_markYear->setValidator(new QIntValidator(0, 9999, m_markYear));
+    connect(m_markYear, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_settings.markYear = text.toInt(); });
+    auto* yearLabel = new QLabel("年賀の年(&Y):", this);
+    yearLabel->setBuddy(m_markYear);
+    auto* marksRow = new QHBoxLayout;
+    marksRow->addWidget(m_markPrinted);
+    marksRow->addWidget(yearLabel);
+    marksRow->addWidget(m_markYear);
+    marksRow->addStretch();
+
     auto* end = button(this, "終了(&E)", "1");
     end->setDefault(true);
     connect(end, &QPushButton::clicked, this, &FontChangeDialog::accept);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(row);
+    layout->addLayout(senderRow);
+    layout->addLayout(senderChoice);
+    layout->addLayout(marksRow);
     layout->addWidget(end, 0, Qt::AlignRight);
     refresh();
+}
+
+void FontChangeDialog::chooseSender() {
+    if (!m_chooseSender) return;
+    SenderSettings sender = m_settings.sender;
+    QString shown;
+    if (!m_chooseSender(sender, shown)) return;
+    m_settings.sender = sender;
+    m_sender->setText(shown);
 }
 
 void FontChangeDialog::refresh() {
@@ -277,7 +448,7 @@ InfoBox::InfoBox(QWidget* parent)
     layout->addWidget(m_text);
 }
 
-void InfoBox::showSettings(const PrintSettings& s, int chosen) {
+void InfoBox::showSettings(const PrintSettings& s, int chosen, const QString& sender, int year) {
     QStringList lines;
     lines << "デフォルト敬称: " + sjis::toQString(s.honorific);
     lines << (chosen > 0 ? QString("印刷データ数:%1件").arg(chosen, 4)
@@ -285,6 +456,8 @@ void InfoBox::showSettings(const PrintSettings& s, int chosen) {
     for (Element e : kElements)
         lines << QString::fromUtf8(kElementTitles[static_cast<size_t>(e)]) + ": " +
                      styleSummary(s.style(e));
+    if (!sender.isEmpty()) lines << "差出人: " + sender;
+    if (s.markPrinted && year > 0) lines << QString("印刷で%1年の差出済み").arg(year);
     m_text->setText(lines.join('\n'));
     adjustSize();
     QDialog::show();

@@ -16,6 +16,8 @@
 #include "teboprn/cardpainter.h"
 #include "teboprn/postcard.h"
 #include "teboprn/ui/prndialogs.h"
+#include "teboutil/clock.h"
+#include "teboutil/controls/choosers.h"
 #include "teboutil/home.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
@@ -53,10 +55,13 @@ PreviewWidget::PreviewWidget(TextShaper& shaper, QWidget* parent)
     setPalette(p);
 }
 
-void PreviewWidget::showCard(const std::string& path, int index, const PrintSettings& settings) {
+void PreviewWidget::showCard(const std::string& path, int index, const PrintSettings& settings,
+                             const card::PostcardBook* book, const Sender* sender) {
     m_path = path;
     m_index = index;
     m_settings = settings;
+    m_book = book;
+    m_sender = sender;
     update();
 }
 
@@ -75,8 +80,13 @@ void PreviewWidget::paintEvent(QPaintEvent*) {
     store::Record record;
     const bool shown = !m_path.empty() && readCard(m_path, m_index, record);
     const CardFields fields = shown ? cardFields(record, m_settings) : CardFields{};
-    drawFrame(painter, isSevenDigitCode(fields.zip));
-    if (shown) drawTexts(painter, m_shaper, cardLayout(record, m_settings));
+    drawFrame(painter, isSevenDigitCode(fields.zip), m_sender && m_settings.sender.boxes);
+    if (!shown) return;
+    PrintJob job;
+    job.settings = m_settings;
+    job.book = m_book;
+    job.sender = m_sender;
+    drawTexts(painter, m_shaper, cardLayout(record, m_settings, cardExtras(record, job)));
 }
 
 QString PrnWindow::title() { return "TEBO/Win - ハガキ宛名印刷"; }
@@ -137,10 +147,35 @@ void PrnWindow::run(int command) {
     }
 }
 
+int PrnWindow::markYear() const {
+    return m_settings.markYear > 0 ? m_settings.markYear : card::newYearOf(now());
+}
+
+bool PrnWindow::loadExtras(QString* problem) {
+    std::string error;
+    m_book = card::PostcardBook::load(card::postcardBookPath(m_home), &error);
+    m_sender.reset();
+    if (!m_book) {
+        if (problem) *problem = QString::fromStdString(error);
+        return false;
+    }
+    if (!m_settings.sender.print) return true;
+    m_sender = readSender(m_settings.sender.file, -1, m_settings.sender.stamp, &*m_book, &error);
+    if (!m_sender) {
+        if (problem) *problem = QString::fromStdString(error);
+        return false;
+    }
+    m_senderShown = sjis::toQString(m_sender->record.text(store::field::kName));
+    return true;
+}
+
 void PrnWindow::refresh() {
+    QString problem;
+    if (!loadExtras(&problem)) ui::messages().warn(this, problem, title());
     m_view->showCard(m_dataFile.empty() ? std::string() : m_chosen.source(m_dataFile), m_preview,
-                     m_settings);
-    m_info->showSettings(m_settings, m_chosen.count());
+                     m_settings, m_book ? &*m_book : nullptr, m_sender ? &*m_sender : nullptr);
+    m_info->showSettings(m_settings, m_chosen.count(),
+                         m_settings.sender.print ? m_senderShown : QString(), markYear());
 }
 
 void PrnWindow::showEvent(QShowEvent* event) {
@@ -149,11 +184,13 @@ void PrnWindow::showEvent(QShowEvent* event) {
     m_info->move(frameGeometry().topRight() + QPoint(8, 0));
 }
 
-std::vector<std::string> PrnWindow::rowsOf(const std::string& path) {
+std::vector<std::string> PrnWindow::rowsOf(const std::string& path,
+                                           std::vector<std::string>* stamps) {
     std::vector<std::string> rows;
     if (path.empty()) return rows;
     const bool read = store::forEachRecord(path, [&](int, const store::Record& r) {
         rows.push_back(listRow(r));
+        if (stamps) stamps->emplace_back(card::creationStamp(r));
         return true;
     });
     if (!read)
@@ -163,8 +200,18 @@ std::vector<std::string> PrnWindow::rowsOf(const std::string& path) {
 }
 
 void PrnWindow::chooseRecords() {
-    const std::vector<std::string> rows = rowsOf(m_dataFile);
-    ChoiceDialog dialog(this, settingsFile(), rows);
+    std::vector<std::string> stamps;
+    const std::vector<std::string> rows = rowsOf(m_dataFile, &stamps);
+    // The choice by marks needs the companion file; without it the button stays off.
+    QString problem;
+    std::vector<bool> byMarks;
+    if (loadExtras(&problem) || m_book) {
+        for (const std::string& stamp : stamps)
+            byMarks.push_back(card::chosenForYear(m_book->find(stamp), markYear()));
+    } else {
+        ui::messages().warn(this, problem, title());
+    }
+    ChoiceDialog dialog(this, settingsFile(), rows, byMarks, markYear());
     if (dialog.exec() != QDialog::Accepted) return;
     std::string error;
     if (!m_chosen.choose(m_dataFile, dialog.chosen(), &error))
@@ -173,8 +220,67 @@ void PrnWindow::chooseRecords() {
     refresh();
 }
 
+uint8_t PrnWindow::rowMarks(int row) {
+    store::Record record;
+    if (!m_book || !readCard(m_dataFile, m_chosen.dataIndex(row), record)) return 0;
+    return m_book->marks(card::creationStamp(record), markYear());
+}
+
+bool PrnWindow::changeRow(int row, const card::RecordChange& change) {
+    std::string error;
+    bool done = card::changeRecord(m_home, m_dataFile, m_chosen.dataIndex(row), change, &error);
+    if (done && m_chosen.count() > 0) {
+        const std::vector<int> indexes = m_chosen.indexes();
+        done = m_chosen.choose(m_dataFile, indexes, &error);
+    }
+    if (!done) ui::messages().warn(this, QString::fromStdString(error), title());
+    refresh();
+    return done;
+}
+
+bool PrnWindow::setRowMark(int row, card::Mark mark, bool on) {
+    card::RecordChange change;
+    change.year = markYear();
+    (on ? change.setMarks : change.clearMarks) = mark;
+    return changeRow(row, change);
+}
+
+void PrnWindow::editJointNames(int row) {
+    store::Record record;
+    if (!m_book || !readCard(m_dataFile, m_chosen.dataIndex(row), record)) {
+        ui::messages().warn(this, "データを読み取れません。", title());
+        return;
+    }
+    const card::PostcardEntry* entry = m_book->find(card::creationStamp(record));
+    std::array<std::string, 4> members;
+    std::array<bool, 4> joint{};
+    std::string honorific;
+    for (size_t k = 0; k < 4; ++k) {
+        members[k] = std::string(
+            record.text(store::offset::kFamilyName + store::kFamilyNameWidth * static_cast<int>(k),
+                        store::kFamilyNameWidth));
+        if (entry && entry->joint[k]) {
+            joint[k] = true;
+            if (honorific.empty()) honorific = entry->honorific[k];
+        }
+    }
+    JointDialog dialog(this, settingsFile(), sjis::toQString(record.text(store::field::kName)),
+                       members, joint, honorific);
+    if (dialog.exec() != QDialog::Accepted) return;
+    card::RecordChange change;
+    change.joint = dialog.chosen();
+    change.honorific = dialog.honorific().value_or(std::string());
+    changeRow(row, change);
+}
+
 void PrnWindow::listRecords() {
-    ListDialog dialog(this, settingsFile(), rowsOf(m_chosen.source(m_dataFile)), m_preview);
+    RowMarks marks;
+    marks.year = markYear();
+    marks.marks = [this](int row) { return rowMarks(row); };
+    marks.setMark = [this](int row, card::Mark m, bool on) { return setRowMark(row, m, on); };
+    marks.editJoint = [this](int row) { editJointNames(row); };
+    ListDialog dialog(this, settingsFile(), rowsOf(m_chosen.source(m_dataFile)), m_preview,
+                      std::move(marks));
     dialog.exec();
     if (dialog.jumpTo() >= 0) {
         m_preview = dialog.jumpTo();
@@ -182,8 +288,39 @@ void PrnWindow::listRecords() {
     }
 }
 
+bool PrnWindow::chooseSender(SenderSettings& sender, QString& shown) {
+    controls::FileRequest request;
+    request.title = "差出人のデータファイル";
+    request.filter = "データファイル|*.DAT;*.dat|全てのﾌｧｲﾙ|*.*|";
+    request.fileName = QString::fromStdString(sender.file.empty() ? m_dataFile : sender.file);
+    request.mustExist = true;
+    if (!controls::FILESANSYO(this, request)) return false;
+    const std::string path = request.fileName.toStdString();
+    ListDialog list(this, settingsFile(), rowsOf(path), 0);
+    list.setWindowTitle("差出人の選択");
+    list.exec();
+    if (list.jumpTo() < 0) return false;
+    // The sender is found again by its creation stamp, which a record may have to get first.
+    std::string error;
+    const std::string stamp = card::stampRecord(path, list.jumpTo(), &error);
+    store::Record record;
+    if (stamp.empty() || !readCard(path, list.jumpTo(), record)) {
+        ui::messages().warn(this, QString::fromStdString(error), title());
+        return false;
+    }
+    sender.file = path;
+    sender.stamp = stamp;
+    sender.print = true;
+    m_senderShown = sjis::toQString(record.text(store::field::kName));
+    shown = m_senderShown;
+    return true;
+}
+
 void PrnWindow::changeSettings() {
-    FontChangeDialog dialog(this, settingsFile(), m_settings);
+    FontChangeDialog dialog(
+        this, settingsFile(), m_settings,
+        [this](SenderSettings& s, QString& shown) { return chooseSender(s, shown); },
+        m_senderShown);
     dialog.exec();
     m_settings = dialog.settings();
     refresh();
@@ -194,6 +331,12 @@ void PrnWindow::print() {
     const int count = source.empty() ? 0 : countCards(source);
     if (count <= 0) {
         ui::messages().inform(this, "印刷するデータがありません。", title());
+        return;
+    }
+    // Cards are not printed without the joint names and the sender they should carry.
+    QString problem;
+    if (!loadExtras(&problem)) {
+        ui::messages().warn(this, problem, title());
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
@@ -215,18 +358,51 @@ void PrnWindow::print() {
     job.source = source;
     for (int i = 0; i < count; ++i) job.indexes.push_back(i);
     job.settings = m_settings;
+    job.book = &*m_book;
+    job.sender = m_sender ? &*m_sender : nullptr;
+    std::vector<std::string> printed;
+    job.printed = &printed;
     job.beforeCard = [&](const CardFields& f) {
         progress.showCard(sjis::toQString(f.name), sjis::toQString(f.zip),
                           sjis::toQString(f.address1));
         QApplication::processEvents();
         return !progress.cancelled();
     };
-    job.abandon = [&] { printer.abort(); };
+    job.abandon = [&] { return printer.abort(); };
     const PrintResult result = printCards(printer, m_shaper, job);
     setEnabled(true);
     progress.hide();
     if (result == PrintResult::Failed)
         ui::messages().warn(this, "印刷できません。プリンタの設定を確かめて下さい。", title());
+    if (m_settings.markPrinted && !printed.empty())
+        markPrinted(printed, std::vector<int>(job.indexes.begin(),
+                                              job.indexes.begin() +
+                                                  static_cast<std::ptrdiff_t>(printed.size())));
+}
+
+void PrnWindow::markPrinted(const std::vector<std::string>& printed,
+                            const std::vector<int>& positions) {
+    std::vector<std::string> stamps = printed;
+    std::string error;
+    bool stamped = false;
+    store::Record record;
+    for (size_t i = 0; i < stamps.size() && error.empty(); ++i) {
+        // An unreadable record printed as an empty page and is marked nothing.
+        const int index = m_chosen.dataIndex(positions[i]);
+        if (!stamps[i].empty() || !readCard(m_dataFile, index, record)) continue;
+        stamps[i] = card::stampRecord(m_dataFile, index, &error);
+        stamped = stamped || !stamps[i].empty();
+    }
+    if (error.empty() && stamped && m_chosen.count() > 0) {
+        const std::vector<int> indexes = m_chosen.indexes();
+        (void)m_chosen.choose(m_dataFile, indexes, &error);
+    }
+    const bool done = error.empty() && card::markSent(m_home, stamps, markYear(), &error);
+    if (!done)
+        ui::messages().warn(
+            this, "印刷したデータを差出済みにできませんでした。" + QString::fromStdString(error),
+            title());
+    refresh();
 }
 
 void PrnWindow::takeDroppedFile(const std::string& path) {

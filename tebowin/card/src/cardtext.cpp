@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 
+#include "card/postcardbook.h"
 #include "store/datafile.h"
 #include "teboutil/sjis.h"
 
@@ -194,6 +195,16 @@ CardTexts composeCard(const LayoutMemory& layout, const store::Record* record, i
                           : std::string("No Data");
     if (record->byte(store::offset::kMemoFlag) == 1) card.memo = sjis::lit("メモ");
     return card;
+}
+
+CardMarks cardMarks(const std::string& home, const store::Record& record,
+                    const ClockReading& today) {
+    CardMarks m;
+    m.year = newYearOf(today);
+    const std::optional<PostcardBook> book = PostcardBook::load(postcardBookPath(home), nullptr);
+    m.readable = book.has_value();
+    if (book) m.marks = book->marks(creationStamp(record), m.year);
+    return m;
 }
 
 CardTexts composeCardForPage(const LayoutMemory& layout, const std::string& path, int page,

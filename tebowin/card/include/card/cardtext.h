@@ -78,6 +78,17 @@ struct CardTexts {
 CardTexts composeCard(const LayoutMemory& layout, const store::Record* record, int page, int count,
                       const base::CategoryComments& comments, const ClockReading& today);
 
+// The card's line of postcard marks: the year of the coming New Year's cards and the record's
+// marks in it (sent, received, in mourning) from the companion file in home. readable is
+// false when that file cannot be read; the line then shows no marks and changes none.
+struct CardMarks {
+    int year = 0;
+    uint8_t marks = 0;
+    bool readable = true;
+};
+CardMarks cardMarks(const std::string& home, const store::Record& record,
+                    const ClockReading& today);
+
 // The card redraw: reads record page of the data file and composes its card.
 CardTexts composeCardForPage(const LayoutMemory& layout, const std::string& path, int page,
                              int count, const base::CategoryComments& comments,

@@ -2,16 +2,22 @@
 // The card view and its item views.
 #include "card/ui/cardview.h"
 
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <cstdio>
 
+#include "card/postcardbook.h"
 #include "card/ui/cardfont.h"
+#include "store/datafile.h"
 #include "teboutil/clock.h"
 #include "teboutil/controls/itemview.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
+#include "teboutil/ui/messages.h"
 #include "teboutil/ui/window.h"
 
 namespace tebo::card {
@@ -49,12 +55,74 @@ CardView::CardView(const card::LayoutMemory& layout, const CardLook& look, QWidg
 
 bool CardView::showRecord(const std::string& path, int page, int count,
                           const base::CategoryComments& comments) {
-    display(card::composeCardForPage(m_layout, path, page, count, comments, now()));
+    store::Record record;
+    const bool read = store::ReadRecord(path, page, record);
+    display(card::composeCard(m_layout, read ? &record : nullptr, page, count, comments, now()));
+    m_path = path;
+    m_page = page;
+    showMarks(read ? &record : nullptr);
     return m_shown.recordShown;
 }
 
 void CardView::showRecord(const store::Record& record, const base::CategoryComments& comments) {
     display(card::composeCard(m_layout, &record, 0, 1, comments, now()));
+    m_page = -1;
+    showMarks(nullptr);
+}
+
+void CardView::showMarksOf(const std::string& home) {
+    m_marksHome = home;
+    if (!m_marks) {
+        m_marks = new QWidget(this);
+        m_marks->setObjectName("marks");
+        auto* row = new QHBoxLayout(m_marks);
+        row->setContentsMargins(4, 0, 4, 0);
+        m_marksYear = new QLabel(m_marks);
+        row->addWidget(m_marksYear);
+        const char* texts[] = {"差出", "受取", "喪中"};
+        for (size_t i = 0; i < 3; ++i) {
+            m_markBoxes[i] = new QCheckBox(QString::fromUtf8(texts[i]), m_marks);
+            connect(m_markBoxes[i], &QCheckBox::clicked, this,
+                    [this, i](bool on) { changeMark(i, on); });
+            row->addWidget(m_markBoxes[i]);
+        }
+    }
+    m_marks->hide();
+}
+
+void CardView::showMarks(const store::Record* record) {
+    if (!m_marks) return;
+    if (m_marksHome.empty() || !record || m_page < 0) {
+        m_marks->hide();
+        return;
+    }
+    const card::CardMarks marks = card::cardMarks(m_marksHome, *record, now());
+    m_year = marks.year;
+    m_marksYear->setText(QString("%1年:").arg(marks.year));
+    for (size_t i = 0; i < 3; ++i) {
+        m_markBoxes[i]->setChecked((marks.marks & card::kMarks[i]) != 0);
+        m_markBoxes[i]->setEnabled(marks.readable);
+    }
+    m_marks->setFont(m_look.font);
+    m_marks->adjustSize();
+    m_marks->move(width() - m_marks->width(), height() - m_marks->height());
+    m_marks->show();
+}
+
+void CardView::changeMark(size_t i, bool on) {
+    card::RecordChange change;
+    change.year = m_year;
+    (on ? change.setMarks : change.clearMarks) = card::kMarks[i];
+    std::string error;
+    if (!card::changeRecord(m_marksHome, m_path, m_page, change, &error))
+        ui::messages().warn(this, QString::fromStdString(error), window()->windowTitle());
+    store::Record record;
+    showMarks(store::ReadRecord(m_path, m_page, record) ? &record : nullptr);
+}
+
+void CardView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_marks) m_marks->move(width() - m_marks->width(), height() - m_marks->height());
 }
 
 void CardView::display(card::CardTexts texts) {

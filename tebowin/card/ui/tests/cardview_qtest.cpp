@@ -1,17 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The card view: item placement from the card font's metrics, the display settings, and the
-// mouse rules that reach its owner.
+// mouse rules that reach its owner, and the line of this year's postcard marks.
 #include <QSignalSpy>
 #include <QtTest>
 
 #include "card/cardmetrics.h"
 #include "card/layout.h"
+#include "card/postcardbook.h"
 #include "card/ui/cardview.h"
 #include "store/datafile.h"
 #include "store/record.h"
+#include "teboutil/clock.h"
 #include "teboutil/controls/itemgeometry.h"
 #include "teboutil/controls/itemview.h"
+#include "teboutil/sjis.h"
 #include "testsupport/testsupport.h"
+
+#include <QCheckBox>
+#include <QLabel>
 
 using namespace tebo;
 
@@ -62,6 +68,38 @@ class CardViewTest : public QObject {
                 QCOMPARE(item->backgroundColor(), QColor(255, 255, 224));
             }
         }
+    }
+
+    void theMarksLineShowsAndChangesThisYearsMarks() {
+        test::ScratchDir home;
+        setFixedClock(ClockReading{2026, 12, 20, 10, 0, 0, 0});
+        card::LayoutMemory layout;
+        card::LoadLayout(home.path(), layout);
+        const std::string data = home.file("A.DAT");
+        store::Record r;
+        r.setText(store::field::kName, sjis::lit("山田"));
+        r.setText(store::offset::kSignature, store::kSignatureWidth, store::kSignature);
+        test::writeBytes(data, std::string(r.data(), store::kRecordSize));
+        card::CardView view(layout, card::cardLook(base::DisplaySettings{}));
+        view.resize(600, 400);
+        view.showRecord(data, 0, 1, base::CategoryComments{});
+        QVERIFY(!view.markBox(0));  // no line without a home
+        view.showMarksOf(home.path());
+        view.showRecord(data, 0, 1, base::CategoryComments{});
+        QCOMPARE(view.marksYear()->text(), QString("2027年:"));
+        QVERIFY(!view.markBox(2)->isChecked());
+        view.markBox(2)->click();
+        // The record got its stamp and the companion file its mourning mark.
+        QVERIFY(store::ReadRecord(data, 0, r));
+        QCOMPARE(card::cardMarks(home.path(), r, now()).marks, uint8_t(card::kMarkMourning));
+        view.showRecord(data, 0, 1, base::CategoryComments{});
+        QVERIFY(view.markBox(2)->isChecked());
+        // A companion file that cannot be read shows no marks and takes no clicks.
+        test::writeBytes(card::postcardBookPath(home.path()), "x");
+        view.showRecord(data, 0, 1, base::CategoryComments{});
+        QVERIFY(!view.markBox(0)->isEnabled());
+        QCOMPARE(test::readBytes(card::postcardBookPath(home.path())), std::string("x"));
+        setFixedClock(std::nullopt);
     }
 
     void itemCommandsOnlyForCardItems() {

@@ -204,6 +204,7 @@ bool MainWindow::startUp() {
     if (const card::LayoutLoad load = card::loadLayout(home, m_layout); !load.error.empty())
         ui::messages().warn(this, QString::fromStdString(load.error), "TEBO/Win");
     m_card = new card::CardView(m_layout, card::cardLook(m_settings.display), m_client);
+    m_card->showMarksOf(home);
     connect(m_card, &card::CardView::mouse, this,
             [this](card::CardView::Mouse action, Qt::KeyboardModifiers modifiers) {
                 mouseAction(static_cast<int>(action), modifiers);

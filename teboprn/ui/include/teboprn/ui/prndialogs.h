@@ -7,12 +7,17 @@
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "card/postcardbook.h"
 
 #include "teboprn/printsettings.h"
 #include "teboutil/ui/dialog.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -25,14 +30,30 @@ namespace tebo::prn {
 class ChoiceDialog : public ui::SuiteDialog {
     Q_OBJECT
   public:
+    // byMarks: the rows the choice by marks selects (last year's sent or received, except
+    // this year's mourning), for its button.
     ChoiceDialog(QWidget* parent, const std::string& settingsFile,
-                 const std::vector<std::string>& rows);
+                 const std::vector<std::string>& rows, const std::vector<bool>& byMarks = {},
+                 int year = 0);
     // The selected rows in list order, after "選択終了".
     std::vector<int> chosen() const;
     QListView* list() const { return m_list; }
+    // Selects exactly the rows the marks choose.
+    void chooseByMarks();
 
   private:
     QListView* m_list;
+    std::vector<bool> m_byMarks;
+};
+
+// What the list dialog asks of its owner about the record of a row: its marks in the year,
+// changing one, and the joint names dialog. Each answers false when it failed (the owner has
+// said why).
+struct RowMarks {
+    int year = 0;
+    std::function<uint8_t(int row)> marks;
+    std::function<bool(int row, card::Mark mark, bool on)> setMark;
+    std::function<void(int row)> editJoint;
 };
 
 // "DLG_LISTUP": every record of the source file; "ｼﾞｬﾝﾌﾟ(&J)" or a double click picks one.
@@ -40,15 +61,40 @@ class ListDialog : public ui::SuiteDialog {
     Q_OBJECT
   public:
     ListDialog(QWidget* parent, const std::string& settingsFile,
-               const std::vector<std::string>& rows, int current);
+               const std::vector<std::string>& rows, int current, RowMarks marks = {});
     // The row jumped to; -1 when the dialog was closed without a jump.
     int jumpTo() const { return m_jump; }
     QListView* list() const { return m_list; }
     void jump();
+    // The boxes of "差出", "受取" and "喪中" of the current row in the marks' year.
+    QCheckBox* markBox(size_t i) const { return m_markBoxes[i]; }
 
   private:
+    void showMarks();
     QListView* m_list;
     int m_jump = -1;
+    RowMarks m_marks;
+    std::array<QCheckBox*, 3> m_markBoxes{};
+};
+
+// The joint names of a record: which family members print beside the name, and their
+// honorific (empty: the record's own).
+class JointDialog : public ui::SuiteDialog {
+    Q_OBJECT
+  public:
+    // members: the four family members' names (cp932; empty ones cannot be chosen).
+    JointDialog(QWidget* parent, const std::string& settingsFile, const QString& name,
+                const std::array<std::string, 4>& members, const std::array<bool, 4>& joint,
+                const std::string& honorific);
+    std::vector<int> chosen() const;
+    // The honorific typed (cp932), or nullopt when it does not fit 4 bytes.
+    std::optional<std::string> honorific() const;
+    QCheckBox* member(size_t k) const { return m_members[k]; }
+    QLineEdit* honorificEdit() const { return m_honorific; }
+
+  private:
+    std::array<QCheckBox*, 4> m_members{};
+    QLineEdit* m_honorific;
 };
 
 // "DLG_FONSEL": face, size, angle and the two shifts of one element.
@@ -74,19 +120,35 @@ class FontSelectDialog : public ui::SuiteDialog {
 class FontChangeDialog : public ui::SuiteDialog {
     Q_OBJECT
   public:
+    // chooseSender lets the user pick the sender's record into the settings; false leaves
+    // them as they were.
     FontChangeDialog(QWidget* parent, const std::string& settingsFile,
-                     const PrintSettings& settings);
+                     const PrintSettings& settings,
+                     std::function<bool(SenderSettings&, QString& shown)> chooseSender = {},
+                     const QString& senderShown = {});
     const PrintSettings& settings() const { return m_settings; }
     // Opens "DLG_FONSEL" for the element.
     void change(Element element);
     QLineEdit* honorific() const { return m_honorific; }
     QLabel* summary(Element element) const { return m_summary[static_cast<size_t>(element)]; }
+    QCheckBox* senderPrint() const { return m_senderPrint; }
+    QCheckBox* senderBoxes() const { return m_senderBoxes; }
+    QCheckBox* markPrinted() const { return m_markPrinted; }
+    QLineEdit* markYear() const { return m_markYear; }
+    QLabel* sender() const { return m_sender; }
+    void chooseSender();
 
   private:
     void refresh();
     PrintSettings m_settings;
     std::array<QLabel*, 3> m_summary{};
     QLineEdit* m_honorific;
+    std::function<bool(SenderSettings&, QString&)> m_chooseSender;
+    QCheckBox* m_senderPrint;
+    QCheckBox* m_senderBoxes;
+    QCheckBox* m_markPrinted;
+    QLineEdit* m_markYear;
+    QLabel* m_sender;
 };
 
 // "DLG_VMIHON": what will be printed and how. Cannot be closed by itself.
@@ -94,7 +156,9 @@ class InfoBox : public QDialog {
     Q_OBJECT
   public:
     explicit InfoBox(QWidget* parent);
-    void showSettings(const PrintSettings& settings, int chosen);
+    // sender: what the sender line shows (empty when none prints); year: the marks' year.
+    void showSettings(const PrintSettings& settings, int chosen, const QString& sender = {},
+                      int year = 0);
     QString text() const;
 
   protected:

@@ -7,9 +7,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "card/postcardbook.h"
 #include "teboprn/cardsource.h"
+#include "teboprn/postcard.h"
 #include "teboprn/printsettings.h"
 #include "teboprn/textshaper.h"
 
@@ -37,8 +40,10 @@ class PreviewWidget : public QWidget {
     Q_OBJECT
   public:
     PreviewWidget(TextShaper& shaper, QWidget* parent);
-    // The file and record shown; an empty path shows the empty card.
-    void showCard(const std::string& path, int index, const PrintSettings& settings);
+    // The file and record shown; an empty path shows the empty card. The joint names come
+    // from the book, and the sender prints when given; both stay the caller's.
+    void showCard(const std::string& path, int index, const PrintSettings& settings,
+                  const card::PostcardBook* book = nullptr, const Sender* sender = nullptr);
     QSize sizeHint() const override;
 
   protected:
@@ -49,6 +54,8 @@ class PreviewWidget : public QWidget {
     std::string m_path;
     int m_index = 0;
     PrintSettings m_settings;
+    const card::PostcardBook* m_book = nullptr;
+    const Sender* m_sender = nullptr;
 };
 
 class PrnWindow : public QMainWindow {
@@ -71,6 +78,14 @@ class PrnWindow : public QMainWindow {
     const std::string& dataFile() const { return m_dataFile; }
     const PrintSettings& settings() const { return m_settings; }
     const ChosenRecords& chosen() const { return m_chosen; }
+    // The year printing marks cards sent in, and the list and the card show marks of.
+    int markYear() const;
+    // The list dialog's questions about a row of the source.
+    uint8_t rowMarks(int row);
+    bool setRowMark(int row, card::Mark mark, bool on);
+    void editJointNames(int row);
+    // Lets the user pick the sender: a data file, then one of its records.
+    bool chooseSender(SenderSettings& sender, QString& shown);
     int previewIndex() const { return m_preview; }
     InfoBox* infoBox() const { return m_info; }
     PreviewWidget* preview() const { return m_view; }
@@ -82,14 +97,25 @@ class PrnWindow : public QMainWindow {
     void showEvent(QShowEvent* event) override;
 
   private:
-    std::vector<std::string> rowsOf(const std::string& path);
+    std::vector<std::string> rowsOf(const std::string& path,
+                                    std::vector<std::string>* stamps = nullptr);
     void refresh();
+    // Reads the companion file and the sender again; false with the reason.
+    bool loadExtras(QString* problem);
+    // Changes the record behind a row of the source, then takes the change into the work file
+    // of the chosen records (a record may just have got its stamp).
+    bool changeRow(int row, const card::RecordChange& change);
+    // Marks the printed cards sent; cards without a stamp get one in the data file first.
+    void markPrinted(const std::vector<std::string>& stamps, const std::vector<int>& positions);
     std::string settingsFile() const;
 
     std::string m_home;
     std::string m_dataFile;
     PrintSettings m_settings;
     ChosenRecords m_chosen;
+    std::optional<card::PostcardBook> m_book;
+    std::optional<Sender> m_sender;
+    QString m_senderShown;
     int m_preview = 0;
     TextShaper m_shaper;
     PreviewWidget* m_view;

@@ -1,20 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The card view "TEBOWIN:DataItem": one item view per used layout item, placed in cells and
 // quarter lines of the card font, showing what the card texts give for the current record.
-// Mouse actions go to the owner as signals; it does no file work beyond the card redraw's one
-// record read, which the card texts do.
+// Mouse actions go to the owner as signals; its file work is the card redraw's one record read
+// and the marks line's look-up and change, which the card logic does.
 #pragma once
 
 #include <QColor>
 #include <QFont>
 #include <QWidget>
 
+#include <array>
 #include <map>
 #include <string>
 
 #include "base/settings.h"
 #include "card/cardtext.h"
 #include "card/layout.h"
+
+class QCheckBox;
+class QLabel;
 
 namespace tebo::controls {
 class ItemView;
@@ -53,6 +57,13 @@ class CardView : public QWidget {
     // What the last redraw showed.
     const card::CardTexts& shown() const { return m_shown; }
 
+    // Shows, below the items, the line of this year's postcard marks of the record shown from
+    // a file ("sent", "received", "mourning"), kept in the companion file of home; clicking a
+    // mark changes it there. Without a home there is no such line.
+    void showMarksOf(const std::string& home);
+    QCheckBox* markBox(size_t i) const { return m_markBoxes[i]; }
+    QLabel* marksYear() const { return m_marksYear; }
+
     // After the settings dialog: new font, colours and underline for every item.
     void ApplyDisplaySettings(const CardLook& look);
 
@@ -75,15 +86,25 @@ class CardView : public QWidget {
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void itemNotified(int id, int code);
     void display(card::CardTexts texts);
+    void showMarks(const store::Record* record);
+    void changeMark(size_t i, bool on);
 
     const card::LayoutMemory& m_layout;
     CardLook m_look;
     std::map<int, controls::ItemView*> m_items;
     card::CardTexts m_shown;
+    // The marks line: the home it works in, the record it is about (path and page).
+    std::string m_marksHome, m_path;
+    int m_page = -1;
+    QWidget* m_marks = nullptr;
+    QLabel* m_marksYear = nullptr;
+    std::array<QCheckBox*, 3> m_markBoxes{};
+    int m_year = 0;
 };
 
 // The item command of an item from the settings file ("項目コマンド", "Item%05u", default 0).

@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Joint names beside the recipient, the sender on the lower left, and lines that shrink or
+// wrap to stay on the card.
+#include <gtest/gtest.h>
+
+#include "cards.h"
+#include "teboprn/postcard.h"
+#include "testsupport/records.h"
+
+using namespace tebo::prn;
+using tebo::card::JointName;
+using tebo::prn::test::Card;
+using tebo::prn::test::makeRecord;
+using tebo::sjis::lit;
+
+namespace {
+
+std::vector<std::string> lines(const tebo::store::Record& r, const CardExtras& extras,
+                               const PrintSettings& s = defaultPrintSettings()) {
+    std::vector<std::string> out;
+    for (const DrawText& t : cardLayout(r, s, extras)) out.push_back(layoutLine(t));
+    return out;
+}
+
+std::vector<DrawText> of(const std::vector<DrawText>& texts, Element e) {
+    std::vector<DrawText> out;
+    for (const DrawText& t : texts)
+        if (t.element == e) out.push_back(t);
+    return out;
+}
+
+JointName joint(int member, const char* name, const char* honorific = "様") {
+    return {member, lit(name), lit(honorific)};
+}
+
+// Where a vertical line ends: its length in character heights, a half-width byte half a one.
+int footOf(const DrawText& t) {
+    double ems = 0;
+    for (size_t i = 0; i < t.text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(t.text[i]);
+        if (tebo::sjis::isLeadByte(c)) {
+            ems += 1;
+            ++i;
+        } else {
+            ems += 0.5;
+        }
+    }
+    return t.y - static_cast<int>(ems * t.size + 0.5);
+}
+
+Sender sender(const char* name, const char* zip, const char* address1, const char* address2,
+              std::vector<JointName> joint = {}) {
+    return {makeRecord({name, zip, address1, address2, ""}), std::move(joint)};
+}
+
+}  // namespace
+
+TEST(JointNames, SameFamilyUnderTheGivenNameOthersWhole) {
+    const auto r = makeRecord({"山田  太郎", "", "", "", "殿"});
+    // 山田　 is three character heights; the columns step left by 1.1 name sizes, the block
+    // centred on the name's place.
+    EXPECT_EQ(lines(r, {{joint(0, "山田 花子"), joint(1, "佐藤　一郎", "君"), joint(3, "次郎")}}),
+              (std::vector<std::string>{
+                  "name\t578\t-400\t@ＭＳ 明朝\t72\t900\t山田　太郎 殿",
+                  "joint\t499\t-616\t@ＭＳ 明朝\t72\t900\t花子 様",
+                  "joint\t420\t-400\t@ＭＳ 明朝\t72\t900\t佐藤　一郎 君",
+                  "joint\t341\t-616\t@ＭＳ 明朝\t72\t900\t次郎 様",
+              }));
+    // Beside two address lines the block keeps 2 mm clear of the second one.
+    const auto besideAddress =
+        cardLayout(makeRecord({"山田  太郎", "", "東京都", "港区", "殿"}), defaultPrintSettings(),
+                   {{joint(0, "山田 花子"), joint(1, "佐藤　一郎", "君"), joint(3, "次郎")}});
+    const auto name = of(besideAddress, Element::Name);
+    ASSERT_EQ(name.size(), 1u);
+    EXPECT_EQ(name[0].x, 578);
+    EXPECT_LE(name[0].x + name[0].size, 700 - 20);
+    // Without joint names the card is the one it always was.
+    EXPECT_EQ(lines(r, {}),
+              (std::vector<std::string>{"name\t460\t-400\t@ＭＳ 明朝\t72\t900\t山田　太郎 殿"}));
+}
+
+TEST(JointNames, FourJointNamesAndTheSenderFitTheCard) {
+    const Sender s = sender("田中　一", "123-4567", "東京都港区芝公園四丁目二番八号", "");
+    const auto r = makeRecord({"山田　太郎", "", "東京都港区", "芝公園", "様"});
+    const auto texts = cardLayout(
+        r, defaultPrintSettings(),
+        {{joint(0, "山田　花子"), joint(1, "山田　一郎"), joint(2, "山田　次郎"), joint(3, "美咲")},
+         &s});
+    std::vector<DrawText> block = of(texts, Element::Name);
+    for (const DrawText& t : of(texts, Element::Joint)) block.push_back(t);
+    ASSERT_EQ(block.size(), 5u);
+    const int size = block[0].size;
+    EXPECT_LT(size, 72);
+    for (const DrawText& t : block) {
+        SCOPED_TRACE(tebo::sjis::toUtf8Lossy(t.text));
+        EXPECT_EQ(t.size, size);  // all shrink together
+        EXPECT_GE(t.x, 0);
+        EXPECT_LE(t.x + t.size, 680);  // clear of the address
+        EXPECT_GE(footOf(t), -1450);
+        // A column over the sender ends above it.
+        if (t.x < 300) {
+            EXPECT_GE(footOf(t), -600);
+        }
+    }
+}
+
+TEST(Sender, SevenDigitsInsideTheirBoxesAndColumnsAboveThem) {
+    const Sender s = sender("鈴木　一郎", "987-6543", "大阪府大阪市北区梅田3-1-1", "梅田ビル",
+                            {joint(1, "鈴木 花子", "")});
+    const auto texts =
+        cardLayout(makeRecord({"佐藤", "", "", "", ""}), defaultPrintSettings(), {{}, &s});
+    const auto digits = of(texts, Element::SenderZip);
+    ASSERT_EQ(digits.size(), 7u);
+    const auto boxes = senderSevenBoxes();
+    ASSERT_EQ(boxes.size(), 7u);
+    EXPECT_EQ(boxes[0], (Box{60, -1220, 100, -1290}));
+    EXPECT_EQ(boxes[6], (Box{310, -1220, 350, -1290}));
+    const std::string wide = lit("９８７６５４３");
+    for (size_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        const DrawText& d = digits[i];
+        EXPECT_EQ(d.text, wide.substr(2 * i, 2));
+        EXPECT_EQ(d.angle, 0);
+        EXPECT_GE(d.x, boxes[i].left);
+        EXPECT_LE(d.x + d.size, boxes[i].right);
+        EXPECT_LE(d.y + d.size, boxes[i].top);
+        EXPECT_GE(d.y, boxes[i].bottom);
+    }
+    const auto address = of(texts, Element::SenderAddress);
+    ASSERT_EQ(address.size(), 2u);
+    EXPECT_EQ(layoutLine(address[0]).substr(0, 16), "sender-address1\t");
+    EXPECT_EQ(tebo::sjis::toUtf8Lossy(address[0].text), "大阪府大阪市北区梅田三ー一ー一");
+    const auto names = of(texts, Element::SenderName);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(tebo::sjis::toUtf8Lossy(names[0].text), "鈴木　一郎");  // no honorific
+    EXPECT_EQ(tebo::sjis::toUtf8Lossy(names[1].text), "花子");
+    EXPECT_LT(names[1].y, names[0].y);
+    for (const auto& t : texts) {
+        if (t.element != Element::SenderAddress && t.element != Element::SenderName) continue;
+        EXPECT_GE(t.x, 0);
+        EXPECT_LE(t.x + t.size, 300);
+        EXPECT_GE(footOf(t), -1220);
+    }
+
+    // A card without sender boxes: the code as one line above the address.
+    PrintSettings noBoxes = defaultPrintSettings();
+    noBoxes.sender.boxes = false;
+    const auto plain =
+        of(cardLayout(makeRecord({"佐藤", "", "", "", ""}), noBoxes, {{}, &s}), Element::SenderZip);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(layoutLine(plain[0]), "sender-zip\t60\t-635\tＭＳ 明朝\t35\t0\t９８７－６５４３");
+}
+
+TEST(LongLines, AddressShrinksWithinTheCardThenWraps) {
+    const Card card{"名", "", "北海道札幌市中央区北一条西二丁目三番地四", "札幌ビル", ""};
+    PrintSettings big = defaultPrintSettings();
+    big.address.size = 80;
+    // 20 characters from -32 mm to 3 mm above the foot: 113 mm, so 5.6 mm each; both lines.
+    const auto shrunk = of(cardLayout(makeRecord(card), big), Element::Address);
+    ASSERT_EQ(shrunk.size(), 2u);
+    EXPECT_EQ(shrunk[0].size, 56);
+    EXPECT_EQ(shrunk[1].size, 56);
+    EXPECT_GE(footOf(shrunk[0]), -1450);
+
+    // Moved down 60 mm, even 3.5 mm is too large: the first line wraps into a second column
+    // and the second line moves one column on.
+    big.address.vertical = -600;
+    const auto wrapped = of(cardLayout(makeRecord(card), big), Element::Address);
+    ASSERT_EQ(wrapped.size(), 3u);
+    std::vector<std::string> got;
+    for (const auto& t : wrapped) got.push_back(layoutLine(t));
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       "address1\t800\t-920\t@ＭＳ 明朝\t35\t900\t北海道札幌市中央区北一条西二丁",
+                       "address2\t700\t-920\t@ＭＳ 明朝\t35\t900\t目三番地四",
+                       "address3\t600\t-920\t@ＭＳ 明朝\t35\t900\t札幌ビル",
+                   }));
+    for (const auto& t : wrapped) EXPECT_GE(footOf(t), -1450);
+}
+
+TEST(LongLines, NameShrinksWithinTheCard) {
+    PrintSettings s = defaultPrintSettings();
+    s.name.vertical = -500;  // the name starts at -90 mm
+    const auto name =
+        of(cardLayout(makeRecord({"長谷川  美智子", "", "", "", "御中"}), s), Element::Name);
+    ASSERT_EQ(name.size(), 1u);
+    // 長谷川　美智子 御中: 9.5 character heights in 55 mm.
+    EXPECT_EQ(name[0].size, 57);
+    EXPECT_GE(footOf(name[0]), -1450);
+}
