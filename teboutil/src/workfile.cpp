@@ -19,9 +19,9 @@ namespace {
 
 std::atomic<unsigned> g_serial{0};
 
-// The process id in a left-over name ".NAME.new-PID-N" or ".NAME.work-PID-N"; 0 when the name
-// has neither form.
-pid_t ownerOf(const std::string& name) {
+// The process id in a left-over name ".NAME.new-PID-N" or ".NAME.work-PID-N", and its NAME;
+// 0 when the name has neither form.
+pid_t ownerOf(const std::string& name, std::string_view* base = nullptr) {
     if (name.size() < 2 || name[0] != '.') return 0;
     for (const char* tag : {".new-", ".work-"}) {
         const auto at = name.rfind(tag);
@@ -32,6 +32,7 @@ pid_t ownerOf(const std::string& name) {
         if (rest.find_first_not_of("0123456789-") != std::string::npos ||
             rest.find('-', dash + 1) != std::string::npos)
             continue;
+        if (base) *base = std::string_view(name).substr(1, at - 1);
         return static_cast<pid_t>(std::strtol(rest.substr(0, dash).c_str(), nullptr, 10));
     }
     return 0;
@@ -83,12 +84,19 @@ void WorkFile::release() {
 }
 
 int removeStaleFiles(const std::string& directory) {
+    return removeStaleFiles(directory, [](std::string_view) { return true; });
+}
+
+int removeStaleFiles(const std::string& directory,
+                     const std::function<bool(std::string_view name)>& which) {
     DIR* dir = opendir(directory.c_str());
     if (!dir) return 0;
     int removed = 0;
     while (const dirent* entry = readdir(dir)) {
-        const pid_t owner = ownerOf(entry->d_name);
-        if (owner <= 0 || running(owner)) continue;
+        const std::string name = entry->d_name;
+        std::string_view base;
+        const pid_t owner = ownerOf(name, &base);
+        if (owner <= 0 || running(owner) || !which(base)) continue;
         if (sys::unlink(joinPath(directory, entry->d_name).c_str()) == 0) ++removed;
     }
     closedir(dir);

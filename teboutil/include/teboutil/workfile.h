@@ -2,8 +2,10 @@
 // Work files: files an operation writes for itself only, while it runs.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tebo {
 
@@ -38,5 +40,8 @@ class WorkFile {
 // replacements (".NAME.new-PID-N") and work files (".NAME.work-PID-N") whose process no longer
 // runs. Returns how many were removed.
 int removeStaleFiles(const std::string& directory);
+// The same for the left-overs whose NAME which accepts only.
+int removeStaleFiles(const std::string& directory,
+                     const std::function<bool(std::string_view name)>& which);
 
 }  // namespace tebo

@@ -126,6 +126,12 @@ const SortKeyDef* sortKeyDef(int key) {
     return key >= 0 && key < kSortKeyCount ? &kKeys[key] : nullptr;
 }
 
+std::vector<int> sortOrder(const char* records, int n, int key) {
+    KeyTable table(*sortKeyDef(key), n);
+    for (int i = 0; i < n; ++i) table.add(records + static_cast<size_t>(i) * kRecordSize);
+    return table.order();
+}
+
 SortOutcome sortDataFile(const std::string& path, int keyNumber, const SortHooks& hooks,
                          std::string* error) {
     const SortKeyDef* key = sortKeyDef(keyNumber);

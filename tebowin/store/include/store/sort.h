@@ -62,6 +62,10 @@ enum class SortOutcome {
 [[nodiscard]] SortOutcome sortDataFile(const std::string& path, int key,
                                        const SortHooks& hooks = {}, std::string* error = nullptr);
 
+// The order the sort gives n records lying one after another in memory: position j holds the
+// index of the record that goes to place j. key must be 0 to 4.
+std::vector<int> sortOrder(const char* records, int n, int key);
+
 // The first half of the sort command: reads the current record and gives it a signature and
 // a creation stamp where it has none, writing it back when that changed it, so that it can be
 // found after the sort. False with error when the record could not be written; a page that

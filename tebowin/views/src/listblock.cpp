@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "views/listblock.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "store/datafile.h"
+#include "teboutil/atomicfile.h"
+#include "teboutil/fileio.h"
+#include "teboutil/text.h"
+#include "views/groups.h"
+
+namespace tebo::views {
+namespace {
+
+// Progress is reported this many times over a whole load or save, so the picture moves
+// smoothly without costing a repaint per record.
+constexpr int kProgressSteps = 64;
+
+void report(const BlockProgress& progress, int done, int total) {
+    if (!progress) return;
+    const int step = std::max(1, total / kProgressSteps);
+    if (done % step == 0 || done == total) progress(done, total);
+}
+
+}  // namespace
+
+RecordBlock::LoadStatus RecordBlock::load(const std::string& path, RecordBlock& block,
+                                          std::string* error, const BlockProgress& progress) {
+    const FileRead read = readFile(path);
+    if (!read.ok() && !read.missing()) {
+        if (error) *error = readFailureText(path, read);
+        return LoadStatus::Failed;
+    }
+    const size_t n = std::min<size_t>(read.bytes.size() / store::kRecordSize, store::kMaxRecords);
+    try {
+        block.m_records.assign(n, store::Record{});
+    } catch (const std::bad_alloc&) {
+        return LoadStatus::OutOfMemory;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        std::memcpy(block.m_records[i].data(), read.bytes.data() + i * store::kRecordSize,
+                    store::kRecordSize);
+        report(progress, static_cast<int>(i) + 1, static_cast<int>(n));
+    }
+    return LoadStatus::Loaded;
+}
+
+bool RecordBlock::save(const std::string& path, std::string* error,
+                       const BlockProgress& progress) const {
+    const int n = count();
+    return replaceFileAtomically(
+        path,
+        [&](FileSink& sink) {
+            for (int k = 0; k < n; ++k) {
+                if (!sink.write(at(k).data(), store::kRecordSize)) return false;
+                report(progress, k + 1, n);
+            }
+            return true;
+        },
+        error);
+}
+
+bool ListEntries::fillGroup(const RecordBlock& block, int group) {
+    if (group == m_filledGroup) return false;
+    m_records.clear();
+    for (int i = 0; i < block.count(); ++i)
+        if (kanaGroup(block.at(i).byte(store::field::kReading.offset)) == group)
+            m_records.push_back(i);
+    m_filledGroup = group;
+    return true;
+}
+
+void ListEntries::showResults(std::vector<int> records) {
+    m_records = std::move(records);
+    m_filledGroup = -1;
+}
+
+int listReadingStep(const RecordBlock& block, const ListEntries& list, int current, int direction) {
+    if (current < 0 || current >= list.size()) return -1;
+    const int off = store::field::kReading.offset;
+    const char* here = block.at(list.record(current)).data() + off;
+    for (int e = current + direction; e >= 0 && e < list.size(); e += direction)
+        if (std::memcmp(block.at(list.record(e)).data() + off, here, 2) != 0) return e;
+    return -1;
+}
+
+std::vector<int> searchList(const RecordBlock& block, const ListEntries& list,
+                            std::string_view text) {
+    std::vector<int> hits;
+    const std::string pattern(text);
+    for (int e = 0; e < list.size(); ++e)
+        if (LMEMSTR(block.at(list.record(e)).data(), pattern.c_str(), store::kRecordSize))
+            hits.push_back(e);
+    return hits;
+}
+
+std::optional<RecordCopy> RecordCopy::create(const std::string& workDirectory,
+                                             const store::Record& record, std::string* error) {
+    auto file = WorkFile::create(workDirectory, "vodo@didavor.avo", error);
+    if (!file) return std::nullopt;
+    FileSink sink(file->fd());
+    if (!sink.write(record.data(), store::kRecordSize) || !sink.flush()) {
+        if (error)
+            *error = "ワークファイル「" + file->path() + "」に書き込めませんでした。" +
+                     systemErrorText(sink.error());
+        return std::nullopt;
+    }
+    return RecordCopy(std::move(*file));
+}
+
+bool RecordCopy::readBack(store::Record& record) const {
+    return store::ReadRecord(path(), 0, record);
+}
+
+}  // namespace tebo::views
