@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "card/ui/cardview.h"
 #include "frame/startup.h"
 #include "frame/ui/mainwindow.h"
 #include "teboutil/home.h"
@@ -17,6 +18,7 @@
 #include "teboutil/ui/singleinstance.h"
 #include "teboutil/ui/translations.h"
 #include "teboutil/versioninfo.h"
+#include "views/ui/viewcommands.h"
 
 TEBO_VERSION_INFO("TEBO/Win", "1.0.0", "Copyright (C) 2026 TEBO/Win developers");
 
@@ -54,6 +56,11 @@ int main(int argc, char** argv) {
     options.soundFlag =
         tebo::frame::soundFlagFromCommandLine(parser.positionalArguments().join(' ').toStdString());
     tebo::frame::MainWindow window(options);
+    tebo::views::setViewFeatures(
+        window.dataCommands(),
+        {home, &window.dataCommands(), &window.layout(),
+         [&window] { return tebo::card::cardLook(window.settings().display); },
+         [&window] { return window.current().comment; }});
     instance.setMainWindow(&window);
     if (!window.startUp()) return 1;
     window.show();

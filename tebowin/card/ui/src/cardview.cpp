@@ -64,8 +64,9 @@ bool CardView::showRecord(const std::string& path, int page, int count,
     return m_shown.recordShown;
 }
 
-void CardView::showRecord(const store::Record& record, const base::CategoryComments& comments) {
-    display(card::composeCard(m_layout, &record, 0, 1, comments, now()));
+void CardView::showRecord(const store::Record& record, const base::CategoryComments& comments,
+                          int page, int count) {
+    display(card::composeCard(m_layout, &record, page, count, comments, now()));
     m_page = -1;
     showMarks(nullptr);
 }

@@ -28,6 +28,7 @@
 #include "frame/notices.h"
 #include "frame/ui/configdialog.h"
 #include "frame/ui/controlbar.h"
+#include "frame/ui/emptystate.h"
 #include "frame/ui/framedialogs.h"
 #include "frame/ui/helpwindow.h"
 #include "frame/ui/waveplayer.h"
@@ -50,27 +51,6 @@ namespace {
 constexpr int kNoDataText = 53;  // "表示できるデータがありません。"
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
-
-// The empty-state picture (bitmap 316): a blank address card.
-QPixmap emptyStatePicture() {
-    QPixmap picture(200, 120);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(96, 96, 96), 2));
-    p.setBrush(QColor(255, 255, 240));
-    p.drawRoundedRect(QRectF(4, 4, 192, 112), 8, 8);
-    p.setPen(QPen(QColor(160, 160, 160), 2));
-    for (int y = 40; y <= 96; y += 14) p.drawLine(72, y, 180, y);
-    p.setPen(QPen(QColor(192, 64, 64), 3));
-    p.drawLine(22, 24, 56, 24);  // the postal mark
-    p.drawLine(22, 33, 56, 33);
-    p.drawLine(39, 33, 39, 56);
-    p.setPen(QPen(QColor(128, 128, 128), 1, Qt::DashLine));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(18, 66, 40, 40));  // the photo frame
-    return picture;
-}
 
 }  // namespace
 
@@ -106,7 +86,7 @@ class ClientArea : public QWidget {
         QRect r = rect();
         if (ControlBar* bar = m_window->controlBar(); bar && m_window->controlBarShown())
             r.setBottom(r.bottom() - bar->height());
-        static const QPixmap picture = emptyStatePicture();
+        static const QPixmap picture = frame::emptyStatePicture();
         if (picture.width() <= r.width() && picture.height() <= r.height())
             p.drawPixmap(r.left() + (r.width() - picture.width()) / 2,
                          r.top() + (r.height() - picture.height()) / 2, picture);

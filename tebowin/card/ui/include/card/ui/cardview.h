@@ -52,8 +52,10 @@ class CardView : public QWidget {
     // text, memo mark and message by statusTexts. True when a whole record was read and shown.
     bool showRecord(const std::string& path, int page, int count,
                     const base::CategoryComments& comments);
-    // Shows a record held in memory (the clipboard's) as the card redraw would show it.
-    void showRecord(const store::Record& record, const base::CategoryComments& comments);
+    // Shows a record held in memory (the clipboard's, a list's) as the card redraw would show it,
+    // as record page of count.
+    void showRecord(const store::Record& record, const base::CategoryComments& comments,
+                    int page = 0, int count = 1);
     // What the last redraw showed.
     const card::CardTexts& shown() const { return m_shown; }
 
