@@ -250,7 +250,10 @@ WideView::WideView(ListViewDialog* list, QSize size)
                 m_list->controlBar()->setMemoText(memo);
                 m_list->controlBar()->setMessage(message);
             });
+    // Beside the list view at first, as large as the main window's card.
+    setMaximumSize(size);
     resize(size);
+    move(list->frameGeometry().right() + 1, list->y());
     if (const auto r = readRect(s.home, setting::kWidePlacement)) setGeometry(*r);
 }
 
@@ -297,6 +300,7 @@ ListViewDialog::ListViewDialog(QWidget* owner, const ViewServices& services,
     m_tabs =
         new controls::TabStrip(u(" あ | か | さ | た | な | は | ま | や | ら | わ | 他 |"), this);
     m_tabs->setObjectName("1890");
+    m_tabs->setFixedHeight(m_tabs->stripHeight() + 6);  // the tabs with the page's top edge
     top->addWidget(m_tabs, 1);
     m_countField = new QLabel(this);
     m_countField->setObjectName("1289");
@@ -347,6 +351,8 @@ ListViewDialog::ListViewDialog(QWidget* owner, const ViewServices& services,
     const int width = QFontMetrics(m_list->font()).horizontalAdvance(QString(92, 'M')) + 48;
     setFixedWidth(std::max(width, sizeHint().width()));
     resize(this->width(), 560);
+    // At the main window's place at first, so the wide view fits beside it.
+    if (owner) move(owner->pos());
     if (const auto r = readRect(home, setting::kListViewPlacement)) {
         move(r->topLeft());
         resize(this->width(), r->height());
@@ -389,7 +395,8 @@ bool ListViewDialog::load() {
     }
     setWindowTitle(kCaption + QString::fromUtf8(" (全%1件)").arg(m_block.count()));
     // 6-7. The wide view, the tab, the list.
-    m_wide = new WideView(this, parentWidget() ? parentWidget()->size() : QSize(640, 420));
+    const auto* mainCard = parentWidget() ? parentWidget()->findChild<card::CardView*>() : nullptr;
+    m_wide = new WideView(this, mainCard ? mainCard->size() : QSize(640, 420));
     if (base::readIntSetting(m_services.home, setting::kListViewMaximized) == 1)
         setWindowState(windowState() | Qt::WindowMaximized);
     if (m_tabs->current() != m_group)

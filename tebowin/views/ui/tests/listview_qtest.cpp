@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The list view: tabs and their refill, the entries' commands, the wide view, and the write-back
+// on closing.
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QtTest>
+
+#include "base/commandids.h"
+#include "card/ui/cardview.h"
+#include "fixture.h"
+#include "teboutil/controls/tabstrip.h"
+#include "teboutil/ui/messages.h"
+#include "views/ui/listview.h"
+
+using namespace tebo;
+using namespace tebo::views;
+using tebo::test::record;
+using tebo::views::test::ViewHome;
+
+namespace {
+
+void fill(ViewHome& home) {
+    home.add(record().name("aoki").reading("ｱｵｷ"));
+    home.add(record().name("kato").reading("ｶﾄｳ"));
+    home.add(record().name("ito").reading("ｲﾄｳ"));
+}
+
+}  // namespace
+
+class ListViewTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void tabsEntriesAndWideView() {
+        ViewHome home;
+        fill(home);
+        ui::RecordingMessages messages;
+        ListViewDialog view(nullptr, home.services, home.data, 0);
+        QVERIFY(view.load());
+        QCOMPARE(view.windowTitle(), QString::fromUtf8("リストビュー (全3件)"));
+        QCOMPARE(view.entries().records(), (std::vector<int>{0, 2}));
+        QCOMPARE(view.countField()->text(), QString::fromUtf8("2件"));
+        QCOMPARE(view.currentEntry(), 0);
+        view.show();
+        view.wideView()->show();
+        QCOMPARE(view.wideView()->card()->shown().page, std::string("Page:1/2"));
+        tebo::views::test::saveShot(&view, "listview");
+        tebo::views::test::saveShot(view.wideView(), "wideview");
+        view.runCommand(cmd::NextPage);
+        QCOMPARE(view.currentEntry(), 1);
+
+        // A group without records: nothing to show and the record buttons grey.
+        (void)view.tabs()->select(6);
+        QCOMPARE(view.countField()->text(), QString::fromUtf8("0件"));
+        QVERIFY(!view.button(cmd::NextPage)->isEnabled());
+        QVERIFY(!view.wideView()->card()->isVisible());
+        (void)view.tabs()->select(0);
+        QVERIFY(view.button(cmd::Family)->isEnabled() == home.handler.hasFeature(cmd::Family));
+        // The dial and mail commands are not part of the program yet: their buttons stay grey.
+        QVERIFY(!view.button(cmd::Dial)->isEnabled());
+        QVERIFY(!view.button(184)->isEnabled());
+
+        // Four presses of the mode come back to the first mode.
+        const int mode = view.mode();
+        for (int i = 0; i < 4; ++i) view.runCommand(1084);
+        QCOMPARE(view.mode(), mode);
+    }
+
+    void recordCommandsWorkOnACopyAndEscWritesBack() {
+        ViewHome home;
+        fill(home);
+        // An edit as the entry form makes it, on whatever file and page it is given.
+        home.handler.setFeature(cmd::Edit, [](store::DataCommandContext& c) {
+            store::Record r;
+            if (c.count != 1 || !store::ReadRecord(c.path, c.page, r)) return 0;
+            r.setText(store::field::kName, "ito!");
+            return store::WriteRecord(c.path, c.page, r) ? 1 : 0;
+        });
+        int16_t page = 1, count = 3;
+        tebo::views::test::whenShown<ListViewDialog>([](ListViewDialog* v) {
+            v->runCommand(cmd::NextPage);
+            v->runCommand(cmd::Edit);
+            QCOMPARE(tebo::test::textOf(v->block().at(2), "名前"), std::string("ito!"));
+            v->runCommand(2);  // Esc
+        });
+        QCOMPARE(ListView(home.services, {home.data, page, count, nullptr}), 1);
+        QCOMPARE(page, 1);  // Esc leaves the page
+        QCOMPARE(home.names(), (std::vector<std::string>{"aoki", "kato", "ito!"}));
+    }
+};
+
+QTEST_MAIN(ListViewTest)
+#include "listview_qtest.moc"
