@@ -16,7 +16,10 @@ namespace {
 
 std::string file(std::initializer_list<Record> records) {
     std::string bytes;
-    for (const Record& r : records) bytes.append(r.data(), tebo::store::kRecordSize);
+    for (const Record& r : records) {
+        const Record signed_ = tebo::test::RecordBuilder(r).signature();  // a data file's record
+        bytes.append(signed_.data(), tebo::store::kRecordSize);
+    }
     return bytes;
 }
 

@@ -32,6 +32,7 @@ std::string fixture(int n) {
     std::string bytes;
     for (int i = 0; i < n; ++i) {
         const Record r = record()
+                             .signature()
                              .name("person " + std::to_string(i))
                              .reading(readings[i % 8])
                              .mark(static_cast<char>("AJKb C"[i % 6]));

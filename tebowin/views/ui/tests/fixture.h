@@ -34,7 +34,10 @@ struct ViewHome {
                     [] { return std::string("test"); }};
         tebo::test::writeBytes(data, "");
     }
-    void add(const store::Record& r) { (void)store::AppendRecord(data, r); }
+    // Appends the record with the signature every record of a data file has.
+    void add(const store::Record& r) {
+        (void)store::AppendRecord(data, tebo::test::RecordBuilder(r).signature());
+    }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
         (void)store::forEachRecord(data, [&](int, const store::Record& r) {

@@ -19,7 +19,7 @@ namespace {
 void fill(ViewHome& home, int n) {
     std::string bytes;
     for (int i = 0; i < n; ++i) {
-        const store::Record r = record().name("person " + std::to_string(i)).mark('K');
+        const store::Record r = record().signature().name("person " + std::to_string(i)).mark('K');
         bytes.append(r.data(), store::kRecordSize);
     }
     tebo::test::writeBytes(home.data, bytes);
