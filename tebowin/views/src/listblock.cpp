@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "views/listblock.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -28,22 +31,45 @@ void report(const BlockProgress& progress, int done, int total) {
 
 RecordBlock::LoadStatus RecordBlock::load(const std::string& path, RecordBlock& block,
                                           std::string* error, const BlockProgress& progress) {
-    const FileRead read = readFile(path);
-    if (!read.ok() && !read.missing()) {
-        if (error) *error = readFailureText(path, read);
+    block.m_records.clear();
+    const FileSize size = fileSize(path);
+    if (size.status == ReadStatus::Missing) return LoadStatus::Loaded;
+    const OpenedFile file = size.ok() ? openExistingFile(path, O_RDONLY | O_CLOEXEC) : OpenedFile{};
+    if (!file.ok()) {
+        if (error)
+            *error = "「" + path + "」を読めませんでした。" +
+                     systemErrorText(size.error   ? size.error
+                                     : file.error ? file.error
+                                                  : EIO);
         return LoadStatus::Failed;
     }
-    const size_t n = std::min<size_t>(read.bytes.size() / store::kRecordSize, store::kMaxRecords);
+    const int n =
+        static_cast<int>(std::min<uint64_t>(size.bytes / store::kRecordSize, store::kMaxRecords));
     try {
-        block.m_records.assign(n, store::Record{});
+        block.m_records.resize(static_cast<size_t>(n));
     } catch (const std::bad_alloc&) {
+        FILECLOSE(file.file);
         return LoadStatus::OutOfMemory;
     }
-    for (size_t i = 0; i < n; ++i) {
-        std::memcpy(block.m_records[i].data(), read.bytes.data() + i * store::kRecordSize,
-                    store::kRecordSize);
-        report(progress, static_cast<int>(i) + 1, static_cast<int>(n));
+    // Straight into the block, in steps that let the progress picture move.
+    const int step = std::max(1, n / kProgressSteps);
+    for (int done = 0; done < n;) {
+        const int want = std::min(step, n - done);
+        const size_t bytes = static_cast<size_t>(want) * store::kRecordSize;
+        errno = 0;
+        if (readLarge(file.file, block.m_records[static_cast<size_t>(done)].data(), bytes) !=
+            bytes) {
+            if (error)
+                *error =
+                    "「" + path + "」を読めませんでした。" + systemErrorText(errno ? errno : EIO);
+            FILECLOSE(file.file);
+            block.m_records.clear();
+            return LoadStatus::Failed;
+        }
+        done += want;
+        if (progress) progress(done, n);
     }
+    FILECLOSE(file.file);
     return LoadStatus::Loaded;
 }
 

@@ -178,7 +178,7 @@ void EntryLineModel::reset() {
 
 class WaitScreen::Strip : public QWidget {
   public:
-    Strip(QWidget* parent, bool saving) : QWidget(parent), m_picture(turtle(saving)) {
+    Strip(QWidget* parent, bool saving) : QWidget(parent), m_turtle(turtle(saving)) {
         setObjectName("1785");
         setFixedHeight(24);
         setMinimumWidth(220);
@@ -194,13 +194,15 @@ class WaitScreen::Strip : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), palette().base());
-        const QPixmap scaled = m_picture.scaledToHeight(height(), Qt::SmoothTransformation);
-        const int x = m_n > 0 ? (width() - scaled.width()) * m_i / m_n : 0;
-        p.drawPixmap(x, 0, scaled);
+        if (m_picture.height() != height())
+            m_picture = m_turtle.scaledToHeight(height(), Qt::SmoothTransformation);
+        const int x = m_n > 0 ? (width() - m_picture.width()) * m_i / m_n : 0;
+        p.drawPixmap(x, 0, m_picture);
     }
 
   private:
-    QPixmap m_picture;
+    QPixmap m_turtle;
+    QPixmap m_picture;  // the turtle at the strip's height
     int m_i = 0, m_n = 0;
 };
 
