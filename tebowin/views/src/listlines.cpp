@@ -56,7 +56,9 @@ std::string listLine(const Record& r, int mode, const base::CategoryComments& co
 
 std::pair<std::string, std::string> listViewLines(const Record& r, int mode,
                                                   const base::CategoryComments& comments) {
-    const std::string prefix = format("%-20.20s %s ", f(r, "名前"), categoryColumn(r, comments));
+    // The category column padded to 12 as in the list display, so entries with and without a
+    // mark keep their fields in the same columns.
+    const std::string prefix = format("%-20.20s %-12s ", f(r, "名前"), categoryColumn(r, comments));
     const std::string blanks(35, ' ');
     switch (drawnMode(mode)) {
         case 1: {

@@ -76,7 +76,7 @@ TEST(ListLines, FormatsOfEveryMode) {
     EXPECT_EQ(utf8(two), std::string(35, ' ') + "代表 " + std::string(12, ' ') + "  直通 " +
                              std::string(12, ' ') + "  内線 " + std::string(12, ' '));
     const auto [b1, b2] = listViewLines(blank, 2, comments);
-    EXPECT_EQ(utf8(b1), "山田" + std::string(16, ' ') + "  " + std::string(8, ' ') + " " +
+    EXPECT_EQ(utf8(b1), "山田" + std::string(16 + 1 + 12 + 1, ' ') + std::string(8, ' ') + " " +
                             std::string(8, ' ') + " yama" + std::string(12, ' '));
     EXPECT_EQ(b2, std::string(35 + 50, ' '));
 }

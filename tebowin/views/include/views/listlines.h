@@ -20,8 +20,8 @@ const char* listModeName(int mode);
 // mode's fields. A mode outside 0 to 3 draws as mode 0.
 std::string listLine(const store::Record& record, int mode, const base::CategoryComments& comments);
 
-// The list view's two lines: the name and the category column, then the mode's fields; the
-// second line indented by 35 blanks. A mode outside 0 to 3 draws as mode 0.
+// The list view's two lines: the name and the category column (padded to 12), then the mode's
+// fields; the second line indented by 35 blanks. A mode outside 0 to 3 draws as mode 0.
 std::pair<std::string, std::string> listViewLines(const store::Record& record, int mode,
                                                   const base::CategoryComments& comments);
 

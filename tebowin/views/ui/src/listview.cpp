@@ -256,7 +256,10 @@ WideView::WideView(ListViewDialog* list, QSize size)
     setMaximumSize(size);
     resize(size);
     move(list->frameGeometry().right() + 1, list->y());
-    if (const auto r = readRect(s.home, setting::kWidePlacement)) setGeometry(*r);
+    if (const auto r = readRect(s.home, setting::kWidePlacement)) {
+        move(r->topLeft());  // the window's outer corner, as stored
+        resize(r->size().boundedTo(size));
+    }
 }
 
 void WideView::showEntry(int entry, int count) {
@@ -406,6 +409,7 @@ bool ListViewDialog::load() {
     else
         fillForTab(m_group);
     m_wide->setVisible(m_wideShown);
+    m_list->setFocus();
     return true;
 }
 

@@ -67,6 +67,17 @@ class ListViewTest : public QObject {
         QCOMPARE(view.mode(), mode);
     }
 
+    void waitScreenWalksBothWays() {
+        WaitScreen loading(nullptr, false), saving(nullptr, true);
+        loading.progress(8, 32);
+        saving.progress(8, 32);  // record 7 saved: the turtle stands at 32 - 1 - 7
+        QCOMPARE(loading.position(), 0.25);
+        QCOMPARE(saving.position(), 0.75);
+        loading.show();
+        loading.progress(20, 32);
+        tebo::views::test::saveShot(&loading, "waitscreen");
+    }
+
     void recordCommandsWorkOnACopyAndEscWritesBack() {
         ViewHome home;
         fill(home);
