@@ -560,11 +560,12 @@ std::vector<int> OpenWindowDialog::chosen() const {
 
 // ---- running a view ----
 
-int runView(const ViewServices& services, Grouping grouping, const store::DataCommandContext& c) {
+int runView(const ViewServices& services, Grouping grouping, const store::DataCommandContext& c,
+            int staleFoundEarlier) {
     QWidget* owner = c.owner;
     const QString name = u(viewName(grouping));
     const std::string work = base::workDirectory(services.home);
-    if (const int stale = removeStaleGroupFiles(work); stale > 0)
+    if (const int stale = staleFoundEarlier + removeStaleGroupFiles(work); stale > 0)
         ui::messages().inform(owner,
                               QString::fromUtf8("途中で終わった表示のワークファイルが%1個残っていま"
                                                 "した。データファイルには戻さずに削除しました。")

@@ -4,6 +4,9 @@
 #include <QMdiArea>
 #include <QtTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "base/commandids.h"
 #include "fixture.h"
 #include "frame/ui/controlbar.h"
@@ -119,6 +122,24 @@ class ViewFrameTest : public QObject {
                      QString::fromUtf8("全てのウィンドウが閉じられました。"));
         });
         QCOMPARE(tebo::test::fileSize(home.data), 0);
+    }
+
+    void staleGroupFilesAreReportedAndLeftOut() {
+        ViewHome home;
+        home.add(record().name("kept").mark('A'));
+        // A group file of a view whose process is gone, holding a record of its own.
+        const pid_t dead = fork();
+        if (dead == 0) _exit(0);
+        waitpid(dead, nullptr, 0);
+        const std::string stale =
+            home.dir.file(".TEBO@S00.WRK.work-" + std::to_string(dead) + "-0");
+        tebo::test::writeBytes(stale, tebo::test::readBytes(home.data));
+        ui::RecordingMessages messages;
+        runWith(home, Grouping::Category,
+                [&](ViewFrame* frame) { QCOMPARE(frame->files().total(), 1); });
+        QVERIFY(!tebo::test::exists(stale));
+        QVERIFY(messages.shown.at(0).text.contains(QString::fromUtf8("1個残っていました")));
+        QCOMPARE(home.names(), std::vector<std::string>{"kept"});
     }
 
     void failedWriteBackOffersToStay() {

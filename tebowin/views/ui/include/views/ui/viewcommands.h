@@ -8,6 +8,7 @@
 
 namespace tebo::views {
 
+// Called before the main window starts: the views take note of what killed views left.
 void setViewFeatures(store::DataCommandHandler& handler, ViewServices services);
 
 }  // namespace tebo::views

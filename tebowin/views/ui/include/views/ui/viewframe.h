@@ -142,6 +142,9 @@ class OpenWindowDialog : public QDialog {
 
 // Runs a category or index view on the context's data file to its end: the owner is hidden and
 // disabled meanwhile. 1 when the view ran, 0 when it could not start (a message said why).
-int runView(const ViewServices& services, Grouping grouping, const store::DataCommandContext& c);
+// Group files that killed views left are removed first and reported, together with
+// staleFoundEarlier that were removed before.
+int runView(const ViewServices& services, Grouping grouping, const store::DataCommandContext& c,
+            int staleFoundEarlier = 0);
 
 }  // namespace tebo::views
