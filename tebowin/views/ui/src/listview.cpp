@@ -45,11 +45,7 @@ constexpr int kHelpContext = 10048;
 enum : int {
     kEnd = 215,
     kToggleWide = 1624,
-    kButtonSettings = 205,
-    kButtonSettingsBar = 1917,
     kToggleTurtle = 209,
-    kImage = 172,
-    kMailDocument = 184,
     kCommunication = 210,
     kBrowser = 211,
     kMail = 212,
@@ -67,24 +63,24 @@ struct BarButton {
     const char* text;
 };
 constexpr BarButton kButtons[] = {
-    {cmd::FirstPage, "先頭"},   {cmd::PrevPage, "前"},
-    {cmd::NextPage, "次"},      {cmd::LastPage, "最後"},
-    {cmd::PrevReading, "前ﾌﾘ"}, {cmd::NextReading, "次ﾌﾘ"},
-    {cmd::Search, "検索"},      {1084, "表示切替"},
-    {cmd::Edit, "修正"},        {cmd::Family, "家族"},
-    {cmd::Memo, "メモ"},        {kImage, "画像"},
-    {kMailDocument, "メール"},  {cmd::Biorhythm, "ﾊﾞｲｵ"},
-    {cmd::Dial, "ﾀﾞｲﾔﾙ"},       {kCommunication, "通信"},
-    {kBrowser, "ﾌﾞﾗｳｻﾞ"},       {kMail, "ﾒｰﾙ起動"},
-    {kToggleWide, "ﾜｲﾄﾞ"},      {kEnd, "終了"},
+    {cmd::FirstPage, "先頭"},      {cmd::PrevPage, "前"},
+    {cmd::NextPage, "次"},         {cmd::LastPage, "最後"},
+    {cmd::PrevReading, "前ﾌﾘ"},    {cmd::NextReading, "次ﾌﾘ"},
+    {cmd::Search, "検索"},         {1084, "表示切替"},
+    {cmd::Edit, "修正"},           {cmd::Family, "家族"},
+    {cmd::Memo, "メモ"},           {cmd::Image, "画像"},
+    {cmd::MailDocument, "メール"}, {cmd::Biorhythm, "ﾊﾞｲｵ"},
+    {cmd::Dial, "ﾀﾞｲﾔﾙ"},          {kCommunication, "通信"},
+    {kBrowser, "ﾌﾞﾗｳｻﾞ"},          {kMail, "ﾒｰﾙ起動"},
+    {kToggleWide, "ﾜｲﾄﾞ"},         {kEnd, "終了"},
 };
 
 // Record commands on the copy: read back afterwards, or only run on it.
 bool copiedBack(int command) {
-    return command == cmd::Family || command == cmd::Memo || command == kImage;
+    return command == cmd::Family || command == cmd::Memo || command == cmd::Image;
 }
 bool onCopy(int command) {
-    return copiedBack(command) || command == kMailDocument || command == cmd::Biorhythm ||
+    return copiedBack(command) || command == cmd::MailDocument || command == cmd::Biorhythm ||
            command == cmd::Dial || command == kCommunication || command == kBrowser ||
            command == kMail;
 }
@@ -535,7 +531,7 @@ void ListViewDialog::runCommand(int command) {
         default:
             if (onCopy(command) && m_services.data->hasFeature(command)) {
                 if (onRecordCopy(command, copiedBack(command)))
-                    afterMove(before, false, command == cmd::Memo || command == kImage);
+                    afterMove(before, false, command == cmd::Memo || command == cmd::Image);
             }
             return;
     }
@@ -557,8 +553,6 @@ void ListViewDialog::listSearch() {
     selectEntry(0, true);
     runCommand(cmd::Redraw);
 }
-
-void ListViewDialog::mouseDoubleClickEvent(QMouseEvent*) { runCommand(kButtonSettings); }
 
 void ListViewDialog::done(int result) {
     const std::string& home = m_services.home;

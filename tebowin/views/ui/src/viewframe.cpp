@@ -260,7 +260,8 @@ void ViewFrame::buildMenus() {
         QMenu* menu = menuBar()->addMenu(u(popup.title));
         connect(menu, &QMenu::aboutToShow, this, [this] {
             m_actions[cmd::ToggleControlBar]->setChecked(m_barShown);
-            m_actions[cmd::ButtonSettings]->setEnabled(m_barShown);
+            // The bar's buttons and their settings come with the control bar's own commands.
+            m_actions[cmd::ButtonSettings]->setEnabled(false);
         });
         connect(menu, &QMenu::hovered, this, [this](QAction* a) {
             m_bar->setMessage(a && a->isEnabled() && a->data().isValid()
@@ -344,8 +345,6 @@ void ViewFrame::runCommand(int command) {
         case kEndView:
             end();
             return;
-        case cmd::ButtonSettings:
-            return;  // the buttons of the bar come with the control bar's settings
         case kArrangeIcons:
             arrangeIcons();
             return;

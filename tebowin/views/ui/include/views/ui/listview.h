@@ -132,9 +132,6 @@ class ListViewDialog : public ui::SuiteDialog {
 
     void done(int result) override;
 
-  protected:
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-
   private:
     void fillForTab(int group);
     void selectEntry(int entry, bool toTop);
