@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "store/datafile.h"
@@ -28,53 +30,109 @@ int removeStaleGroupFiles(const std::string& workDirectory) {
     });
 }
 
+namespace {
+
+// A transfer moves at most 63 records (the old 16-bit byte count).
+constexpr int kTransferRecords = 63;
+// Records read from the data file at a time, and gathered for a group before it is written:
+// small blocks that stay in the processor's cache.
+constexpr int kReadRecords = 1024;
+constexpr int kGatherRecords = 8 * kTransferRecords;
+
+// One group's work file and the records gathered for it.
+struct GroupWriter {
+    WorkFile* file = nullptr;
+    std::string pending;
+    int written = 0;  // records in the file
+
+    // Writes what is gathered; false with the system's error in error.
+    bool flush(int& error) {
+        const int count = static_cast<int>(pending.size() / store::kRecordSize);
+        for (int at = 0; at < count; at += kTransferRecords) {
+            const auto want = static_cast<uint16_t>(std::min(kTransferRecords, count - at));
+            const Transfer t =
+                writeRecords(file->fd(), pending.data() + at * store::kRecordSize,
+                             store::kRecordSize, static_cast<uint16_t>(written + at), want);
+            if (!t.complete(want)) {
+                error = t.error ? t.error : EIO;
+                return false;
+            }
+        }
+        written += count;
+        pending.clear();
+        return true;
+    }
+};
+
+}  // namespace
+
 std::optional<ViewFiles> ViewFiles::split(const std::string& dataPath,
                                           const std::string& workDirectory, Grouping grouping,
                                           std::string* error) {
-    const FileRead data = readFile(dataPath);
-    if (!data.ok() && !data.missing()) {
-        if (error) *error = readFailureText(dataPath, data);
+    const FileSize size = fileSize(dataPath);
+    const OpenedFile data =
+        size.ok() ? openExistingFile(dataPath, O_RDONLY | O_CLOEXEC) : OpenedFile{};
+    if (size.status != ReadStatus::Missing && !data.ok()) {
+        if (error)
+            *error = "「" + dataPath + "」を読めませんでした。" +
+                     systemErrorText(size.error   ? size.error
+                                     : data.error ? data.error
+                                                  : EIO);
         return std::nullopt;
     }
+    struct Close {
+        HFILE fd;
+        ~Close() {
+            if (fd != HFILE_ERROR) FILECLOSE(fd);
+        }
+    } close{data.file};
+
     ViewFiles files(grouping);
-    // Each group's records gathered in memory, then written with one call: work files need
-    // not reach the disk, so nothing waits for it.
-    const size_t n = std::min<size_t>(data.bytes.size() / store::kRecordSize, store::kMaxRecords);
-    std::vector<uint8_t> groupOfRecord(n);
-    std::array<size_t, kGroupCount> sizes{};
-    const int byteOffset = grouping == Grouping::Category ? store::field::kCategory.offset
-                                                          : store::field::kReading.offset;
-    for (size_t i = 0; i < n; ++i) {
-        const auto b = static_cast<uint8_t>(data.bytes[i * store::kRecordSize + byteOffset]);
-        const int g = grouping == Grouping::Category ? categoryGroup(b) : kanaGroup(b);
-        groupOfRecord[i] = static_cast<uint8_t>(g);
-        sizes[static_cast<size_t>(g)] += store::kRecordSize;
-    }
-    std::array<std::string, kGroupCount> groups;
-    for (int g = 0; g < kGroupCount; ++g)
-        groups[static_cast<size_t>(g)].reserve(sizes[static_cast<size_t>(g)]);
-    for (size_t i = 0; i < n; ++i)
-        groups[groupOfRecord[i]].append(data.bytes.data() + i * store::kRecordSize,
-                                        store::kRecordSize);
+    std::array<GroupWriter, kGroupCount> writers;
     for (int g = 0; g < kGroupCount; ++g) {
         auto file = WorkFile::create(workDirectory, groupFileName(g), error);
         if (!file) return std::nullopt;
-        const std::string& bytes = groups[static_cast<size_t>(g)];
-        const int count = static_cast<int>(bytes.size() / store::kRecordSize);
-        // A transfer moves at most 63 records (the old 16-bit byte count).
-        constexpr int kChunk = 63;
-        for (int at = 0; at < count; at += kChunk) {
-            const auto want = static_cast<uint16_t>(std::min(kChunk, count - at));
-            const Transfer t = writeRecords(file->fd(), bytes.data() + at * store::kRecordSize,
-                                            store::kRecordSize, static_cast<uint16_t>(at), want);
-            if (!t.complete(want)) {
-                if (error)
-                    *error = "ワークファイル「" + file->path() + "」に書き込めませんでした。" +
-                             systemErrorText(t.error ? t.error : EIO);
-                return std::nullopt;
-            }
-        }
         files.m_files[static_cast<size_t>(g)] = std::move(file);
+        writers[static_cast<size_t>(g)].file = &*files.m_files[static_cast<size_t>(g)];
+        writers[static_cast<size_t>(g)].pending.reserve(kGatherRecords * store::kRecordSize);
+    }
+    // Work files need not reach the disk: nothing here waits for it.
+    const int n =
+        static_cast<int>(std::min<uint64_t>(size.bytes / store::kRecordSize, store::kMaxRecords));
+    const int byteOffset = grouping == Grouping::Category ? store::field::kCategory.offset
+                                                          : store::field::kReading.offset;
+    std::string block(static_cast<size_t>(kReadRecords) * store::kRecordSize, '\0');
+    int failure = 0;
+    const std::string* failedPath = nullptr;
+    for (int done = 0; done < n && !failure;) {
+        const int want = std::min(kReadRecords, n - done);
+        const size_t bytes = static_cast<size_t>(want) * store::kRecordSize;
+        errno = 0;
+        if (readLarge(data.file, block.data(), bytes) != bytes) {
+            failure = errno ? errno : EIO;
+            failedPath = &dataPath;
+            break;
+        }
+        for (int i = 0; i < want && !failure; ++i) {
+            const char* record = block.data() + static_cast<size_t>(i) * store::kRecordSize;
+            const auto b = static_cast<uint8_t>(record[byteOffset]);
+            const int g = grouping == Grouping::Category ? categoryGroup(b) : kanaGroup(b);
+            GroupWriter& w = writers[static_cast<size_t>(g)];
+            w.pending.append(record, store::kRecordSize);
+            if (w.pending.size() >= kGatherRecords * store::kRecordSize && !w.flush(failure))
+                failedPath = &w.file->path();
+        }
+        done += want;
+    }
+    for (GroupWriter& w : writers)
+        if (!failure && !w.flush(failure)) failedPath = &w.file->path();
+    if (failure) {
+        if (error)
+            *error = (failedPath == &dataPath
+                          ? "「" + dataPath + "」を読めませんでした。"
+                          : "ワークファイル「" + *failedPath + "」に書き込めませんでした。") +
+                     systemErrorText(failure);
+        return std::nullopt;
     }
     return files;
 }
@@ -88,28 +146,42 @@ int ViewFiles::total() const {
 }
 
 bool ViewFiles::writeBack(const std::string& dataPath, int sortKey, std::string* error) const {
-    // The merge: every whole record of the groups, in group order, read into one block.
-    std::string joined;
+    // The merge: every whole record of the groups, in group order, read into one block that is
+    // taken once at its full size (and not cleared first: every byte of it is read).
+    auto readFailure = [&](int g, int failure) {
+        if (error)
+            *error = "ワークファイル「" + path(g) + "」を読めませんでした。" +
+                     systemErrorText(failure ? failure : EIO);
+        return false;
+    };
+    std::array<size_t, kGroupCount> sizes{};
+    size_t total = 0;
     for (int g = 0; g < kGroupCount; ++g) {
-        const OpenedFile file = openExistingFile(path(g), O_RDONLY | O_CLOEXEC);
-        const FileSize size = file.ok() ? fileSize(file.file) : FileSize{};
-        const size_t bytes =
+        const FileSize size = fileSize(path(g));
+        if (!size.ok()) return readFailure(g, size.error);
+        sizes[static_cast<size_t>(g)] =
             static_cast<size_t>(size.bytes) / store::kRecordSize * store::kRecordSize;
-        const size_t at = joined.size();
-        if (file.ok() && size.ok()) joined.resize(at + bytes);
-        errno = 0;
-        const bool read =
-            file.ok() && size.ok() && readLarge(file.file, joined.data() + at, bytes) == bytes;
-        const int failure = !file.ok() ? file.error : errno ? errno : EIO;
-        if (file.ok()) FILECLOSE(file.file);
-        if (!read) {
-            if (error)
-                *error = "ワークファイル「" + path(g) + "」を読めませんでした。" +
-                         systemErrorText(failure);
-            return false;
-        }
+        total += sizes[static_cast<size_t>(g)];
     }
-    const size_t n = joined.size() / store::kRecordSize;
+    const std::unique_ptr<char[]> block(new (std::nothrow) char[std::max<size_t>(total, 1)]);
+    if (!block) {
+        if (error) *error = "メモリ不足です。";
+        return false;
+    }
+    size_t at = 0;
+    for (int g = 0; g < kGroupCount; ++g) {
+        const size_t bytes = sizes[static_cast<size_t>(g)];
+        const OpenedFile file = openExistingFile(path(g), O_RDONLY | O_CLOEXEC);
+        if (!file.ok()) return readFailure(g, file.error);
+        errno = 0;
+        const bool read = readLarge(file.file, block.get() + at, bytes) == bytes;
+        const int failure = errno;
+        FILECLOSE(file.file);
+        if (!read) return readFailure(g, failure);
+        at += bytes;
+    }
+    const char* joined = block.get();
+    const size_t n = total / store::kRecordSize;
     if (n > static_cast<size_t>(store::kMaxRecords)) {
         if (error)
             *error = "データが " + std::to_string(n) +
@@ -118,14 +190,14 @@ bool ViewFiles::writeBack(const std::string& dataPath, int sortKey, std::string*
         return false;
     }
     const int key = store::sortKeyDef(sortKey) ? sortKey : 0;
-    const std::vector<int> order = store::sortOrder(joined.data(), static_cast<int>(n), key);
+    const std::vector<int> order = store::sortOrder(joined, static_cast<int>(n), key);
     // The replacement's new file is the merge file: the data file changes only once it holds
     // every record and is on the disk.
     return replaceFileAtomically(
         dataPath,
         [&](FileSink& sink) {
             for (const int i : order)
-                if (!sink.write(joined.data() + static_cast<size_t>(i) * store::kRecordSize,
+                if (!sink.write(joined + static_cast<size_t>(i) * store::kRecordSize,
                                 store::kRecordSize))
                     return false;
             return true;
