@@ -2,6 +2,7 @@
 #include "views/viewfiles.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -99,6 +100,7 @@ std::optional<ViewFiles> ViewFiles::split(const std::string& dataPath,
     // Work files need not reach the disk: nothing here waits for it.
     const int n =
         static_cast<int>(std::min<uint64_t>(size.bytes / store::kRecordSize, store::kMaxRecords));
+    files.m_dataBytes = static_cast<uint64_t>(n) * store::kRecordSize;
     const int byteOffset = grouping == Grouping::Category ? store::field::kCategory.offset
                                                           : store::field::kReading.offset;
     std::string block(static_cast<size_t>(kReadRecords) * store::kRecordSize, '\0');
@@ -163,6 +165,22 @@ bool ViewFiles::writeBack(const std::string& dataPath, int sortKey, std::string*
             static_cast<size_t>(size.bytes) / store::kRecordSize * store::kRecordSize;
         total += sizes[static_cast<size_t>(g)];
     }
+    // What the view's own commands appended to the data file: the records after those split.
+    const FileSize dataSize = fileSize(dataPath);
+    if (!dataSize.ok() && !(dataSize.status == ReadStatus::Missing && m_dataBytes == 0)) {
+        if (error)
+            *error = "「" + dataPath + "」を読めませんでした。" +
+                     systemErrorText(dataSize.error ? dataSize.error : EIO);
+        return false;
+    }
+    const uint64_t dataWhole = dataSize.bytes / store::kRecordSize * store::kRecordSize;
+    if (dataWhole < m_dataBytes) {
+        if (error)
+            *error = "「" + dataPath + "」が表示の間にほかの操作で書き換えられたので、戻せません。";
+        return false;
+    }
+    const size_t appended = static_cast<size_t>(dataWhole - m_dataBytes);
+    total += appended;
     const std::unique_ptr<char[]> block(new (std::nothrow) char[std::max<size_t>(total, 1)]);
     if (!block) {
         if (error) *error = "メモリ不足です。";
@@ -179,6 +197,22 @@ bool ViewFiles::writeBack(const std::string& dataPath, int sortKey, std::string*
         FILECLOSE(file.file);
         if (!read) return readFailure(g, failure);
         at += bytes;
+    }
+    if (appended > 0) {
+        const OpenedFile file = openExistingFile(dataPath, O_RDONLY | O_CLOEXEC);
+        errno = 0;
+        const bool read = file.ok() &&
+                          ::lseek(file.file, static_cast<off_t>(m_dataBytes), SEEK_SET) ==
+                              static_cast<off_t>(m_dataBytes) &&
+                          readLarge(file.file, block.get() + at, appended) == appended;
+        const int failure = file.ok() ? errno : file.error;
+        if (file.ok()) FILECLOSE(file.file);
+        if (!read) {
+            if (error)
+                *error = "「" + dataPath + "」を読めませんでした。" +
+                         systemErrorText(failure ? failure : EIO);
+            return false;
+        }
     }
     const char* joined = block.get();
     const size_t n = total / store::kRecordSize;

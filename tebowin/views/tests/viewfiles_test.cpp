@@ -114,6 +114,29 @@ TEST(ViewFiles, SplitsByGroupAndWritesBackSorted) {
     for (const auto& p : paths) EXPECT_FALSE(tebo::test::exists(p));
 }
 
+TEST(ViewFiles, RecordsAppendedToTheDataFileDuringTheViewStay) {
+    ScratchDir dir;
+    const std::string data = dir.file("TEBO01.DAT");
+    writeBytes(data, fixture(5));
+    auto files = ViewFiles::split(data, dir.path(), Grouping::Kana);
+    ASSERT_TRUE(files);
+    // A record moved from a group window into the viewed data file itself.
+    ASSERT_TRUE(tebo::store::AppendRecord(data, record().signature().name("moved").reading("ｱ")));
+    ASSERT_TRUE(files->writeBack(data, 0));
+    const auto after = names(data);
+    EXPECT_EQ(after.size(), 6u);
+    EXPECT_EQ(std::count(after.begin(), after.end(), "moved"), 1);
+
+    // A data file that lost records meanwhile is not overwritten.
+    auto again = ViewFiles::split(data, dir.path(), Grouping::Kana);
+    ASSERT_TRUE(again);
+    writeBytes(data, fixture(2));
+    std::string error;
+    EXPECT_FALSE(again->writeBack(data, 0, &error));
+    EXPECT_NE(error.find("書き換えられた"), std::string::npos) << error;
+    EXPECT_EQ(readBytes(data), fixture(2));
+}
+
 TEST(ViewFiles, EmptyAndMissingDataFiles) {
     ScratchDir dir;
     const std::string data = dir.file("TEBO01.DAT");

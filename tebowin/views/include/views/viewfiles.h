@@ -41,10 +41,12 @@ class ViewFiles {
     // The records of all group files now.
     int total() const;
 
-    // Joins the groups 0 to 10 in order, sorts them by the sort key (0 to 4) and replaces the
-    // data file with them. False with error (UTF-8) when a group file cannot be read, the
-    // joined records exceed a data file, or the replacement fails: the data file is then as
-    // it was and the group files stay for another try.
+    // Joins the groups 0 to 10 in order, and after them the records a command of the view
+    // appended to the data file itself (a move or copy into it), sorts them by the sort key
+    // (0 to 4) and replaces the data file with them. False with error (UTF-8) when a file
+    // cannot be read, the data file was changed otherwise than by appending, the joined
+    // records exceed a data file, or the replacement fails: the data file is then as it was
+    // and the group files stay for another try.
     [[nodiscard]] bool writeBack(const std::string& dataPath, int sortKey,
                                  std::string* error = nullptr) const;
 
@@ -53,6 +55,7 @@ class ViewFiles {
 
     Grouping m_grouping;
     std::array<std::optional<WorkFile>, kGroupCount> m_files;
+    uint64_t m_dataBytes = 0;  // the data file's whole records when it was split
 };
 
 // The name of group file i without its work-file decoration: "TEBO@S00.WRK" to "TEBO@S10.WRK".

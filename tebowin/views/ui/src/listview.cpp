@@ -26,6 +26,7 @@
 #include "frame/ui/controlbar.h"
 #include "frame/ui/emptystate.h"
 #include "teboutil/controls/tabstrip.h"
+#include "teboutil/filelock.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/inputmethod.h"
@@ -723,6 +724,13 @@ void ListSearchDialog::done(int result) {
 
 int ListView(const ViewServices& services, const store::DataCommandContext& c) {
     QWidget* owner = c.owner;
+    // No other program writes the data file while it is held here: closing rewrites it.
+    std::string lockError;
+    const auto lock = FileLock::acquire(c.path, true, &lockError);
+    if (!lock) {
+        ui::messages().warn(owner, QString::fromStdString(lockError), kCaption);
+        return 0;
+    }
     // Modal over the main window, which it hides: nothing reaches the main window meanwhile.
     ListViewDialog dialog(owner, services, c.path, c.page);
     int ran = 0;

@@ -27,6 +27,7 @@
 #include "frame/startup.h"
 #include "frame/ui/controlbar.h"
 #include "store/datafile.h"
+#include "teboutil/filelock.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/dialog.h"
 #include "teboutil/ui/fonts.h"
@@ -570,6 +571,13 @@ int runView(const ViewServices& services, Grouping grouping, const store::DataCo
                                                 "した。データファイルには戻さずに削除しました。")
                                   .arg(stale),
                               name);
+    // No other program writes the data file while the view runs: its end replaces it.
+    std::string lockError;
+    const auto lock = FileLock::acquire(c.path, true, &lockError);
+    if (!lock) {
+        ui::messages().warn(owner, u(lockError), name);
+        return 0;
+    }
     std::optional<ViewFiles> files;
     {
         // "DLG_VSMRG" while the data file is split.

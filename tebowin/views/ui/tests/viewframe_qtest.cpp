@@ -59,6 +59,11 @@ class ViewFrameTest : public QObject {
                 QCOMPARE(frame->windowTitle(),
                          QString::fromUtf8("TEBO/Win - 分類表示: test (全3件)"));
                 QVERIFY(frame->closedGroups().empty());
+                // Another program cannot write the data file while the view has it.
+                const auto add = tebo::test::runTebo(home.dir.path(), {"add", home.data, "名前=x"});
+                QCOMPARE(add.exitCode, 1);
+                QVERIFY(QString::fromStdString(add.err).contains(
+                    QString::fromUtf8("ほかのプログラム")));
                 frame->runCommand(207);
                 QCOMPARE(messages.shown.back().text,
                          QString::fromUtf8("開けるウィンドウはありません。"));
