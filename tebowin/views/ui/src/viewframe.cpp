@@ -400,6 +400,9 @@ void ViewFrame::openGroups(const std::vector<int>& groups) {
         m_area->addSubWindow(w);
         w->resize(m_cardArea.width() + 2 * frameWidth,
                   m_cardArea.height() + titleHeight + frameWidth);
+        // The default place: each new window a title bar lower and further right.
+        const int step = (m_openWindows - 1) % kGroupCount * titleHeight;
+        w->move(step, step);
         w->show();
     }
     for (const int g : groups)
