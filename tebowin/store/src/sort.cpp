@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/sort.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <optional>
 
 #include "store/datafile.h"
+#include "store/populated.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/fileio.h"
 #include "teboutil/filelock.h"
@@ -33,30 +33,6 @@ constexpr size_t kReadChunk = 1024 * kRecordSize;
 struct OpenFile {
     HFILE fd = HFILE_ERROR;
     ~OpenFile() { FILECLOSE(fd); }
-};
-
-// The block that holds every record of the file, zero-filled. A full file is 32 MB: left to
-// fault in page by page as the read first touches it, its 8192 pages cost more than the read
-// itself, so the system is asked for all of them at once. Empty when there is not enough memory.
-class RecordBlock {
-  public:
-    explicit RecordBlock(size_t size) : m_size(size) {
-        void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        m_data = p == MAP_FAILED ? nullptr : static_cast<char*>(p);
-    }
-    ~RecordBlock() {
-        if (m_data) ::munmap(m_data, m_size);
-    }
-    RecordBlock(const RecordBlock&) = delete;
-    RecordBlock& operator=(const RecordBlock&) = delete;
-
-    char* get() const { return m_data; }
-    explicit operator bool() const { return m_data != nullptr; }
-
-  private:
-    size_t m_size;
-    char* m_data;
 };
 
 // The sort strings in a compact form, gathered while the records are read (so each record is
@@ -168,7 +144,7 @@ SortOutcome sortDataFile(const std::string& path, int keyNumber, const SortHooks
         return SortOutcome::Failed;
     }
 
-    const RecordBlock block(size);
+    const PopulatedMemory block(size);
     if (!block) return SortOutcome::OutOfMemory;
     if (hooks.onStart) hooks.onStart(n);
 

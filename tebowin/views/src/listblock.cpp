@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
 
 #include "store/datafile.h"
 #include "teboutil/atomicfile.h"
@@ -31,7 +30,8 @@ void report(const BlockProgress& progress, int done, int total) {
 
 RecordBlock::LoadStatus RecordBlock::load(const std::string& path, RecordBlock& block,
                                           std::string* error, const BlockProgress& progress) {
-    block.m_records.clear();
+    block.m_memory = store::PopulatedMemory(0);
+    block.m_count = 0;
     const FileSize size = fileSize(path);
     if (size.status == ReadStatus::Missing) return LoadStatus::Loaded;
     const OpenedFile file = size.ok() ? openExistingFile(path, O_RDONLY | O_CLOEXEC) : OpenedFile{};
@@ -45,9 +45,8 @@ RecordBlock::LoadStatus RecordBlock::load(const std::string& path, RecordBlock& 
     }
     const int n =
         static_cast<int>(std::min<uint64_t>(size.bytes / store::kRecordSize, store::kMaxRecords));
-    try {
-        block.m_records.resize(static_cast<size_t>(n));
-    } catch (const std::bad_alloc&) {
+    store::PopulatedMemory memory(static_cast<size_t>(n) * store::kRecordSize);
+    if (n > 0 && !memory) {
         FILECLOSE(file.file);
         return LoadStatus::OutOfMemory;
     }
@@ -57,19 +56,20 @@ RecordBlock::LoadStatus RecordBlock::load(const std::string& path, RecordBlock& 
         const int want = std::min(step, n - done);
         const size_t bytes = static_cast<size_t>(want) * store::kRecordSize;
         errno = 0;
-        if (readLarge(file.file, block.m_records[static_cast<size_t>(done)].data(), bytes) !=
-            bytes) {
+        if (readLarge(file.file, memory.get() + static_cast<size_t>(done) * store::kRecordSize,
+                      bytes) != bytes) {
             if (error)
                 *error =
                     "「" + path + "」を読めませんでした。" + systemErrorText(errno ? errno : EIO);
             FILECLOSE(file.file);
-            block.m_records.clear();
             return LoadStatus::Failed;
         }
         done += want;
         if (progress) progress(done, n);
     }
     FILECLOSE(file.file);
+    block.m_memory = std::move(memory);
+    block.m_count = n;
     return LoadStatus::Loaded;
 }
 

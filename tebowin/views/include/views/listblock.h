@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/populated.h"
 #include "store/record.h"
 #include "teboutil/workfile.h"
 
@@ -29,9 +30,9 @@ class RecordBlock {
                                          std::string* error = nullptr,
                                          const BlockProgress& progress = {});
 
-    int count() const { return static_cast<int>(m_records.size()); }
-    const store::Record& at(int index) const { return m_records[static_cast<size_t>(index)]; }
-    store::Record& at(int index) { return m_records[static_cast<size_t>(index)]; }
+    int count() const { return m_count; }
+    const store::Record& at(int index) const { return records()[index]; }
+    store::Record& at(int index) { return records()[index]; }
 
     // Replaces the data file with every record of the block, at its own index, in one atomic
     // replace. False with error (UTF-8): the file is then as it was.
@@ -39,7 +40,11 @@ class RecordBlock {
                             const BlockProgress& progress = {}) const;
 
   private:
-    std::vector<store::Record> m_records;
+    // The records lie one after another in the block, 1024 bytes each.
+    store::Record* records() const { return reinterpret_cast<store::Record*>(m_memory.get()); }
+
+    store::PopulatedMemory m_memory{0};
+    int m_count = 0;
 };
 
 // The list's entries and what was last put into it. The list is filled again for a tab only
