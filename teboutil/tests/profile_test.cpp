@@ -196,6 +196,35 @@ TEST(Profile, ErrorAtEveryOperationLeavesTheFileAsItWas) {
     }
 }
 
+TEST(Profile, SeveralKeysInOneRewriteOrNone) {
+    ScratchDir dir;
+    const std::string f = dir.file("TEST.INI");
+    writeBytes(f, kSample);
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"Count", "3"}, {"New1", "a"}, {"New2", "b"}};
+    // One bad key refuses them all.
+    auto bad = entries;
+    bad.emplace_back("k=j", "v");
+    EXPECT_FALSE(profile::writeStrings(f, "Other", bad));
+    EXPECT_EQ(readBytes(f), kSample);
+    // A failed rewrite leaves the file as it was.
+    faults::setHook(failWrites);
+    const bool failed = profile::writeStrings(f, "TEBOWIN", entries);
+    faults::setHook(nullptr);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(readBytes(f), kSample);
+
+    ASSERT_TRUE(profile::writeStrings(f, "TEBOWIN", entries));
+    EXPECT_EQ(profile::readInt(f, "TEBOWIN", "Count", 0), 3);
+    EXPECT_EQ(profile::readString(f, "TEBOWIN", "New2", ""), "b");
+    EXPECT_EQ(profile::readString(f, "TEBOWIN", "Key1", ""), "value one");
+    EXPECT_EQ(profile::readString(f, "Other", "Key1", ""), "other");
+    EXPECT_EQ(readBytes(f).find("New1=a\r\nNew2=b\r\n\r\n[Other]") != std::string::npos, true);
+    // A new section with its keys at the end.
+    ASSERT_TRUE(profile::writeStrings(f, "Third", entries));
+    EXPECT_EQ(profile::readString(f, "Third", "New1", ""), "a");
+}
+
 TEST(Profile, UnchangedWriteDoesNotTouchTheFile) {
     ScratchDir dir;
     const std::string f = dir.file("TEST.INI");
