@@ -135,8 +135,7 @@ std::string numbered(const char* format, int n) {
 }
 
 int readInt(const std::string& home, int kind, const std::string& key, int fallback) {
-    return base::readIntSetting(
-        home, base::intSetting(barSection(kind), key.c_str(), fallback));
+    return base::readIntSetting(home, base::intSetting(barSection(kind), key.c_str(), fallback));
 }
 
 }  // namespace
@@ -225,8 +224,7 @@ bool disabledWithoutRecords(int command) {
                      command) != std::end(kDisabledWithoutRecords);
 }
 
-ButtonLists::ButtonLists(int kind, std::vector<int> configured)
-    : m_buttons(std::move(configured)) {
+ButtonLists::ButtonLists(int kind, std::vector<int> configured) : m_buttons(std::move(configured)) {
     const int size = static_cast<int>(barTable(kind).size());
     for (int i = 1; i < size; ++i)
         if (std::find(m_buttons.begin(), m_buttons.end(), i) == m_buttons.end())

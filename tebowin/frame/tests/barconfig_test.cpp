@@ -144,8 +144,8 @@ TEST(BarConfig, ButtonsArePlacedInTheRoom) {
 }
 
 TEST(BarConfig, EnablingRuleForAnEmptyFile) {
-    for (int command : {101, 103, 106, 107, 108, 110, 111, 112, 113, 114, 148, 170, 171, 172,
-                        184, 189, 190, 192, 197, 202, 203, 204, 1120, 1128})
+    for (int command : {101, 103, 106, 107, 108, 110, 111, 112, 113, 114, 148,  170,
+                        171, 172, 184, 189, 190, 192, 197, 202, 203, 204, 1120, 1128})
         EXPECT_TRUE(disabledWithoutRecords(command)) << command;
     for (int command : {100, 102, 119, 156, 180, 187, 193, 201, 210, 303, 309, 178, 1290})
         EXPECT_FALSE(disabledWithoutRecords(command)) << command;
@@ -161,11 +161,11 @@ TEST(MouseMenu, LettersAndColumns) {
         texts.push_back(lines[i].command == kMenuSeparator ? "-" : lines[i].text);
         if (lines[i].newColumn) breaks.push_back(i);
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{
-                         "&A データの修正", "&B データの削除", "-", "&C 検索", "&D 先頭ページ",
-                         "&E 前のフリガナ", "&F 前ページ", "&G 最終ページ", "&H 次のフリガナ",
-                         "&I 次ページ", "&J 一覧表示", "&K メモの表示", "&L 家族の表示", "-",
-                         "&0 メニュー設定...", "&9 キャンセル"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"&A データの修正", "&B データの削除", "-", "&C 検索",
+                                               "&D 先頭ページ", "&E 前のフリガナ", "&F 前ページ",
+                                               "&G 最終ページ", "&H 次のフリガナ", "&I 次ページ",
+                                               "&J 一覧表示", "&K メモの表示", "&L 家族の表示", "-",
+                                               "&0 メニュー設定...", "&9 キャンセル"}));
     EXPECT_EQ(breaks, (std::vector<size_t>{11}));  // K starts the second column
     EXPECT_EQ(lines[14].command, cmd::MouseMenuSettings);
     EXPECT_EQ(lines[15].command, cmd::EndMouseMenu);
@@ -181,14 +181,15 @@ TEST(MouseMenu, LettersAndColumns) {
 TEST(MouseMenu, CandidatesOfEachMenuKind) {
     const auto names = [](const MenuLists& l) {
         std::vector<int> commands;
-        for (int i : l.candidates()) commands.push_back(mouseMenuTable()[static_cast<size_t>(i)].command);
+        for (int i : l.candidates())
+            commands.push_back(mouseMenuTable()[static_cast<size_t>(i)].command);
         return commands;
     };
     // The index view: entries of any menu and the separator, by sort key (the separator last).
     const MenuLists index(3, {});
-    EXPECT_EQ(names(index), (std::vector<int>{202, 203, 108, 106, 171, 101, 107, 170, 103, 110,
-                                              189, 114, 172, 1120, 184, 190, 309, 302, 210, 211,
-                                              212, kMenuSeparator}));
+    EXPECT_EQ(names(index), (std::vector<int>{202, 203, 108, 106, 171, 101,           107, 170,
+                                              103, 110, 189, 114, 172, 1120,          184, 190,
+                                              309, 302, 210, 211, 212, kMenuSeparator}));
     // The category view adds its own three; the main window its own and not those.
     const MenuLists category(2, {});
     EXPECT_EQ(category.candidates().size(), 25u);
@@ -207,7 +208,7 @@ TEST(MouseMenu, SettingsListsStoreTheirIndices) {
     lists.selectCandidate(static_cast<int>(all) - 1);  // the separator
     lists.add();
     EXPECT_EQ(lists.candidates().size(), all);  // it stays a candidate
-    lists.selectCandidate(1);                    // ウィンドウの切替え
+    lists.selectCandidate(1);                   // ウィンドウの切替え
     lists.add();
     lists.add();  // the next candidate moved into its place: ウィンドウを元のサイズに戻す
     EXPECT_EQ(lists.entries(), (std::vector<int>{28, 3, 4}));
@@ -240,7 +241,9 @@ TEST(BarTool, PrintsTheBarAndTheMenu) {
              "[索引表示]\r\nﾒﾆｭｰｱｲﾃﾑ数=3\r\nﾒﾆｭｰｱｲﾃﾑ01=8\r\nﾒﾆｭｰｱｲﾃﾑ02=28\r\nﾒﾆｭｰｱｲﾃﾑ03=6\r\n");
     const auto bar = test::runTebo(home.path(), {"bar", "0"});
     EXPECT_EQ(bar.exitCode, 0) << bar.err;
-    EXPECT_EQ(bar.out, "6\t103\t次ページ\n0\t-99\t－－－(ｾﾊﾟﾚｰﾀ)－－－\n36\t193\tデータファイル情報の確認\n");
+    EXPECT_EQ(
+        bar.out,
+        "6\t103\t次ページ\n0\t-99\t－－－(ｾﾊﾟﾚｰﾀ)－－－\n36\t193\tデータファイル情報の確認\n");
     const auto menu = test::runTebo(home.path(), {"menu", "3"});
     EXPECT_EQ(menu.exitCode, 0) << menu.err;
     EXPECT_EQ(menu.out, "&A 検索\n-\n&B データの修正\n-\n&0 メニュー設定...\n&9 キャンセル\n");

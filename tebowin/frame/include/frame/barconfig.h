@@ -53,8 +53,7 @@ int storedButtonSize(const std::string& home, int kind);
 // and then the settings are as they were.
 [[nodiscard]] bool saveButtonIndices(const std::string& home, int kind,
                                      const std::vector<int>& indices, std::string* error);
-[[nodiscard]] bool saveButtonSize(const std::string& home, int kind, int size,
-                                  std::string* error);
+[[nodiscard]] bool saveButtonSize(const std::string& home, int kind, int size, std::string* error);
 
 // A size larger than the room for buttons is reduced to it.
 constexpr int buttonSizeForRoom(int size, int room) { return size > room ? room : size; }

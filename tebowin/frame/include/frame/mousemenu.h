@@ -19,10 +19,10 @@ inline constexpr int kMenuSeparator = -1;
 inline constexpr int kItemsPerColumn = 10;
 
 struct MouseMenuEntry {
-    int command;   // kMenuSeparator for a separator
-    bool offered;  // may be chosen in the settings
-    int menuKind;  // 0: any menu, else only that kind's
-    int sortKey;   // order in the settings' candidate list
+    int command;       // kMenuSeparator for a separator
+    bool offered;      // may be chosen in the settings
+    int menuKind;      // 0: any menu, else only that kind's
+    int sortKey;       // order in the settings' candidate list
     const char* name;  // UTF-8; nullptr for the entry that is never offered
 };
 
@@ -41,8 +41,8 @@ bool showAfterSaving(const std::string& home, int menuKind);
 
 // One line of the menu as shown.
 struct MenuLine {
-    int command;          // kMenuSeparator for a separator
-    std::string text;     // UTF-8: "&A データの修正", "&0 メニュー設定...", empty for a separator
+    int command;  // kMenuSeparator for a separator
+    std::string text;  // UTF-8: "&A データの修正", "&0 メニュー設定...", empty for a separator
     bool newColumn = false;
 };
 // The menu of the stored entries: lettered items (A for the first item, separators not
