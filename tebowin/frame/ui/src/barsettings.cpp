@@ -160,7 +160,12 @@ void ButtonSettingsDialog::refill() {
         l->clear();
         for (int index : indices) {
             const BarEntry& e = table[static_cast<size_t>(index)];
-            auto* item = new QListWidgetItem(QIcon(buttonImage(e.bitmap)), u(e.name), l);
+            // The image as it is on the selected line too, not tinted.
+            QIcon icon;
+            const QPixmap image = buttonImage(e.bitmap);
+            icon.addPixmap(image, QIcon::Normal);
+            icon.addPixmap(image, QIcon::Selected);
+            auto* item = new QListWidgetItem(icon, u(e.name), l);
             item->setData(Qt::UserRole, index);
             item->setSizeHint(QSize(0, std::max(lineHeight, l->fontMetrics().height() + 4)));
         }

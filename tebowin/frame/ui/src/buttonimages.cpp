@@ -446,13 +446,13 @@ const std::map<int, Painter>& painters() {
          [](QPainter& p) {  // next reading
              arrow(p, 14, 1, kGreen, 5.5);
              arrow(p, 21, 1, kGreen, 5.5);
-             kana(p, QRectF(0, 0, 10, 10), QString::fromUtf8("ア"), kInk, 8);
+             kana(p, QRectF(0, 0, 11, 11), QString::fromUtf8("ア"), kInk, 10);
          }},
         {222,
          [](QPainter& p) {  // previous reading
              arrow(p, 3, -1, kGreen, 5.5);
              arrow(p, 10, -1, kGreen, 5.5);
-             kana(p, QRectF(14, 0, 10, 10), QString::fromUtf8("ア"), kInk, 8);
+             kana(p, QRectF(13, 0, 11, 11), QString::fromUtf8("ア"), kInk, 10);
          }},
         {225,
          [](QPainter& p) {  // image: a framed picture
@@ -547,10 +547,13 @@ const std::map<int, Painter>& painters() {
          }},
         {266,
          [](QPainter& p) {  // the disabled overlay: hatching on the transparent red
-             p.fillRect(QRectF(0, 0, 24, 24), kOverlayTransparent);
+             // In device pixels, every other diagonal, so half of the button shows at any size.
+             p.resetTransform();
+             const int s = p.device()->width();
+             p.fillRect(QRect(0, 0, s, s), kOverlayTransparent);
              p.setRenderHint(QPainter::Antialiasing, false);
-             p.setPen(QPen(QColor(192, 192, 192), 1.0));
-             for (int d = -24; d < 24; d += 2) p.drawLine(QPointF(d, 24), QPointF(d + 24, 0));
+             p.setPen(QPen(QColor(192, 192, 192), 0));
+             for (int d = -s; d < s; d += 2) p.drawLine(QPoint(d, s - 1), QPoint(d + s - 1, 0));
          }},
     };
     return table;
