@@ -178,6 +178,11 @@ TEST(Profile, ErrorAtEveryOperationLeavesTheFileAsItWas) {
          [](const std::string& f) { return profile::writeString(f, "TEBOWIN", "Key1", "new"); }},
         {"writeString new section",
          [](const std::string& f) { return profile::writeString(f, "New", "k", "v"); }},
+        {"writeStrings",
+         [](const std::string& f) {
+             const std::pair<std::string, std::string> entries[] = {{"Key1", "new"}, {"k", "v"}};
+             return profile::writeStrings(f, "TEBOWIN", entries);
+         }},
         {"deleteKey",
          [](const std::string& f) { return profile::deleteKey(f, "TEBOWIN", "Count"); }},
         {"deleteSection", [](const std::string& f) { return profile::deleteSection(f, "Other"); }},
@@ -207,13 +212,6 @@ TEST(Profile, SeveralKeysInOneRewriteOrNone) {
     bad.emplace_back("k=j", "v");
     EXPECT_FALSE(profile::writeStrings(f, "Other", bad));
     EXPECT_EQ(readBytes(f), kSample);
-    // A failed rewrite leaves the file as it was.
-    faults::setHook(failWrites);
-    const bool failed = profile::writeStrings(f, "TEBOWIN", entries);
-    faults::setHook(nullptr);
-    EXPECT_FALSE(failed);
-    EXPECT_EQ(readBytes(f), kSample);
-
     ASSERT_TRUE(profile::writeStrings(f, "TEBOWIN", entries));
     EXPECT_EQ(profile::readInt(f, "TEBOWIN", "Count", 0), 3);
     EXPECT_EQ(profile::readString(f, "TEBOWIN", "New2", ""), "b");
