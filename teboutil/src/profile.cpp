@@ -219,30 +219,31 @@ bool hasKey(const std::string& file, std::string_view section, std::string_view 
     return readDocument(file)->findKey(section, key).has_value();
 }
 
-bool writeString(const std::string& file, std::string_view section, std::string_view key,
-                 std::string_view value, std::string* error) {
-    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
-        return refuse(error, "設定値に改行は使えません。");
-    if (section.find(']') != std::string_view::npos || trim(section).empty())
-        return refuse(error, "設定のセクション名が正しくありません。");
-    if (findEquals(key) != std::string_view::npos || trim(key).empty())
-        return refuse(error, "設定のキー名が正しくありません。");
+namespace {
 
-    std::optional<FileLock> lock;
-    if (!lockIfExists(file, lock, error)) return false;
-    Document doc(file);
-    if (unreadable(doc, file, error)) return false;
+// Why a key=value would break the file; nullptr when it is fine.
+const char* badEntry(std::string_view section, std::string_view key, std::string_view value) {
+    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
+        return "設定値に改行は使えません。";
+    if (section.find(']') != std::string_view::npos || trim(section).empty())
+        return "設定のセクション名が正しくありません。";
+    if (findEquals(key) != std::string_view::npos || trim(key).empty())
+        return "設定のキー名が正しくありません。";
+    return nullptr;
+}
+
+// Puts key=value into the document's content and parses it again; false when the line is
+// there already as it is.
+bool put(Document& doc, std::string_view section, std::string_view key, std::string_view value) {
     const std::string eol = doc.lineEnd();
     const std::string entry = std::string(key) + "=" + std::string(value);
     std::string& c = doc.content;
 
     if (auto index = doc.findKey(section, key)) {
         const Line& line = doc.lines[*index];
-        if (std::string_view(c).substr(line.begin, line.end - line.begin) == entry) return true;
+        if (std::string_view(c).substr(line.begin, line.end - line.begin) == entry) return false;
         c.replace(line.begin, line.end - line.begin, entry);
-        return save(file, c, error);
-    }
-    if (auto header = doc.findSection(section)) {
+    } else if (auto header = doc.findSection(section)) {
         // After the last line of the section that holds anything, so blank lines that
         // separate it from the next section stay where they are.
         size_t last = *header;
@@ -257,11 +258,35 @@ bool writeString(const std::string& file, std::string_view section, std::string_
         } else {
             c.insert(after.next, entry + eol);
         }
-        return save(file, c, error);
+    } else {
+        if (!c.empty() && c.back() != '\n') c += eol;
+        c += "[" + std::string(section) + "]" + eol + entry + eol;
     }
-    if (!c.empty() && c.back() != '\n') c += eol;
-    c += "[" + std::string(section) + "]" + eol + entry + eol;
-    return save(file, c, error);
+    doc.parse();
+    return true;
+}
+
+}  // namespace
+
+bool writeString(const std::string& file, std::string_view section, std::string_view key,
+                 std::string_view value, std::string* error) {
+    const std::pair<std::string, std::string> entry{std::string(key), std::string(value)};
+    return writeStrings(file, section, {&entry, 1}, error);
+}
+
+bool writeStrings(const std::string& file, std::string_view section,
+                  std::span<const std::pair<std::string, std::string>> entries,
+                  std::string* error) {
+    for (const auto& [key, value] : entries)
+        if (const char* why = badEntry(section, key, value)) return refuse(error, why);
+    std::optional<FileLock> lock;
+    if (!lockIfExists(file, lock, error)) return false;
+    Document doc(file);
+    if (unreadable(doc, file, error)) return false;
+    bool changed = false;
+    for (const auto& [key, value] : entries) changed = put(doc, section, key, value) || changed;
+    if (!changed) return true;
+    return save(file, doc.content, error);
 }
 
 bool deleteKey(const std::string& file, std::string_view section, std::string_view key,

@@ -178,6 +178,11 @@ TEST(Profile, ErrorAtEveryOperationLeavesTheFileAsItWas) {
          [](const std::string& f) { return profile::writeString(f, "TEBOWIN", "Key1", "new"); }},
         {"writeString new section",
          [](const std::string& f) { return profile::writeString(f, "New", "k", "v"); }},
+        {"writeStrings",
+         [](const std::string& f) {
+             const std::pair<std::string, std::string> entries[] = {{"Key1", "new"}, {"k", "v"}};
+             return profile::writeStrings(f, "TEBOWIN", entries);
+         }},
         {"deleteKey",
          [](const std::string& f) { return profile::deleteKey(f, "TEBOWIN", "Count"); }},
         {"deleteSection", [](const std::string& f) { return profile::deleteSection(f, "Other"); }},
@@ -194,6 +199,28 @@ TEST(Profile, ErrorAtEveryOperationLeavesTheFileAsItWas) {
         EXPECT_GT(loop.reportedFailures, 0) << c.name;
         for (const auto& p : loop.problems) ADD_FAILURE() << c.name << ": " << p;
     }
+}
+
+TEST(Profile, SeveralKeysInOneRewriteOrNone) {
+    ScratchDir dir;
+    const std::string f = dir.file("TEST.INI");
+    writeBytes(f, kSample);
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"Count", "3"}, {"New1", "a"}, {"New2", "b"}};
+    // One bad key refuses them all.
+    auto bad = entries;
+    bad.emplace_back("k=j", "v");
+    EXPECT_FALSE(profile::writeStrings(f, "Other", bad));
+    EXPECT_EQ(readBytes(f), kSample);
+    ASSERT_TRUE(profile::writeStrings(f, "TEBOWIN", entries));
+    EXPECT_EQ(profile::readInt(f, "TEBOWIN", "Count", 0), 3);
+    EXPECT_EQ(profile::readString(f, "TEBOWIN", "New2", ""), "b");
+    EXPECT_EQ(profile::readString(f, "TEBOWIN", "Key1", ""), "value one");
+    EXPECT_EQ(profile::readString(f, "Other", "Key1", ""), "other");
+    EXPECT_EQ(readBytes(f).find("New1=a\r\nNew2=b\r\n\r\n[Other]") != std::string::npos, true);
+    // A new section with its keys at the end.
+    ASSERT_TRUE(profile::writeStrings(f, "Third", entries));
+    EXPECT_EQ(profile::readString(f, "Third", "New1", ""), "a");
 }
 
 TEST(Profile, UnchangedWriteDoesNotTouchTheFile) {

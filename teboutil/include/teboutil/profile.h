@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tebo::profile {
@@ -34,6 +36,10 @@ bool hasKey(const std::string& file, std::string_view section, std::string_view 
 [[nodiscard]] bool writeString(const std::string& file, std::string_view section,
                                std::string_view key, std::string_view value,
                                std::string* error = nullptr);
+// Writes several keys of one section in one rewrite: all of them, or (on failure) none.
+[[nodiscard]] bool writeStrings(const std::string& file, std::string_view section,
+                                std::span<const std::pair<std::string, std::string>> entries,
+                                std::string* error = nullptr);
 [[nodiscard]] bool deleteKey(const std::string& file, std::string_view section,
                              std::string_view key, std::string* error = nullptr);
 [[nodiscard]] bool deleteSection(const std::string& file, std::string_view section,

@@ -36,6 +36,8 @@ inline constexpr const char* kNormalView = "通常表示";
 inline constexpr const char* kDirectories = "ﾃﾞｨﾚｸﾄﾘ";
 inline constexpr const char* kCommands = "起動コマンド";
 inline constexpr const char* kSounds = "サウンド";
+inline constexpr const char* kCategoryView = "分類表示";
+inline constexpr const char* kIndexView = "索引表示";
 inline constexpr const char* kListView = "リストビュー";
 inline constexpr const char* kClipboardViewer = "TEBOCLIP";
 

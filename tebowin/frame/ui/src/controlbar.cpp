@@ -1,35 +1,91 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The control bar's status fields.
+// The control bar: its buttons from the settings, its status fields and its message line.
 #include "frame/ui/controlbar.h"
 
+#include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPushButton>
 
 #include <cstdio>
 
+#include "frame/barconfig.h"
+#include "frame/ui/barsettings.h"
+#include "frame/ui/buttonimages.h"
 #include "teboutil/clock.h"
 #include "teboutil/controls/flattext.h"
+#include "teboutil/controls/transparent.h"
 #include "teboutil/ui/fonts.h"
+#include "teboutil/ui/messagebox.h"
 
 namespace tebo::frame {
 
 namespace {
 
-// The bar's template, in dialog units: 264 x 32, the fields on one row at y 20, 10 high.
+// The bar's template, in dialog units: 264 x 32, the fields on one row at y 20, 10 high,
+// the settings button "*" before them.
 constexpr int kBarHeight = 32;
 constexpr int kFieldTop = 20;
 constexpr int kFieldHeight = 10;
+constexpr int kStarLeft = 2, kStarWidth = 10;
 constexpr int kPageLeft = 14, kPageWidth = 60;
 constexpr int kMemoLeft = 76, kMemoWidth = 20;
 constexpr int kMessageLeft = 98, kRightMargin = 2;
+// The border above and below the buttons' band, in pixels.
+constexpr int kBorder = 1;
+
+QString helpLine(int command) { return ui::stringTable().text(command).value_or(QString()); }
 
 }  // namespace
 
-ControlBar::ControlBar(const QFont& font, QWidget* parent) : QWidget(parent), m_clearTimer(this) {
+CommandButton::CommandButton(int command, int bitmap, int size, QWidget* parent)
+    : QAbstractButton(parent), m_command(command), m_bitmap(bitmap), m_size(size) {
+    setObjectName(QString::number(command));
+    // The focus stays with the bar's owner.
+    setFocusPolicy(Qt::NoFocus);
+    resize(size, size);
+}
+
+QSize CommandButton::sizeHint() const { return {m_size, m_size}; }
+
+void CommandButton::paintEvent(QPaintEvent*) {
+    // The image drawn into a work bitmap of the button's size, then marked disabled or
+    // given its edge, then put on the button.
+    const int s = width();
+    QPixmap work(s, s);
+    work.fill(palette().color(QPalette::Button));
+    {
+        QPainter w(&work);
+        const QPixmap image = buttonImage(m_bitmap, s);
+        if (!image.isNull()) w.drawPixmap(0, 0, image);
+        if (!isEnabled()) {
+            controls::DRAWTRANSPARENTBITMAP(w, buttonImage(kDisabledOverlayBitmap, s), 0, 0,
+                                            kOverlayTransparent);
+        } else {
+            const QColor light = palette().color(QPalette::Light);
+            const QColor shadow = palette().color(QPalette::Dark);
+            w.setPen(isDown() ? shadow : light);
+            w.drawLine(0, 0, s - 1, 0);
+            w.drawLine(0, 0, 0, s - 1);
+            if (!isDown()) {
+                w.setPen(shadow);
+                w.drawLine(0, s - 1, s - 1, s - 1);
+                w.drawLine(s - 1, 0, s - 1, s - 1);
+            }
+        }
+    }
+    QPainter p(this);
+    p.drawPixmap(rect(), work);
+}
+
+ControlBar::ControlBar(const QFont& font, QWidget* parent, std::string home, int kind)
+    : QWidget(parent), m_home(std::move(home)), m_kind(kind), m_clearTimer(this) {
     setObjectName("DLG_CTLBAR");
     setFont(font);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
+    setMouseTracking(true);
     m_page = new controls::FlatText(this, controls::FlatText::kSunken);
     m_memo =
         new controls::FlatText(this, controls::FlatText::kSunken | controls::FlatText::kCentered);
@@ -37,15 +93,27 @@ ControlBar::ControlBar(const QFont& font, QWidget* parent) : QWidget(parent), m_
     m_page->setObjectName("1250");
     m_memo->setObjectName("1486");
     m_message->setObjectName("1253");
+    const bool configurable = barSection(m_kind) != nullptr;
     for (controls::FlatText* f : {m_page, m_memo, m_message}) {
-        connect(f, &controls::FlatText::notified, this, [this](int code) {
+        f->setMouseTracking(true);
+        f->installEventFilter(this);
+        connect(f, &controls::FlatText::notified, this, [this, configurable](int code) {
             if (code == controls::FlatText::kRightDown) showNow();
+            if (code == controls::FlatText::kLeftDoubleClick && configurable) openButtonSettings();
         });
+    }
+    if (configurable) {
+        m_settings = new QPushButton("*", this);
+        m_settings->setObjectName(QString::number(kSettingsButton));
+        m_settings->setFocusPolicy(Qt::NoFocus);
+        m_settings->installEventFilter(this);
+        connect(m_settings, &QAbstractButton::clicked, this, &ControlBar::openButtonSettings);
     }
     m_clearTimer.setInterval(kClearIntervalMs);
     connect(&m_clearTimer, &QTimer::timeout, this, [this] { setMessage(QString()); });
     m_clearTimer.start();
     placeFields();
+    if (configurable) createButtons();
 }
 
 void ControlBar::setPageText(const QString& text) { m_page->setText(text); }
@@ -71,9 +139,73 @@ controls::FlatText* ControlBar::field(Field which) const {
     return nullptr;
 }
 
+std::vector<CommandButton*> ControlBar::buttons() const { return m_buttons; }
+
+int ControlBar::room() const {
+    const QRect star =
+        ui::dialogUnitsToPixels(font(), QRect(kStarLeft, kFieldTop, kStarWidth, kFieldHeight));
+    return star.top() - 2 * kBorder;
+}
+
 QSize ControlBar::sizeHint() const {
     const QRect r = ui::dialogUnitsToPixels(font(), QRect(0, 0, 264, kBarHeight));
     return r.size();
+}
+
+void ControlBar::createButtons() {
+    for (CommandButton* b : m_buttons) delete b;
+    m_buttons.clear();
+    if (!barSection(m_kind)) return;
+    const int left = ui::dialogUnitsToPixels(font(), QRect(kStarLeft, 0, kStarWidth, 0)).left();
+    const auto places =
+        placeButtons(barButtons(m_home, m_kind), storedButtonSize(m_home, m_kind), room(), left);
+    for (const ButtonPlace& place : places) {
+        auto* button = new CommandButton(place.command, place.bitmap, place.size, this);
+        button->move(place.x, place.y);
+        button->installEventFilter(this);
+        const int number = place.command;
+        connect(button, &QAbstractButton::pressed, this, [this, number] {
+            setMessage(QString());
+            setMessage(helpLine(number));
+        });
+        connect(button, &QAbstractButton::released, this, [this] { setMessage(QString()); });
+        connect(button, &QAbstractButton::clicked, this, [this, number] { emit command(number); });
+        applyEnabling(button);
+        button->show();
+        m_buttons.push_back(button);
+    }
+}
+
+void ControlBar::applyEnabling(CommandButton* button) {
+    if (m_count >= 0 && disabledWithoutRecords(button->command())) button->setEnabled(m_count > 0);
+}
+
+void ControlBar::setRecordCount(long count) {
+    m_count = count;
+    for (CommandButton* b : m_buttons) applyEnabling(b);
+}
+
+void ControlBar::openButtonSettings() {
+    if (!barSection(m_kind)) return;
+    ButtonSettingsDialog dialog(this, m_home, m_kind, room());
+    if (dialog.exec() == QDialog::Accepted) createButtons();
+}
+
+bool ControlBar::eventFilter(QObject* watched, QEvent* event) {
+    // The message field follows the pointer: an enabled button's help line, or nothing.
+    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {
+        auto* button = qobject_cast<CommandButton*>(watched);
+        setMessage(button && button->isEnabled() ? helpLine(button->command()) : QString());
+    } else if (event->type() == QEvent::Leave && qobject_cast<CommandButton*>(watched)) {
+        setMessage(QString());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ControlBar::mouseMoveEvent(QMouseEvent*) { setMessage(QString()); }
+
+void ControlBar::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) openButtonSettings();
 }
 
 void ControlBar::resizeEvent(QResizeEvent*) { placeFields(); }
@@ -83,6 +215,7 @@ void ControlBar::placeFields() {
     auto du = [&f](int x, int y, int w, int h) {
         return ui::dialogUnitsToPixels(f, QRect(x, y, w, h));
     };
+    if (m_settings) m_settings->setGeometry(du(kStarLeft, kFieldTop, kStarWidth, kFieldHeight));
     m_page->setGeometry(du(kPageLeft, kFieldTop, kPageWidth, kFieldHeight));
     m_memo->setGeometry(du(kMemoLeft, kFieldTop, kMemoWidth, kFieldHeight));
     // The message field reaches to the right edge less two dialog units.

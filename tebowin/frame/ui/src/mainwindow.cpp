@@ -31,6 +31,7 @@
 #include "frame/ui/emptystate.h"
 #include "frame/ui/framedialogs.h"
 #include "frame/ui/helpwindow.h"
+#include "frame/ui/mousemenupopup.h"
 #include "frame/ui/waveplayer.h"
 #include "output/ui/lookupdialogs.h"
 #include "output/ui/outputcommands.h"
@@ -49,6 +50,9 @@ namespace tebo::frame {
 namespace {
 
 constexpr int kNoDataText = 53;  // "表示できるデータがありません。"
+// The main window's bar kind and mouse menu kind.
+constexpr int kMainBarKind = 0;
+constexpr int kMainMenuKind = 1;
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -177,8 +181,10 @@ bool MainWindow::startUp() {
     refreshTitle();
     // 6-7. The control bar.
     m_barShown = base::readIntSetting(home, base::setting::kControlBarShown) == 1;
-    m_bar = new ControlBar(ui::dialogFont(ini), m_client);
+    m_bar = new ControlBar(ui::dialogFont(ini), m_client, home, kMainBarKind);
     m_bar->setVisible(m_barShown);
+    m_bar->setRecordCount(m_current.count);
+    connect(m_bar, &ControlBar::command, this, [this](int number) { postCommand(number); });
     // 8. The card font, the layout and the card view with its item commands. Without a
     // layout the card is empty; the user is told why.
     if (const card::LayoutLoad load = card::loadLayout(home, m_layout); !load.error.empty())
@@ -246,6 +252,22 @@ void MainWindow::registerOwnCommands() {
     m_dispatcher.setWindowCommand(cmd::RefreshTitle, [this] { return refreshTitle(); });
     m_dispatcher.setWindowCommand(cmd::Redraw, [this] { return redraw(); });
     m_dispatcher.setWindowCommand(cmd::ToggleControlBar, [this] { return toggleControlBar(); });
+    m_dispatcher.setWindowCommand(cmd::ButtonSettings, [this] {
+        if (m_bar) m_bar->openButtonSettings();
+        return 1;
+    });
+    m_dispatcher.setWindowCommand(cmd::ShowMouseMenu, [this] {
+        const int chosen = showMouseMenu(this, m_options.home, kMainMenuKind);
+        if (chosen != 0) postCommand(chosen);
+        return 1;
+    });
+    m_dispatcher.setWindowCommand(cmd::MouseMenuSettings, [this] {
+        if (openMouseMenuSettings(this, m_options.home, kMainMenuKind))
+            postCommand(cmd::ShowMouseMenu);
+        return 1;
+    });
+    // The mouse menu's cancel entry.
+    m_dispatcher.setWindowCommand(cmd::EndMouseMenu, [] { return 1; });
     m_dispatcher.setWindowCommand(cmd::Exit, [this] { return exitProgram(); });
     m_dispatcher.setWindowCommand(cmd::ClearClipboard, [this] {
         if (ui::messages().ask(this, u("クリップボードの内容をクリアしますか？"), u("確認"),
@@ -404,6 +426,7 @@ int MainWindow::refreshTitle() {
     store::refreshCurrentDataFile(m_current, m_options.home, m_list);
     setWindowTitle(sjis::toQString(titleText(m_current.comment, m_current.count)));
     if (m_card) m_card->setVisible(m_current.count > 0);
+    if (m_bar) m_bar->setRecordCount(m_current.count);
     m_client->update();
     return 1;
 }

@@ -3,6 +3,7 @@
 #include <QTextBrowser>
 #include <QtTest>
 
+#include "frame/ui/barsettings.h"
 #include "frame/ui/configdialog.h"
 #include "frame/ui/framedialogs.h"
 #include "frame/ui/helpwindow.h"
@@ -40,7 +41,10 @@ class HelpWindowTest : public QObject {
                                     store::kMergeHelpTopic,
                                     10025,
                                     10049,
-                                    10078};
+                                    10078,
+                                    frame::kButtonSettingsHelp,
+                                    frame::kButtonSizeHelp,
+                                    frame::kMouseMenuSettingsHelp};
         for (int context : dialogTopics)
             QVERIFY2(frame::findHelpTopic(context), qPrintable(QString::number(context)));
         for (const frame::ConfigPageDef& page : frame::kConfigPages)

@@ -9,9 +9,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QtTest>
 
 #include <chrono>
@@ -26,6 +28,7 @@
 #include "frame/notices.h"
 #include "frame/ui/controlbar.h"
 #include "frame/ui/mainwindow.h"
+#include "frame/ui/mousemenupopup.h"
 #include "store/datafile.h"
 #include "store/datafilelist.h"
 #include "store/record.h"
@@ -384,6 +387,85 @@ class MainWindowTest : public QObject {
         QCOMPARE(
             QString::fromStdString(base::readSetting(home.path(), base::setting::kWindowPlacement)),
             u("0010001006000400"));
+    }
+
+    void controlBarAndMouseMenuAreConfiguredAndKeptOverARestart() {
+        test::ScratchDir home;
+        prepareHome(home.path(), 0);
+        const std::string file = home.file("TEBO01.DAT");
+        ui::RecordingMessages messages;
+        SilentPlayer player;
+        {
+            frame::MainWindow window({home.path(), true, &player, {}});
+            window.setDataErrorChoice([] { return 2; });
+            QVERIFY(window.startUp());
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            frame::ControlBar* bar = window.controlBar();
+            QCOMPARE(bar->buttons().size(), size_t(36));
+            auto button = [bar](int command) {
+                for (frame::CommandButton* b : bar->buttons())
+                    if (b->command() == command) return b;
+                return static_cast<frame::CommandButton*>(nullptr);
+            };
+            // The file is empty: paging is disabled until a record is there.
+            QVERIFY(!button(cmd::NextPage)->isEnabled());
+            QVERIFY(store::AppendRecord(file, person("山田太郎", "19600325", false)));
+            QVERIFY(store::AppendRecord(file, person("鈴木花子", "19960615", false)));
+            window.runCommand(cmd::RefreshTitle);
+            QVERIFY(button(cmd::NextPage)->isEnabled());
+            window.runCommand(cmd::Redraw);
+            QTest::mouseClick(button(cmd::NextPage), Qt::LeftButton);
+            QTRY_COMPARE(bar->pageText(), u("Page:2/2"));
+
+            // Command 205: the button settings; two buttons stored and shown.
+            QTimer::singleShot(0, [] {
+                QWidget* d = QApplication::activeModalWidget();
+                QVERIFY(d && d->objectName() == "DLG_PADBTN");
+                auto* candidates = d->findChild<QListWidget*>("1509");
+                candidates->setCurrentRow(2);  // 先頭のページ
+                d->findChild<QPushButton*>("1510")->click();
+                d->findChild<QPushButton*>("1510")->click();  // 前のフリガナ, next in line
+                d->findChild<QPushButton*>("1")->click();
+            });
+            window.runCommand(cmd::ButtonSettings);
+            QCOMPARE(bar->buttons().size(), size_t(2));
+            QCOMPARE(bar->buttons()[0]->command(), int(cmd::FirstPage));
+
+            // Command 105: the mouse menu settings, and the menu right after saving.
+            QTimer::singleShot(0, [] {
+                QWidget* d = QApplication::activeModalWidget();
+                QVERIFY(d && d->objectName() == "DLG_RBMSET");
+                auto* candidates = d->findChild<QListWidget*>("1509");
+                candidates->setCurrentRow(7);  // 先頭ページ
+                d->findChild<QPushButton*>("1510")->click();
+                d->findChild<QPushButton*>("1")->click();
+            });
+            window.runCommand(cmd::MouseMenuSettings);
+            // The menu runs its own loop once shown: answered from a timer.
+            std::string firstLine;
+            QTimer answer;
+            connect(&answer, &QTimer::timeout, [&] {
+                auto* popup = window.findChild<frame::MouseMenuPopup*>();
+                if (!popup || !popup->isVisible()) return;
+                answer.stop();
+                firstLine = popup->lines()[0].text;
+                QTest::keyClick(popup, Qt::Key_A);
+            });
+            answer.start(10);
+            QTRY_COMPARE(bar->pageText(), u("Page:1/2"));
+            QCOMPARE(firstLine, std::string("&A 先頭ページ"));
+            window.runCommand(cmd::Exit);
+        }
+        // A new start shows what was configured.
+        frame::MainWindow again({home.path(), true, &player, {}});
+        again.setDataErrorChoice([] { return 2; });
+        QVERIFY(again.startUp());
+        QCOMPARE(again.controlBar()->buttons().size(), size_t(2));
+        QCOMPARE(again.controlBar()->buttons()[1]->command(), int(cmd::PrevReading));
+        QCOMPARE(frame::storedMenuIndices(home.path(), 1), std::vector<int>{10});
+        QVERIFY(messages.shown.empty());
+        again.runCommand(cmd::Exit);
     }
 
     void exitKeepsTheControlBarFlagWhenTheRecordCannotBeWritten() {
