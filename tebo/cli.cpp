@@ -32,7 +32,7 @@ std::string Context::dataFile(const std::string& arg) const {
     store::DataFileList list;
     std::string error;
     if (!store::prepareDataFileList(home, list, &error)) fail(error);
-    return store::resolveDataPath(home, list[static_cast<size_t>(n - 1)].storedPath());
+    return store::entryPath(home, n - 1, list[static_cast<size_t>(n - 1)]);
 }
 
 std::string Context::existingDataFile(const std::string& arg) const {

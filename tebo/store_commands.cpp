@@ -6,6 +6,7 @@
 #include <iostream>
 #include <map>
 
+#include "base/settingsrecord.h"
 #include "cli.h"
 #include "store/datafile.h"
 #include "store/datafilelist.h"
@@ -33,15 +34,21 @@ int lists(Context& c) {
     DataFileList list;
     std::string error;
     if (!prepareDataFileList(c.home, list, &error)) fail(error);
+    // The current data file's entry is registered as the main program's start does; a record
+    // that cannot be read counts as zeros there too, so data file 1 is current.
+    base::SettingsRecord record;
+    (void)base::readSettingsRecord(base::settingsRecordPath(c.home), record);
+    if (!registerCurrentEntry(c.home, list, record.byte(base::RecordByte::CurrentNumber), &error))
+        fail(error);
     for (int k = 0; k < kListEntries; ++k) {
         const DataFileEntry& e = list[static_cast<size_t>(k)];
-        const std::string path = resolveDataPath(c.home, e.storedPath());
+        const std::string path = entryPath(c.home, k, e);
         struct stat st {};
         const bool exists = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
         // A count is shown only for a file that is there; counting must not create it.
         const std::string count = exists ? std::to_string(CountRecords(path)) : std::string("-");
         std::printf("%02d\t%s\t%s\t%s\t%s\n", k + 1, stateName(e, exists), count.c_str(),
-                    out(e.comment()).c_str(), out(e.storedPath()).c_str());
+                    out(e.comment()).c_str(), out(entryPathText(c.home, k, e)).c_str());
     }
     return kOk;
 }
@@ -116,8 +123,8 @@ int add(Context& c) {
 
 const Registrar registrar{
     {"lists", "lists",
-     "makes the data-file list ready and prints its 20 entries: number, state, record count, "
-     "comment, path",
+     "makes the data-file list ready, registering the current data file's entry, and prints its "
+     "20 entries: number, state, record count, comment, path (the long path where one is kept)",
      lists},
     {"count", "count FILE", "prints the record count", count},
     {"show", "show FILE INDEX",

@@ -18,7 +18,9 @@ TEST(StoreCli, ListsOnANewHome) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto rows = lines(r.out);
     ASSERT_EQ(rows.size(), 20u);
-    EXPECT_EQ(rows[0], "01\tunregistered\t0\t住所録データファイル(No. 1)\tTEBO01.DAT");
+    // Data file 1 is current on a new home, so its entry is registered.
+    EXPECT_EQ(rows[0], "01\tregistered\t0\t住所録データファイル(No. 1)\tTEBO01.DAT");
+    EXPECT_EQ(rows[1], "02\tunregistered\t0\t住所録データファイル(No. 2)\tTEBO02.DAT");
     EXPECT_EQ(rows[19], "20\tunregistered\t0\t住所録データファイル(No.20)\tTEBO20.DAT");
 }
 

@@ -20,7 +20,7 @@ void refreshCurrentDataFile(CurrentDataFile& current, const std::string& home,
                             const DataFileList& list) {
     if (current.number < 0 || current.number >= kListEntries) current.number = 0;
     const DataFileEntry& entry = list[static_cast<size_t>(current.number)];
-    current.path = resolveDataPath(home, entry.storedPath());
+    current.path = entryPath(home, current.number, entry);
     current.comment = std::string(entry.comment());
     current.count = CountRecords(current.path);
 }

@@ -8,6 +8,7 @@
 #include "teboutil/atomicfile.h"
 #include "teboutil/fileio.h"
 #include "teboutil/home.h"
+#include "teboutil/profile.h"
 #include "teboutil/sjis.h"
 
 namespace tebo::store {
@@ -129,6 +130,19 @@ bool prepareDataFileList(const std::string& home, DataFileList& list, std::strin
     return readDataFileList(home, list, error);
 }
 
+bool registerCurrentEntry(const std::string& home, DataFileList& list, int current,
+                          std::string* error) {
+    if (current < 0 || current >= kListEntries) current = 0;
+    DataFileEntry& entry = list[static_cast<size_t>(current)];
+    // An entry without a path stays as it is: registered, it would name the home itself.
+    if (entry.isRegistered() || entry.storedPath().empty()) return true;
+    DataFileEntry registered = entry;
+    registered.setState(kListRegistered);
+    if (!writeDataFileEntry(home, current, registered, error)) return false;
+    entry = registered;
+    return true;
+}
+
 bool writeDataFileEntry(const std::string& home, int index, const DataFileEntry& entry,
                         std::string* error) {
     const std::string path = dataFileListPath(home);
@@ -153,8 +167,49 @@ std::string resolveDataPath(const std::string& home, std::string_view storedCp93
     return joinPath(home, native);
 }
 
-std::optional<std::string> storedDataPath(const std::string& home, const std::string& nativePath,
-                                          std::string* error) {
+namespace {
+constexpr const char* kLongPathSection = "ﾃﾞｰﾀﾌｧｲﾙ";
+
+std::string_view fileNameOf(std::string_view cp932Path) {
+    // A trail byte of cp932 is never "/", so the last "/" ends the directory part.
+    const size_t slash = cp932Path.rfind('/');
+    return slash == std::string_view::npos ? cp932Path : cp932Path.substr(slash + 1);
+}
+}  // namespace
+
+std::string longPathKey(int index) { return std::to_string(index + 1); }
+
+std::string readLongPath(const std::string& home, int index) {
+    return profile::readString(settingsFilePath(home), sjis::lit(kLongPathSection),
+                               longPathKey(index), "");
+}
+
+bool writeLongPath(const std::string& home, int index, const std::string& longPath,
+                   std::string* error) {
+    const std::string file = settingsFilePath(home);
+    const std::string section = sjis::lit(kLongPathSection);
+    if (!longPath.empty())
+        return profile::writeString(file, section, longPathKey(index), longPath, error);
+    if (!profile::hasKey(file, section, longPathKey(index))) return true;
+    return profile::deleteKey(file, section, longPathKey(index), error);
+}
+
+std::string entryPathText(const std::string& home, int index, const DataFileEntry& entry) {
+    if (entry.isRegistered()) {
+        std::string longPath = readLongPath(home, index);
+        if (!longPath.empty() && longPath.front() == '/' &&
+            fileNameOf(longPath) == entry.storedPath())
+            return longPath;
+    }
+    return std::string(entry.storedPath());
+}
+
+std::string entryPath(const std::string& home, int index, const DataFileEntry& entry) {
+    return resolveDataPath(home, entryPathText(home, index, entry));
+}
+
+std::optional<StoredDataPath> storedDataPath(const std::string& home, const std::string& nativePath,
+                                             std::string* error) {
     std::string path = nativePath;
     const std::string prefix = home + "/";
     if (path.compare(0, prefix.size(), prefix) == 0) path = path.substr(prefix.size());
@@ -164,12 +219,22 @@ std::optional<std::string> storedDataPath(const std::string& home, const std::st
         if (error) *error = "パスに使えない文字「" + bad + "」が含まれています。";
         return std::nullopt;
     }
-    if (stored->size() > static_cast<size_t>(kListPathWidth)) {
+    if (stored->size() <= static_cast<size_t>(kListPathWidth)) return StoredDataPath{*stored, {}};
+    const std::string_view name = fileNameOf(*stored);
+    if (name.size() > static_cast<size_t>(kListPathWidth)) {
         if (error)
-            *error = "パス「" + path + "」は長すぎます。データファイルのパスは28バイトまでです。";
+            *error = "ファイル名「" + sjis::toUtf8Lossy(name) +
+                     "」は長すぎます。データファイルの名前は28バイトまでです。";
         return std::nullopt;
     }
-    return stored;
+    // The long path names the file wherever it lies; a relative one would depend on the home.
+    std::optional<std::string> longPath = stored;
+    if (stored->front() != '/') longPath = sjis::fromUtf8(joinPath(home, path), &bad);
+    if (!longPath) {
+        if (error) *error = "パスに使えない文字「" + bad + "」が含まれています。";
+        return std::nullopt;
+    }
+    return StoredDataPath{std::string(name), *longPath};
 }
 
 }  // namespace tebo::store

@@ -20,10 +20,10 @@ namespace tebo::store {
 
 const char* const kCannotUnregisterCurrent = "カレントデータファイルの情報は削除できません。";
 
-EntryStatus entryStatus(const std::string& home, const DataFileEntry& entry) {
+EntryStatus entryStatus(const std::string& home, int index, const DataFileEntry& entry) {
     EntryStatus s;
     if (!entry.isRegistered()) return s;
-    s.path = resolveDataPath(home, entry.storedPath());
+    s.path = entryPath(home, index, entry);
     struct stat st {};
     if (::stat(s.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         s.kind = EntryStatus::Missing;
@@ -70,6 +70,21 @@ bool passwordMatches(const DataFileEntry& entry, std::string_view typed) {
     return entry.password() == padded;
 }
 
+namespace {
+// The entry and its long path change together: the long path first, put back when the entry
+// cannot be written, so a failure leaves both as they were.
+bool writeEntryWithLongPath(const std::string& home, int index, const DataFileEntry& entry,
+                            const std::string& longPath, std::string* error) {
+    const std::string before = readLongPath(home, index);
+    if (before != longPath && !writeLongPath(home, index, longPath, error)) return false;
+    if (writeDataFileEntry(home, index, entry, error)) return true;
+    if (before != longPath && !writeLongPath(home, index, before)) {
+        if (error) *error += "設定ファイルのパスも元に戻せませんでした。";
+    }
+    return false;
+}
+}  // namespace
+
 bool changeEntry(const std::string& home, int index, bool isCurrent, const EntryChange& change,
                  std::string* error) {
     DataFileList list;
@@ -90,19 +105,20 @@ bool changeEntry(const std::string& home, int index, bool isCurrent, const Entry
             if (error) *error = "パスワードは4バイトまでです。";
             return false;
         }
-        const std::string native = resolveDataPath(home, *stored);
+        const std::string native = stored->longPath.empty() ? resolveDataPath(home, stored->field)
+                                                            : sjis::toUtf8Lossy(stored->longPath);
         if (!CHECKFILEEXIST(native.c_str()) && !FILECREATE(native.c_str())) {
             if (error) *error = "「" + native + "」を作れません。" + systemErrorText(errno);
             return false;
         }
-        entry.setStoredPath(*stored);
+        entry.setStoredPath(stored->field);
         entry.setState(change.protect ? kListProtected : kListRegistered);
         entry.setPassword(change.protect ? change.password : std::string());
-    } else {
-        // The current data file keeps its path and password, but it is registered by this:
-        // a new home's data file 1 is current while its entry is still unregistered.
-        entry.setState(entry.isProtected() ? kListProtected : kListRegistered);
+        return writeEntryWithLongPath(home, index, entry, stored->longPath, error);
     }
+    // The current data file keeps its path and password, but it is registered by this:
+    // a new home's data file 1 is current while its entry is still unregistered.
+    entry.setState(entry.isProtected() ? kListProtected : kListRegistered);
     return writeDataFileEntry(home, index, entry, error);
 }
 
@@ -117,11 +133,11 @@ bool unregisterEntry(const std::string& home, int index, bool isCurrent, bool er
         if (error) *error = "データファイルの一覧を読めません。";
         return false;
     }
-    const std::string path = resolveDataPath(home, list[static_cast<size_t>(index)].storedPath());
+    const std::string path = entryPath(home, index, list[static_cast<size_t>(index)]);
     DataFileEntry blank;
     blank.setState(kListUnregistered);
     blank.setComment(sjis::lit("※未登録"));
-    if (!writeDataFileEntry(home, index, blank, error)) return false;
+    if (!writeEntryWithLongPath(home, index, blank, {}, error)) return false;
     if (eraseData && CHECKFILEEXIST(path.c_str()) && !FILECREATE(path.c_str())) {
         if (error) *error = "「" + path + "」を空にできません。" + systemErrorText(errno);
         return false;
@@ -129,10 +145,11 @@ bool unregisterEntry(const std::string& home, int index, bool isCurrent, bool er
     return true;
 }
 
-DataFileList reorderedList(const DataFileList& list,
-                           const std::array<int, kListEntries>& positions) {
-    // The entries with a position in the order of their positions, then the others in list
-    // order; so positions with gaps still give each entry exactly one place.
+namespace {
+// The old number of each entry of the new order: the entries with a position in the order of
+// their positions, then the others in list order; so positions with gaps still give each
+// entry exactly one place.
+std::array<int, kListEntries> listOrder(const std::array<int, kListEntries>& positions) {
     std::array<int, kListEntries> order{};
     for (int k = 0; k < kListEntries; ++k) order[static_cast<size_t>(k)] = k;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -140,6 +157,28 @@ DataFileList reorderedList(const DataFileList& list,
         if ((pa > 0) != (pb > 0)) return pa > 0;
         return pa > 0 && pa < pb;
     });
+    return order;
+}
+
+// Writes the long paths of the entries whose value differs from what is kept; on a failure
+// the ones already written are put back.
+bool writeLongPaths(const std::string& home, const std::array<std::string, kListEntries>& kept,
+                    const std::array<std::string, kListEntries>& wanted, std::string* error) {
+    for (int k = 0; k < kListEntries; ++k) {
+        const size_t i = static_cast<size_t>(k);
+        if (kept[i] == wanted[i] || writeLongPath(home, k, wanted[i], error)) continue;
+        for (int j = 0; j < k; ++j)
+            if (kept[static_cast<size_t>(j)] != wanted[static_cast<size_t>(j)])
+                (void)writeLongPath(home, j, kept[static_cast<size_t>(j)]);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+DataFileList reorderedList(const DataFileList& list,
+                           const std::array<int, kListEntries>& positions) {
+    const std::array<int, kListEntries> order = listOrder(positions);
     DataFileList out;
     for (int k = 0; k < kListEntries; ++k)
         out[static_cast<size_t>(k)] = list[static_cast<size_t>(order[static_cast<size_t>(k)])];
@@ -161,7 +200,17 @@ bool writeReorderedList(const std::string& home, const DataFileList& before,
     const DataFileList after = reorderedList(before, positions);
     std::string bytes;
     for (const auto& e : after) bytes.append(e.raw.data(), kListEntrySize);
-    if (!replaceFileAtomically(dataFileListPath(home), bytes, error)) return false;
+    // The long paths move with their entries: written first, put back when the list cannot be.
+    const std::array<int, kListEntries> order = listOrder(positions);
+    std::array<std::string, kListEntries> kept, moved;
+    for (int k = 0; k < kListEntries; ++k) kept[static_cast<size_t>(k)] = readLongPath(home, k);
+    for (int k = 0; k < kListEntries; ++k)
+        moved[static_cast<size_t>(k)] = kept[static_cast<size_t>(order[static_cast<size_t>(k)])];
+    if (!writeLongPaths(home, kept, moved, error)) return false;
+    if (!replaceFileAtomically(dataFileListPath(home), bytes, error)) {
+        (void)writeLongPaths(home, moved, kept, nullptr);
+        return false;
+    }
     const auto& was = before[static_cast<size_t>(current)];
     for (int k = 0; k < kListEntries; ++k)
         if (after[static_cast<size_t>(k)].raw == was.raw) {

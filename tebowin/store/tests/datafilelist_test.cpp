@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -30,6 +31,39 @@ TEST(DataFileList, NewHomeGetsTwentyDefaultsAndEmptyDataFiles) {
     }
     EXPECT_EQ(list[9].comment(), tebo::sjis::lit("住所録データファイル(No.10)"));
     EXPECT_EQ(list[0].comment(), tebo::sjis::lit("住所録データファイル(No. 1)"));
+}
+
+TEST(DataFileList, TheCurrentEntryIsRegisteredAsItStands) {
+    ScratchDir home;
+    DataFileList list;
+    ASSERT_TRUE(prepareDataFileList(home.path(), list));
+    const auto before = list[4].raw;
+    ASSERT_TRUE(registerCurrentEntry(home.path(), list, 4));
+    EXPECT_EQ(list[4].state(), kListRegistered);
+    EXPECT_EQ(list[0].state(), kListUnregistered);
+    EXPECT_TRUE(std::equal(before.begin() + 1, before.end(), list[4].raw.begin() + 1));
+    DataFileList again;
+    ASSERT_TRUE(readDataFileList(home.path(), again));
+    EXPECT_EQ(again[4].raw, list[4].raw);
+    // A number outside the list is data file 1, as the title refresh takes it.
+    ASSERT_TRUE(registerCurrentEntry(home.path(), list, 99));
+    EXPECT_EQ(list[0].state(), kListRegistered);
+
+    // An entry without a path is left alone: registered, it would name the home itself.
+    DataFileEntry blank;
+    blank.setState(kListUnregistered);
+    ASSERT_TRUE(writeDataFileEntry(home.path(), 4, blank));
+    ASSERT_TRUE(readDataFileList(home.path(), list));
+    ASSERT_TRUE(registerCurrentEntry(home.path(), list, 4));
+    EXPECT_EQ(list[4].state(), kListUnregistered);
+
+    // A failed write leaves the list as it was, in memory too.
+    ASSERT_TRUE(prepareDataFileList(home.path(), list));
+    tebo::test::FailCalls fault(tebo::faults::Op::Write, "TEBO@LST.DAT");
+    std::string error;
+    EXPECT_FALSE(registerCurrentEntry(home.path(), list, 7, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(list[7].state(), kListUnregistered);
 }
 
 TEST(DataFileList, WrongSizeIsRebuiltKeepingPasswordBytes) {
@@ -80,12 +114,30 @@ TEST(DataFileList, StoredPathsNameFiles) {
     for (const auto& c : cases) EXPECT_EQ(resolveDataPath(home, c.stored), c.native) << c.stored;
 }
 
-TEST(DataFileList, PathsAreStoredRelativeToTheHomeAndMustFit) {
+TEST(DataFileList, PathsAreStoredRelativeToTheHomeOrAsLongPaths) {
     const std::string home = "/home/u/tebo";
-    EXPECT_EQ(storedDataPath(home, home + "/TEBO01.DAT"), "TEBO01.DAT");
-    EXPECT_EQ(storedDataPath(home, "/data/A.DAT"), "/data/A.DAT");
+    const std::string deep = "/home/u/Documents/addresses/family/2026/TEBO01.DAT";
+    const struct {
+        std::string native, field, longPath;
+    } cases[] = {
+        {home + "/TEBO01.DAT", "TEBO01.DAT", ""},
+        {"/data/A.DAT", "/data/A.DAT", ""},
+        {deep, "TEBO01.DAT", deep},
+        // Inside the home but too long for the field: the long path is absolute.
+        {home + "/a/rather/deep/folder/inside/X.DAT", "X.DAT",
+         home + "/a/rather/deep/folder/inside/X.DAT"},
+        {"/data/" + std::string(18, 'n') + ".DAT", "/data/" + std::string(18, 'n') + ".DAT", ""},
+        {"/data/\xE8\xA1\xA8/" + std::string(24, 'n') + ".DAT", std::string(24, 'n') + ".DAT",
+         "/data/\x95\x5C/" + std::string(24, 'n') + ".DAT"},
+    };
+    for (const auto& c : cases) {
+        const auto stored = storedDataPath(home, c.native);
+        ASSERT_TRUE(stored) << c.native;
+        EXPECT_EQ(stored->field, c.field) << c.native;
+        EXPECT_EQ(stored->longPath, c.longPath) << c.native;
+    }
     std::string error;
-    EXPECT_FALSE(storedDataPath(home, "/a/very/long/path/that/does/not/fit.DAT", &error));
+    EXPECT_FALSE(storedDataPath(home, "/data/" + std::string(25, 'n') + ".DAT", &error));
     EXPECT_NE(error.find("28"), std::string::npos);
     EXPECT_FALSE(storedDataPath(home, "/data/\xF0\x9F\x98\x80.DAT", &error));
     DataFileEntry e;
@@ -209,4 +261,43 @@ TEST(DataFileList, ErrorAtEveryOperationOfTheListRewrites) {
         EXPECT_GT(loop.reportedFailures, 0) << c.name;
         for (const auto& p : loop.problems) ADD_FAILURE() << c.name << ": " << p;
     }
+}
+
+// A long path is kept by entry number and used while its file name is the entry's field: it
+// moves with its entry when the list is reordered and goes when the entry is unregistered.
+TEST(DataFileList, LongPathsFollowTheirEntries) {
+    ScratchDir home, elsewhere;
+    const std::string dir = elsewhere.file("a/folder/deeper/than/the/field");
+    std::filesystem::create_directories(dir);
+    const std::string longFile = dir + "/LONG.DAT";
+    DataFileList list;
+    ASSERT_TRUE(prepareDataFileList(home.path(), list));
+    EntryChange change;
+    change.comment = "long";
+    change.path = longFile;
+    ASSERT_TRUE(changeEntry(home.path(), 3, false, change, nullptr));
+    ASSERT_TRUE(readDataFileList(home.path(), list));
+    EXPECT_EQ(list[3].storedPath(), "LONG.DAT");
+    EXPECT_EQ(readLongPath(home.path(), 3), longFile);
+    EXPECT_TRUE(tebo::test::exists(longFile));
+    EXPECT_EQ(entryPath(home.path(), 3, list[3]), longFile);
+    EXPECT_EQ(entryStatus(home.path(), 3, list[3]).kind, EntryStatus::Present);
+    // Another entry's number does not take it, nor an entry whose field names another file.
+    EXPECT_EQ(entryPath(home.path(), 2, list[3]), home.file("LONG.DAT"));
+    DataFileEntry other = list[3];
+    other.setStoredPath("OTHER.DAT");
+    EXPECT_EQ(entryPath(home.path(), 3, other), home.file("OTHER.DAT"));
+
+    std::array<int, kListEntries> positions{};
+    positions[3] = 1;
+    int16_t current = 0;
+    ASSERT_TRUE(writeReorderedList(home.path(), list, positions, current, nullptr));
+    EXPECT_EQ(current, 1);
+    ASSERT_TRUE(readDataFileList(home.path(), list));
+    EXPECT_EQ(entryPath(home.path(), 0, list[0]), longFile);
+    EXPECT_EQ(readLongPath(home.path(), 3), "");
+
+    ASSERT_TRUE(unregisterEntry(home.path(), 0, false, false, nullptr));
+    EXPECT_EQ(readLongPath(home.path(), 0), "");
+    EXPECT_TRUE(tebo::test::exists(longFile));
 }

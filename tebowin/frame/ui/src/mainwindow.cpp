@@ -174,6 +174,8 @@ bool MainWindow::startUp() {
     // 3. The settings record, the directories and the display settings.
     if (!base::LoadSettings(home, m_settings, m_current.number, &error))
         ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");
+    if (!store::registerCurrentEntry(home, m_list, m_current.number, &error))
+        ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");
     // 4. The category comments, their file made ready.
     if (!base::prepareCategoryFile(home, m_comments, &error))
         ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");

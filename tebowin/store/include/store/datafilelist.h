@@ -49,6 +49,14 @@ std::string dataFileListPath(const std::string& home);
 // cannot be made or read; a list that cannot be opened or read is never rebuilt.
 bool prepareDataFileList(const std::string& home, DataFileList& list, std::string* error = nullptr);
 
+// The file that holds the user's records is always a registered entry: when the current data
+// file's entry (current outside 0 to 19 counts as 0) is unregistered and names a file, it is
+// registered in list and in the file, its comment, path and password bytes kept. A new home's
+// data file 1 is current before the user ever opened its entry. False with a message when the
+// entry cannot be written (list then unchanged).
+[[nodiscard]] bool registerCurrentEntry(const std::string& home, DataFileList& list, int current,
+                                        std::string* error = nullptr);
+
 // Reads the 20 entries of a list file that is already ready; false with the reason otherwise.
 [[nodiscard]] bool readDataFileList(const std::string& home, DataFileList& list,
                                     std::string* error = nullptr);
@@ -61,10 +69,31 @@ bool writeDataFileEntry(const std::string& home, int index, const DataFileEntry&
 // and an old drive-letter path whose file does not exist as its file name in the home.
 std::string resolveDataPath(const std::string& home, std::string_view storedCp932);
 
-// The stored form of a native path: relative when inside the home directory. nullopt with a
-// message when it has no cp932 form or does not fit the 28-byte field.
-std::optional<std::string> storedDataPath(const std::string& home, const std::string& nativePath,
-                                          std::string* error = nullptr);
+// A path longer than the 28-byte field is kept in section "ﾃﾞｰﾀﾌｧｲﾙ" of TEBOWIN.INI under
+// the entry's number ("1" to "20"), cp932; the field then holds the file's name, so the list
+// keeps its format. The long path is used while its file name is the field's.
+std::string longPathKey(int index);
+
+// The native path of entry index: its long path when one is kept for it, else the field's.
+std::string entryPath(const std::string& home, int index, const DataFileEntry& entry);
+// The path as the user sees it, cp932: the long path when one is kept, else the field.
+std::string entryPathText(const std::string& home, int index, const DataFileEntry& entry);
+
+// What is stored for a native path: the field (relative when inside the home directory, the
+// file name when the path is longer than the field) and the long path (empty when the field
+// says it all). nullopt with a message when it has no cp932 form or its file name does not fit.
+struct StoredDataPath {
+    std::string field;     // cp932, at most 28 bytes
+    std::string longPath;  // cp932, absolute
+};
+std::optional<StoredDataPath> storedDataPath(const std::string& home, const std::string& nativePath,
+                                             std::string* error = nullptr);
+
+// Keeps (or, when empty, removes) the long path of entry index in the settings file.
+[[nodiscard]] bool writeLongPath(const std::string& home, int index, const std::string& longPath,
+                                 std::string* error = nullptr);
+// The long path kept for entry index, cp932; empty when there is none.
+std::string readLongPath(const std::string& home, int index);
 
 // The default comment "住所録データファイル(No.%2d)" and path "TEBO%02d.DAT" of entry index.
 std::string defaultComment(int index);

@@ -25,7 +25,7 @@ struct EntryStatus {
 };
 
 // Reads what entry stands for without creating anything.
-EntryStatus entryStatus(const std::string& home, const DataFileEntry& entry);
+EntryStatus entryStatus(const std::string& home, int index, const DataFileEntry& entry);
 
 // The row of the list dialogs, cp932, laid out in byte cells:
 // "%-2s%-40s%5d件 %4d.%02d.%02d %02d:%02d %-4s" for a present file ("★" on the current one,
@@ -46,8 +46,9 @@ struct EntryChange {
 
 // Registers or changes entry index. The current data file keeps its path and password: its
 // comment changes and, when it was unregistered, it becomes registered. A missing file is created
-// empty. False with a message (UTF-8) when the path is empty, does not fit the list, or the
-// password is too long.
+// empty. A path longer than the list's field is kept as the entry's long path (datafilelist.h).
+// False with a message (UTF-8) when the path is empty, its file name does not fit the list, or
+// the password is too long.
 bool changeEntry(const std::string& home, int index, bool isCurrent, const EntryChange& change,
                  std::string* error);
 
@@ -55,7 +56,8 @@ bool changeEntry(const std::string& home, int index, bool isCurrent, const Entry
 extern const char* const kCannotUnregisterCurrent;
 
 // Unregisters entry index (state 0xFF, comment "※未登録", the rest zero); with eraseData the
-// data file is also emptied (it stays, with length 0). The current data file is refused.
+// data file is also emptied (it stays, with length 0); its long path is removed. The current
+// data file is refused.
 bool unregisterEntry(const std::string& home, int index, bool isCurrent, bool eraseData,
                      std::string* error);
 

@@ -134,7 +134,7 @@ void MoveCopyDialog::run() {
     if (!readDataFileList(m_home, list)) return;
     const DataFileEntry& entry = list[static_cast<size_t>(destination)];
     request.from = m_path;
-    request.to = resolveDataPath(m_home, entry.storedPath());
+    request.to = entryPath(m_home, destination, entry);
     if (destination == m_number || sameFile(request.from, request.to)) {
         ui::messages().warn(this, kCarryIntoItself, windowTitle());
         return;
@@ -326,7 +326,7 @@ void MergeDialog::fill() {
         if (readDataFileList(m_home, list)) {
             for (int k = 0; k < kListEntries; ++k) {
                 const DataFileEntry& e = list[static_cast<size_t>(k)];
-                const EntryStatus s = entryStatus(m_home, e);
+                const EntryStatus s = entryStatus(m_home, k, e);
                 if (s.kind != EntryStatus::Present || s.count < 1 || s.isProtected) continue;
                 m_candidates.push_back(k);
                 m_counts.push_back(s.count);
@@ -383,7 +383,8 @@ void MergeDialog::run() {
     }
     DataFileList list;
     if (!readDataFileList(m_home, list)) return;
-    const EntryStatus target = entryStatus(m_home, list[static_cast<size_t>(destination)]);
+    const EntryStatus target =
+        entryStatus(m_home, destination, list[static_cast<size_t>(destination)]);
 
     MergeProgressBox box(this, settingsFile());
     box.setWindowModality(Qt::WindowModal);

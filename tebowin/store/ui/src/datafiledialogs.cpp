@@ -191,7 +191,7 @@ EntryChangeDialog::EntryChangeDialog(QWidget* parent, const std::string& home, i
 
     m_storedComment = std::string(entry.comment());
     m_comment->setText(sjis::toQString(m_storedComment));
-    m_path->setText(sjis::toQString(entry.storedPath()));
+    m_path->setText(sjis::toQString(entryPathText(home, index, entry)));
     const std::string_view password = entry.password();
     m_password->setText(sjis::toQString(password.substr(0, password.find('\0'))));
     m_protect->setChecked(entry.isProtected());
@@ -273,7 +273,7 @@ UnregisterDialog::UnregisterDialog(QWidget* parent, const std::string& home, int
     DataFileList list;
     if (!readDataFileList(home, list)) list = DataFileList{};
     const DataFileEntry& entry = list[static_cast<size_t>(index)];
-    const EntryStatus status = entryStatus(home, entry);
+    const EntryStatus status = entryStatus(home, index, entry);
 
     m_comment = parts::text(this, entryNumberLine(index, entry.comment()), 1004);
     m_changed = parts::text(this, changedLine(status), 1524);
@@ -342,18 +342,17 @@ DataFileInfoDialog::DataFileInfoDialog(QWidget* parent, const std::string& home,
     DataFileList list;
     if (!readDataFileList(home, list)) list = DataFileList{};
     const DataFileEntry& entry = list[static_cast<size_t>(currentNumber)];
-    const EntryStatus status = entryStatus(home, entry);
+    const EntryStatus status = entryStatus(home, currentNumber, entry);
     m_comment = parts::text(this, entryNumberLine(currentNumber, entry.comment()), 1004);
     // A protected file does not show where it lies.
-    m_path =
-        entry.isProtected()
-            ? parts::text(this, "保護あり", 1006)
-            : parts::text(this, QString::fromStdString(resolveDataPath(home, entry.storedPath())),
-                          1003);
+    m_path = entry.isProtected()
+                 ? parts::text(this, "保護あり", 1006)
+                 : parts::text(this, QString::fromStdString(entryPath(home, currentNumber, entry)),
+                               1003);
     m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_count = parts::text(this, QString("%1件").arg(status.count), 1005);
     m_changed = parts::text(this, changedLine(status), 1524);
-    const std::string dataPath = resolveDataPath(home, entry.storedPath());
+    const std::string dataPath = entryPath(home, currentNumber, entry);
     m_dataSpace =
         parts::text(this, QString::fromStdString(freeSpaceLine("データ", dataPath)), 1541);
     m_workSpace = parts::text(
@@ -416,8 +415,10 @@ void OrderDialog::fill() {
     m_counter = 0;
     m_list->clear();
     if (!readList(this, m_home, m_entries)) return;
-    for (const DataFileEntry& e : m_entries)
-        m_list->addItem(sjis::toQString(orderRow(entryStatus(m_home, e), e, 0)));
+    for (int k = 0; k < kListEntries; ++k) {
+        const DataFileEntry& e = m_entries[static_cast<size_t>(k)];
+        m_list->addItem(sjis::toQString(orderRow(entryStatus(m_home, k, e), e, 0)));
+    }
 }
 
 void OrderDialog::rowClicked(QListWidgetItem* item) {
@@ -434,7 +435,7 @@ void OrderDialog::rowClicked(QListWidgetItem* item) {
         return;
     }
     const DataFileEntry& e = m_entries[static_cast<size_t>(k)];
-    item->setText(sjis::toQString(orderRow(entryStatus(m_home, e), e, position)));
+    item->setText(sjis::toQString(orderRow(entryStatus(m_home, k, e), e, position)));
 }
 
 void OrderDialog::run() {
@@ -469,8 +470,8 @@ void DataFileRows::fill(int currentNumber, int select) {
     if (!readList(m_list->window(), m_home, m_entries)) return;
     for (int k = 0; k < kListEntries; ++k) {
         const DataFileEntry& e = m_entries[static_cast<size_t>(k)];
-        DIALOGLB_ADDSTRING(*m_box,
-                           sjis::toQString(listRow(entryStatus(m_home, e), e, k == currentNumber)));
+        DIALOGLB_ADDSTRING(
+            *m_box, sjis::toQString(listRow(entryStatus(m_home, k, e), e, k == currentNumber)));
     }
     DIALOGLB_SETCURSEL(*m_box, select);
 }

@@ -41,8 +41,7 @@ int entryOf(const std::string& home, const std::string& path) {
     if (!readDataFileList(home, list)) return -1;
     for (int k = 0; k < kListEntries; ++k) {
         const DataFileEntry& entry = list[static_cast<size_t>(k)];
-        if (entry.isRegistered() && sameFile(resolveDataPath(home, entry.storedPath()), path))
-            return k;
+        if (entry.isRegistered() && sameFile(entryPath(home, k, entry), path)) return k;
     }
     return -1;
 }

@@ -189,14 +189,28 @@ class DataFileDialogsTest : public QObject {
         QCOMPARE(CheckPassword(nullptr, home.path(), 0), 1);
     }
 
-    void aPathThatDoesNotFitIsRefused() {
+    void aLongPathIsRegisteredAndAFileNameThatDoesNotFitIsRefused() {
         Home home;
         home.prepare();
         home.registerFile(2, {});
+        tebo::test::ScratchDir elsewhere;
+        const QString longPath = QString::fromStdString(elsewhere.file("LONG.DAT"));
+        QVERIFY(longPath.size() > 28);
+        {
+            EntryChangeDialog d(nullptr, home.path(), 1, false);
+            d.pathEdit()->setText(longPath);
+            d.okButton()->click();
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(home.entry(1).storedPath(), std::string_view("LONG.DAT"));
+        QVERIFY(tebo::test::exists(longPath.toStdString()));
+        EntryChangeDialog shown(nullptr, home.path(), 1, false);
+        QCOMPARE(shown.pathEdit()->text(), longPath);
+
         const DataFileEntry before = home.entry(1);
         EntryChangeDialog d(nullptr, home.path(), 1, false);
         RecordingMessages messages;
-        d.pathEdit()->setText("/a/path/that/is/clearly/longer/than/the/field.DAT");
+        d.pathEdit()->setText("/data/a_file_name_longer_than_the_field.DAT");
         d.okButton()->click();
         QVERIFY(d.result() != QDialog::Accepted);
         QCOMPARE(messages.shown.size(), 1u);
