@@ -27,10 +27,11 @@ uint32_t FlatText::setUserValue(uint32_t value) {
     return old;
 }
 
-QSize FlatText::sizeHint() const {
-    const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(m_text) + 2 * kInset + 4, fm.height() + 4};
+int FlatText::widthFor(const QString& text) const {
+    return QFontMetrics(font()).horizontalAdvance(text) + 2 * kInset + 4;
 }
+
+QSize FlatText::sizeHint() const { return {widthFor(m_text), QFontMetrics(font()).height() + 4}; }
 
 void FlatText::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -62,7 +62,7 @@ TEST(SettingsRecord, NewHomeGivesTheDefaults) {
     EXPECT_EQ(s.deleteConfirmOff, 0);
     EXPECT_EQ(s.display.underlineOff, 0);
     EXPECT_EQ(s.display.fontFace, sjis::lit("ＭＳ ゴシック"));
-    EXPECT_EQ(s.display.fontSize, 10);
+    EXPECT_EQ(s.display.fontSize, 16);
     EXPECT_EQ(s.display.background, makeRgb(192, 192, 192));
     EXPECT_EQ(s.display.label, makeRgb(0, 0, 0));
     EXPECT_EQ(s.display.data, makeRgb(0, 0, 128));
@@ -230,7 +230,7 @@ TEST(SettingsRecord, UnwritableRecordStillGivesItsValues) {
     EXPECT_FALSE(LoadSettings(home.path(), s, current, &error));
     EXPECT_NE(error.find("TEBO@CFG.DAT"), std::string::npos) << error;
     EXPECT_EQ(current, 0);
-    EXPECT_EQ(s.display.fontSize, 10);
+    EXPECT_EQ(s.display.fontSize, 16);
     EXPECT_EQ(s.workDirectory, home.path());
     EXPECT_FALSE(SaveSettings(home.path(), 0, s, 0, &error));
 }

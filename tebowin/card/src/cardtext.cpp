@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <limits>
 
 #include "card/postcardbook.h"
 #include "store/datafile.h"
@@ -138,6 +139,18 @@ CardItemText itemPlace(const LayoutItem& entry) {
     return t;
 }
 
+std::string pageText(int page, int count) {
+    return count > 0 ? "Page:" + std::to_string(page + 1) + "/" + std::to_string(count)
+                     : std::string("No Data");
+}
+
+std::string longestPageText() {
+    const int most = std::numeric_limits<int16_t>::max();
+    return pageText(most - 1, most);
+}
+
+std::string memoMark() { return sjis::lit("メモ"); }
+
 CardTexts composeCard(const LayoutMemory& layout, const store::Record* record, int page, int count,
                       const base::CategoryComments& comments, const ClockReading& today) {
     CardTexts card;
@@ -191,9 +204,8 @@ CardTexts composeCard(const LayoutMemory& layout, const store::Record* record, i
         }
         card.items.push_back(std::move(t));
     }
-    card.page = count > 0 ? "Page:" + std::to_string(page + 1) + "/" + std::to_string(count)
-                          : std::string("No Data");
-    if (record->byte(store::offset::kMemoFlag) == 1) card.memo = sjis::lit("メモ");
+    card.page = pageText(page, count);
+    if (record->byte(store::offset::kMemoFlag) == 1) card.memo = memoMark();
     return card;
 }
 

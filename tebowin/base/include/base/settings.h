@@ -49,9 +49,11 @@ inline constexpr SettingDef kSortKey = intSetting(kMain, "ソートキー", 0);
 inline constexpr SettingDef kNoticesShown = textSetting(kMain, "お知らせ", "");
 inline constexpr SettingDef kResourceLimits = intSetting(kMain, "ResourceLimits", 60);
 
-// The card font and colours; read and written together as DisplaySettings.
+// The card font and colours; read and written together as DisplaySettings. The size counts
+// the screen's device-independent pixels: 16 reads as 12 points at 96 dpi, and a screen with a
+// device pixel ratio of 2 draws it 32 pixels high. A size in the file is used as it stands.
 inline constexpr SettingDef kCardFontFace = textSetting(kMain, "フォント名", "ＭＳ ゴシック", 64);
-inline constexpr SettingDef kCardFontSize = intSetting(kMain, "ポイント数", 10);
+inline constexpr SettingDef kCardFontSize = intSetting(kMain, "ポイント数", 16);
 inline constexpr SettingDef kBackgroundRed = intSetting(kMain, "バック色Ｒ", 192);
 inline constexpr SettingDef kBackgroundGreen = intSetting(kMain, "バック色Ｇ", 192);
 inline constexpr SettingDef kBackgroundBlue = intSetting(kMain, "バック色Ｂ", 192);
@@ -139,7 +141,7 @@ constexpr int evenFontSize(int size) { return size - (size & 1); }
 // The display settings of the card. The underline flag comes from the settings record.
 struct DisplaySettings {
     std::string fontFace;  // cp932, at most 64 bytes, as stored ("ＭＳ ゴシック")
-    int fontSize = 10;     // character height in pixels, even
+    int fontSize = 16;     // character height in pixels, even
     Rgb background = makeRgb(192, 192, 192);
     Rgb label = makeRgb(0, 0, 0);
     Rgb data = makeRgb(0, 0, 128);

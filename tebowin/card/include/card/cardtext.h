@@ -73,6 +73,13 @@ struct CardTexts {
     std::string status;  // the message field: the read error, the birthday notice or empty
 };
 
+// The page field's text of page (from 0) of count records: "Page:%d/%d", "No Data" without
+// records; and the longest it can be, "Page:32767/32767", which the field is made wide for.
+std::string pageText(int page, int count);
+std::string longestPageText();
+// The memo mark of a record with a memo, cp932: "メモ".
+std::string memoMark();
+
 // The card of a record at page (from 0) of count records; record nullptr when it could not
 // be read, which shows the read error, "No Data" and empty items.
 CardTexts composeCard(const LayoutMemory& layout, const store::Record* record, int page, int count,

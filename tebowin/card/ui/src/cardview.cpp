@@ -143,7 +143,16 @@ void CardView::ApplyDisplaySettings(const CardLook& look) {
         controls::ITVSETCOLOR(*view, look.background, look.label, look.data);
         view->setFont(look.font);
     }
+    updateGeometry();
     update();
+}
+
+QSize CardView::sizeHint() const {
+    QRect extent;
+    for (const auto& [number, view] : m_items) extent |= view->geometry();
+    const QFontMetrics metrics(m_look.font);
+    return QSize(extent.right() + 1 + metrics.horizontalAdvance(QLatin1Char('M')),
+                 extent.bottom() + 1 + metrics.height());
 }
 
 void CardView::SetItemCommand(int number, int command) {

@@ -10,12 +10,14 @@
 
 #include <cstdio>
 
+#include "card/cardtext.h"
 #include "frame/barconfig.h"
 #include "frame/ui/barsettings.h"
 #include "frame/ui/buttonimages.h"
 #include "teboutil/clock.h"
 #include "teboutil/controls/flattext.h"
 #include "teboutil/controls/transparent.h"
+#include "teboutil/sjis.h"
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messagebox.h"
 
@@ -34,8 +36,17 @@ constexpr int kMemoLeft = 76, kMemoWidth = 20;
 constexpr int kMessageLeft = 98, kRightMargin = 2;
 // The border above and below the buttons' band, in pixels.
 constexpr int kBorder = 1;
+constexpr int kFieldGap = 2;
 
 QString helpLine(int command) { return ui::stringTable().text(command).value_or(QString()); }
+
+// The date and time a right press shows.
+QString clockText(const ClockReading& t) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%4d年%2d月%2d日  %2d時%2d分", t.year, t.month, t.day,
+                  t.hour, t.minute);
+    return QString::fromUtf8(buffer);
+}
 
 }  // namespace
 
@@ -148,8 +159,14 @@ int ControlBar::room() const {
 }
 
 QSize ControlBar::sizeHint() const {
+    // The template's size, wider when the fields moved right would leave the message field too
+    // narrow for the date and time.
     const QRect r = ui::dialogUnitsToPixels(font(), QRect(0, 0, 264, kBarHeight));
-    return r.size();
+    const int margin = ui::dialogUnitsToPixels(font(), QRect(0, 0, kRightMargin, 0)).width();
+    const int clock = m_message->geometry().left() +
+                      m_message->widthFor(clockText(ClockReading{2026, 12, 31, 23, 59, 0, 0})) +
+                      margin + 1;
+    return {std::max(r.width(), clock), r.height()};
 }
 
 void ControlBar::createButtons() {
@@ -216,10 +233,21 @@ void ControlBar::placeFields() {
         return ui::dialogUnitsToPixels(f, QRect(x, y, w, h));
     };
     if (m_settings) m_settings->setGeometry(du(kStarLeft, kFieldTop, kStarWidth, kFieldHeight));
-    m_page->setGeometry(du(kPageLeft, kFieldTop, kPageWidth, kFieldHeight));
-    m_memo->setGeometry(du(kMemoLeft, kFieldTop, kMemoWidth, kFieldHeight));
+    // The page and memo fields keep their template places and widths, widened when their
+    // longest text would not fit ("Page:32767/32767" in a large dialog font); the fields after a
+    // widened one move along, the template's gap of two units between them.
+    const int gap = du(0, 0, kFieldGap, 0).width();
+    QRect page = du(kPageLeft, kFieldTop, kPageWidth, kFieldHeight);
+    page.setWidth(
+        std::max(page.width(), m_page->widthFor(sjis::toQString(card::longestPageText()))));
+    QRect memo = du(kMemoLeft, kFieldTop, kMemoWidth, kFieldHeight);
+    memo.moveLeft(std::max(memo.left(), page.right() + 1 + gap));
+    memo.setWidth(std::max(memo.width(), m_memo->widthFor(sjis::toQString(card::memoMark()))));
+    m_page->setGeometry(page);
+    m_memo->setGeometry(memo);
     // The message field reaches to the right edge less two dialog units.
     QRect message = du(kMessageLeft, kFieldTop, 164, kFieldHeight);
+    message.moveLeft(std::max(message.left(), memo.right() + 1 + gap));
     const int right = width() - du(0, 0, kRightMargin, 0).width();
     message.setRight(std::max(message.left() + 1, right - 1));
     m_message->setGeometry(message);
@@ -234,12 +262,6 @@ void ControlBar::paintEvent(QPaintEvent*) {
     p.drawLine(0, 1, width(), 1);
 }
 
-void ControlBar::showNow() {
-    const ClockReading t = now();
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%4d年%2d月%2d日  %2d時%2d分", t.year, t.month, t.day,
-                  t.hour, t.minute);
-    setMessage(QString::fromUtf8(buffer));
-}
+void ControlBar::showNow() { setMessage(clockText(now())); }
 
 }  // namespace tebo::frame

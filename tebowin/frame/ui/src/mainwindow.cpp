@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
 
@@ -65,6 +66,17 @@ class ClientArea : public QWidget {
     explicit ClientArea(MainWindow* window) : QWidget(window), m_window(window) {
         setAutoFillBackground(true);
         setBackgroundRole(QPalette::Mid);  // the application workspace
+        m_cardArea = new QScrollArea(this);
+        m_cardArea->setFrameShape(QFrame::NoFrame);
+        m_cardArea->setWidgetResizable(true);
+        m_cardArea->hide();
+    }
+    // The card fills the area and scrolls when it is larger than the window; the area is
+    // shown and hidden with the card, so the empty-state picture shows while no card does.
+    void holdCard(card::CardView* card) {
+        m_cardArea->setWidget(card);
+        card->installEventFilter(this);
+        m_cardArea->setVisible(!card->isHidden());
     }
     void place() {
         ControlBar* bar = m_window->controlBar();
@@ -74,8 +86,7 @@ class ClientArea : public QWidget {
             bar->setGeometry(0, height() - h, width(), h);
             cardHeight -= h;
         }
-        if (card::CardView* card = m_window->cardView())
-            card->setGeometry(0, 0, width(), cardHeight);
+        m_cardArea->setGeometry(0, 0, width(), cardHeight);
     }
     void setNoDataFont(const QFont& font) {
         m_font = font;
@@ -83,6 +94,11 @@ class ClientArea : public QWidget {
     }
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShowToParent) m_cardArea->show();
+        if (event->type() == QEvent::HideToParent) m_cardArea->hide();
+        return QWidget::eventFilter(watched, event);
+    }
     void resizeEvent(QResizeEvent*) override { place(); }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
@@ -115,6 +131,7 @@ class ClientArea : public QWidget {
   private:
     MainWindow* m_window;
     QFont m_font;
+    QScrollArea* m_cardArea = nullptr;
 };
 
 MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
@@ -208,6 +225,7 @@ bool MainWindow::startUp() {
         const int item = card::kFirstItem + i;
         m_card->SetItemCommand(item, card::itemCommandSetting(home, item));
     }
+    m_client->holdCard(m_card);
     m_card->setVisible(m_current.count > 0);
     m_client->setNoDataFont(card::cardFont(m_settings.display));
     m_client->place();

@@ -55,6 +55,28 @@ class ControlBarTest : public QObject {
         QVERIFY(message.right() < 800 && message.right() > 780);
         QVERIFY(page.bottom() < bar.height());
     }
+
+    // Each field holds its longest text whole in any dialog font: the page of the last of
+    // 32767 records, the memo mark, and at the bar's own width the date and time.
+    void everyFieldIsWideEnoughForItsLongestText() {
+        for (const int pixels : {9, 12, 16, 24, 32}) {
+            QFont font(QStringLiteral("IPAGothic"));
+            font.setPixelSize(pixels);
+            frame::ControlBar bar(font);
+            bar.resize(bar.sizeHint());
+            bar.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&bar));
+            const auto* page = bar.field(frame::ControlBar::kPageField);
+            const auto* memo = bar.field(frame::ControlBar::kMemoField);
+            const auto* message = bar.field(frame::ControlBar::kMessageField);
+            QVERIFY2(page->width() >= page->widthFor("Page:32767/32767"),
+                     qPrintable(QString::number(pixels)));
+            QVERIFY(memo->width() >= memo->widthFor("メモ"));
+            QVERIFY(page->geometry().right() < memo->geometry().left());
+            QVERIFY(memo->geometry().right() < message->geometry().left());
+            QVERIFY(message->width() >= message->widthFor("2026年12月31日  23時59分"));
+        }
+    }
 };
 
 QTEST_MAIN(ControlBarTest)

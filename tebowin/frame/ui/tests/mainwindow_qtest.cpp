@@ -13,6 +13,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -160,15 +162,27 @@ class MainWindowTest : public QObject {
         emit window.menuAction(cmd::Exit)->hovered();
         QCOMPARE(bar->message(), u("TEBO/Winを終了します。"));
 
-        // Without the control bar the card takes the whole client height at once.
+        // Without the control bar the card's area takes the whole client height at once.
+        auto* area = qobject_cast<QScrollArea*>(window.cardView()->parentWidget()->parentWidget());
+        QVERIFY(area);
         window.runCommand(cmd::ToggleControlBar);
         QVERIFY(!bar->isVisible());
-        QCOMPARE(window.cardView()->height(), window.centralWidget()->height());
+        QCOMPARE(area->height(), window.centralWidget()->height());
         window.prepareMenus();
         QVERIFY(!window.menuAction(cmd::ButtonSettings)->isEnabled());
         window.runCommand(cmd::ToggleControlBar);
         QVERIFY(bar->isVisible());
-        QCOMPARE(window.cardView()->height() + bar->height(), window.centralWidget()->height());
+        QCOMPARE(area->height() + bar->height(), window.centralWidget()->height());
+        // A card larger than the window scrolls; one that fits fills the area.
+        window.resize(300, 200);
+        QCoreApplication::processEvents();
+        QVERIFY(area->horizontalScrollBar()->maximum() > 0);
+        QVERIFY(area->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(window.cardView()->size(), window.cardView()->sizeHint());
+        window.resize(1900, 1000);
+        QCoreApplication::processEvents();
+        QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(window.cardView()->size(), area->viewport()->size());
 
         // The exit without its question saves the state and closes.
         window.move(40, 30);

@@ -36,6 +36,8 @@ class FlatText : public QWidget {
     // Sets the text and repaints the inside at once.
     void setText(const QString& text);
     QString text() const { return m_text; }
+    // The width that shows text whole, frame and insets included.
+    int widthFor(const QString& text) const;
 
     int style() const { return m_style; }
 

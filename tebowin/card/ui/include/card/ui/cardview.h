@@ -76,6 +76,11 @@ class CardView : public QWidget {
     controls::ItemView* item(int number) const;
     const CardLook& look() const { return m_look; }
 
+    // The size the items take, with a margin of one character at the right and the bottom:
+    // a window smaller than this scrolls the card.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
   signals:
     void mouse(tebo::card::CardView::Mouse action, Qt::KeyboardModifiers modifiers);
     // An item command, or an item notification the owner may ignore (its control number).
