@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Sorting and searching from the command line, with the answers the dialogs give.
+#include <algorithm>
 #include <cstdio>
 
 #include "base/settings.h"
@@ -50,10 +51,14 @@ int sort(Context& c) {
     fail(error);
 }
 
-// tebo search FILE TEXT [--all | --down INDEX | --up INDEX]: the matching indexes, one a line,
-// in the order the result list shows them.
+// tebo search FILE TEXT [--all | --down INDEX | --up INDEX] [--fold]: the matching indexes, one
+// a line, in the order the result list shows them; --fold as the dialog's
+// "かな・カナ・半角を区別しない".
 int search(Context& c) {
     if (c.args.size() < 2) usage("FILE と TEXT が要ります");
+    const auto foldAt = std::find(c.args.begin() + 2, c.args.end(), "--fold");
+    const SearchMatch match = foldAt != c.args.end() ? SearchMatch::Folded : SearchMatch::Bytes;
+    if (foldAt != c.args.end()) c.args.erase(foldAt);
     SearchRange range = SearchRange::All;
     int current = 0;
     if (c.args.size() > 2) {
@@ -73,7 +78,7 @@ int search(Context& c) {
     if (text->size() > static_cast<size_t>(kSearchTextMax))
         usage("TEXT はシフトJISで" + std::to_string(kSearchTextMax) + "バイトまでです");
     const std::string path = c.dataFile(c.args[0]);
-    const auto hits = searchDataFile(path, *text, range, current);
+    const auto hits = searchDataFile(path, *text, range, current, match);
     if (!hits) fail("「" + path + "」を開けません");
     for (const auto& h : *hits) std::printf("%d\n", h.index);
     return kOk;
@@ -96,8 +101,10 @@ int step(Context& c) {
 const Registrar registrar{
     {"sort", "sort FILE [--key K]",
      "sorts the file by key 0 to 4 (default: the settings' sort key)", sort},
-    {"search", "search FILE TEXT [--all | --down INDEX | --up INDEX]",
-     "prints the indexes of the records holding TEXT, as the search dialog lists them", search},
+    {"search", "search FILE TEXT [--all | --down INDEX | --up INDEX] [--fold]",
+     "prints the indexes of the records holding TEXT, as the search dialog lists them; with "
+     "--fold hiragana, katakana, half-width forms and letter case do not count",
+     search},
     {"step", "step FILE INDEX +1|-1",
      "prints the next or previous record whose reading starts differently", step},
 };

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "store/fold.h"
 #include "store/record.h"
 #include "teboutil/sjis.h"
 
@@ -93,7 +94,7 @@ bool searchRunApplies(SearchRange range, int current, int count) {
 
 std::optional<std::vector<SearchHit>> searchDataFile(const std::string& path,
                                                      std::string_view needle, SearchRange range,
-                                                     int current) {
+                                                     int current, SearchMatch match) {
     ReadOnlyFile file(path);
     if (!file.isOpen()) return std::nullopt;
     const int count = file.count();
@@ -103,6 +104,7 @@ std::optional<std::vector<SearchHit>> searchDataFile(const std::string& path,
 
     std::vector<SearchHit> hits;
     if (needle.size() > kRecordSize) return hits;
+    const std::u16string folded = match == SearchMatch::Folded ? foldText(needle) : u"";
     // The upward run lists the records from current - 1 down to 0: the file is still read
     // forwards in one pass, and the hits are turned round at the end.
     std::unique_ptr<char[]> chunk(new char[kSearchChunkRecords * kRecordSize]);
@@ -113,6 +115,13 @@ std::optional<std::vector<SearchHit>> searchDataFile(const std::string& path,
         const char* stop = base + static_cast<size_t>(got) * kRecordSize;
         if (needle.empty()) {
             for (int r = 0; r < got; ++r) hits.push_back(hitAt(at + r, base + r * kRecordSize));
+        } else if (match == SearchMatch::Folded) {
+            for (int r = 0; r < got; ++r) {
+                const char* record = base + static_cast<size_t>(r) * kRecordSize;
+                if (foldText(std::string_view(record, kRecordSize)).find(folded) !=
+                    std::u16string::npos)
+                    hits.push_back(hitAt(at + r, record));
+            }
         } else {
             // One substring search over the chunk. A match that runs over the end of its
             // record does not count; no later match can start in that record and still end

@@ -31,14 +31,19 @@ struct SearchHit {
     char mark;         // the category mark
 };
 
+// How text is compared: byte for byte, or folded (fold.h) so kana, katakana, half-width forms
+// and letter case do not count.
+enum class SearchMatch { Bytes, Folded };
+
 // The records of the range that contain needle as a contiguous run of bytes lying wholly
 // inside the record: exact bytes, any of the 1024 positions, across field boundaries and
 // through the stamps. In the range's order. The file is read in one pass and compared with a
 // fast substring search; only whole records count. nullopt when the file cannot be opened
-// (it is not created). An empty needle matches every record.
-[[nodiscard]] std::optional<std::vector<SearchHit>> searchDataFile(const std::string& path,
-                                                                   std::string_view needle,
-                                                                   SearchRange range, int current);
+// (it is not created). An empty needle matches every record. Folded, a record counts when its
+// folded 1024 bytes hold the folded needle; the hits are given as the byte search gives them.
+[[nodiscard]] std::optional<std::vector<SearchHit>> searchDataFile(
+    const std::string& path, std::string_view needle, SearchRange range, int current,
+    SearchMatch match = SearchMatch::Bytes);
 
 // "%-20.20s %s": the name in 20 byte cells, a blank and the category text (cp932; the caller
 // formats "%c.%-10.10s" for the marks "A" to "J", empty otherwise).

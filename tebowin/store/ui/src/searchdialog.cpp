@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/ui/searchdialog.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -63,6 +64,9 @@ SearchRecordsDialog::SearchRecordsDialog(QWidget* parent, const SearchSetup& set
     m_text = new QLineEdit(this);
     m_text->setObjectName("1686");
     m_text->setValidator(new ByteLimit(m_text));
+    // Off at every opening, so the search is byte for byte unless asked otherwise.
+    m_fold = new QCheckBox("かな・カナ・半角を区別しない", this);
+    m_fold->setObjectName("fold");
     m_historyList = new QListWidget(this);
     m_historyList->setObjectName("1687");
     m_take = button(this, "取込(&R)", "1691");
@@ -90,18 +94,19 @@ SearchRecordsDialog::SearchRecordsDialog(QWidget* parent, const SearchSetup& set
     auto* grid = new QGridLayout;
     grid->addWidget(label(this, "検索文字列(&I):", m_text), 0, 0);
     grid->addWidget(m_text, 0, 1);
-    grid->addWidget(label(this, "履歴(&O):", m_historyList), 1, 0, Qt::AlignTop);
-    grid->addWidget(m_historyList, 1, 1);
+    grid->addWidget(m_fold, 1, 1);
+    grid->addWidget(label(this, "履歴(&O):", m_historyList), 2, 0, Qt::AlignTop);
+    grid->addWidget(m_historyList, 2, 1);
     auto* runs = new QHBoxLayout;
     runs->addWidget(m_take);
     runs->addStretch();
     runs->addWidget(m_all);
     runs->addWidget(m_up);
     runs->addWidget(m_down);
-    grid->addLayout(runs, 2, 1);
-    grid->addWidget(m_status, 3, 1);
-    grid->addWidget(label(this, "検索結果リスト(&L):", m_results), 4, 0, Qt::AlignTop);
-    grid->addWidget(m_results, 4, 1);
+    grid->addLayout(runs, 3, 1);
+    grid->addWidget(m_status, 4, 1);
+    grid->addWidget(label(this, "検索結果リスト(&L):", m_results), 5, 0, Qt::AlignTop);
+    grid->addWidget(m_results, 5, 1);
     auto* side = new QVBoxLayout;
     side->addWidget(m_jump);
     side->addWidget(close);
@@ -190,7 +195,9 @@ void SearchRecordsDialog::runSearch(SearchRange range) {
     ui::WaitCursor wait;
     const QString before = m_status->text();
     m_status->setText("検索中...");
-    const auto hits = searchDataFile(m_setup.path, m_searchString, range, m_current);
+    const auto hits =
+        searchDataFile(m_setup.path, m_searchString, range, m_current,
+                       m_fold->isChecked() ? SearchMatch::Folded : SearchMatch::Bytes);
     if (!hits) {  // the file cannot be opened: the run does nothing
         m_status->setText(before);
         return;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The search dialog driven headless: its enabling and default-button rules, the result rows,
 // the history in the settings file, the jump; and the reading step's beep.
+#include <QCheckBox>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -141,6 +142,21 @@ class SearchDialogTest : public QObject {
         QVERIFY(!d->resultList()->isEnabled() && !d->jumpButton()->isEnabled());
         QVERIFY(d->allButton()->isDefault());
         QVERIFY(d->textEdit()->hasFocus());
+    }
+
+    void theFoldingOptionIsOffUntilChecked() {
+        tebo::ui::RecordingMessages messages;
+        auto d = open(0);
+        QCOMPARE(d->foldBox()->text(), QString("かな・カナ・半角を区別しない"));
+        QVERIFY(!d->foldBox()->isChecked());
+        d->foldBox()->setChecked(true);
+        QTest::keyClicks(d->textEdit(), "GOLF");
+        d->allButton()->click();
+        QCOMPARE(d->status()->text(), QString("2件"));
+        d->textEdit()->setText("やまだ");  // the reading "ﾔﾏﾀﾞ"
+        d->allButton()->click();
+        QCOMPARE(d->status()->text(), QString("1件"));
+        QVERIFY(d->resultList()->item(0)->text().startsWith("山田太郎"));
     }
 
     void runsDoNothingOutsideTheirRange() {

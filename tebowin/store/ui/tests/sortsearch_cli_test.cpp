@@ -80,6 +80,12 @@ TEST_F(SortSearchCli, SearchPrintsTheIndexesInTheOrderOfTheResultList) {
         {{"山田", "--down", "0"}, "1\n"},
         {{"山田", "--down", "2"}, ""},
         {{"佐藤"}, "2\n"},
+        // --fold, anywhere after TEXT, finds the reading "ﾔﾏﾀﾞ" by its hiragana.
+        {{"やまだ"}, ""},
+        {{"やまだ", "--fold"}, "0\n"},
+        {{"サトウ", "--all", "--fold"}, "2\n"},
+        {{"やまだ", "--fold", "--down", "0"}, ""},
+        {{"やまだ", "--up", "2", "--fold"}, "0\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"search", file};

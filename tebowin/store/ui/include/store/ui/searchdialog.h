@@ -13,6 +13,7 @@
 #include "store/search.h"
 #include "teboutil/ui/dialog.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -42,6 +43,7 @@ class SearchRecordsDialog : public ui::SuiteDialog {
     const std::vector<std::string>& history() const { return m_history; }
 
     QLineEdit* textEdit() const { return m_text; }
+    QCheckBox* foldBox() const { return m_fold; }
     QListWidget* historyList() const { return m_historyList; }
     QListWidget* resultList() const { return m_results; }
     QLabel* status() const { return m_status; }
@@ -73,6 +75,7 @@ class SearchRecordsDialog : public ui::SuiteDialog {
     int m_savedInputMode = 0;
 
     QLineEdit* m_text;
+    QCheckBox* m_fold;
     QListWidget* m_historyList;
     QPushButton* m_take;
     QPushButton* m_all;

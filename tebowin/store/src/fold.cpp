@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "store/fold.h"
+
+#include <array>
+#include <memory>
+
+#include <QString>
+
+#include "teboutil/sjis.h"
+
+namespace tebo::store {
+namespace {
+
+// The half-width forms U+FF61 to U+FF9F in their full-width forms.
+constexpr char16_t kHalfWidthForms[] =
+    u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホ"
+    u"マ"
+    u"ミムメモヤユヨラリルレロワン゛゜";
+static_assert(std::size(kHalfWidthForms) - 1 == 0xFF9F - 0xFF61 + 1);
+
+constexpr char16_t kVoicedMark = u'゛';
+constexpr char16_t kSemiVoicedMark = u'゜';
+// A byte that starts no character: kept apart from every real character.
+constexpr char16_t kLoneByte = 0xF700;
+
+char16_t foldChar(char16_t c) {
+    if (c >= 0xFF61 && c <= 0xFF9F) c = kHalfWidthForms[c - 0xFF61];
+    if (c >= 0xFF01 && c <= 0xFF5E) c = static_cast<char16_t>(c - 0xFF01 + 0x21);
+    if (c == 0x3000) c = u' ';
+    if (c >= u'ァ' && c <= u'ヶ') c = static_cast<char16_t>(c - u'ァ' + u'ぁ');
+    if (c == u'ヽ' || c == u'ヾ') c = static_cast<char16_t>(c - u'ヽ' + u'ゝ');
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    return c;
+}
+
+// The folded character of every single byte and every lead and trail byte pair, built once.
+class FoldTable {
+  public:
+    FoldTable() {
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            m_single[static_cast<size_t>(b)] = decode(std::string_view(&byte, 1), b);
+        }
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!sjis::isLeadByte(static_cast<unsigned char>(lead))) continue;
+            for (int trail = 0; trail < 256; ++trail) {
+                const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                m_double[static_cast<size_t>(lead << 8 | trail)] =
+                    decode(std::string_view(pair, 2), -1);
+            }
+        }
+    }
+    char16_t single(unsigned char b) const { return m_single[b]; }
+    // 0 when the pair is no character.
+    char16_t pair(unsigned char lead, unsigned char trail) const {
+        return m_double[static_cast<size_t>(lead << 8 | trail)];
+    }
+
+  private:
+    static char16_t decode(std::string_view bytes, int lone) {
+        const auto utf8 = sjis::toUtf8(bytes);
+        const QString text = utf8 ? QString::fromStdString(*utf8) : QString();
+        if (text.size() == 1) return foldChar(text[0].unicode());
+        return lone < 0 ? 0 : static_cast<char16_t>(kLoneByte + lone);
+    }
+
+    std::array<char16_t, 256> m_single{};
+    std::array<char16_t, 65536> m_double{};
+};
+
+const FoldTable& foldTable() {
+    static const auto table = std::make_unique<FoldTable>();
+    return *table;
+}
+
+// The voiced (semi = false) or semi-voiced form of a hiragana, or 0.
+char16_t voiced(char16_t c, bool semi) {
+    const bool haRow = c == u'は' || c == u'ひ' || c == u'ふ' || c == u'へ' || c == u'ほ';
+    if (semi) return haRow ? static_cast<char16_t>(c + 2) : 0;
+    if (haRow) return static_cast<char16_t>(c + 1);
+    if (c == u'う') return u'ゔ';
+    if (c == u'ゝ') return u'ゞ';
+    // か to ぢ take the voiced form after them, every other code point; っ breaks the run.
+    if (c >= u'か' && c <= u'ち') return (c - u'か') % 2 == 0 ? static_cast<char16_t>(c + 1) : 0;
+    if (c == u'つ' || c == u'て' || c == u'と') return static_cast<char16_t>(c + 1);
+    return 0;
+}
+
+}  // namespace
+
+std::u16string foldText(std::string_view text) {
+    const FoldTable& table = foldTable();
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        char16_t c = 0;
+        if (sjis::isLeadByte(b) && i + 1 < text.size())
+            c = table.pair(b, static_cast<unsigned char>(text[i + 1]));
+        if (c != 0)
+            ++i;
+        else
+            c = table.single(b);
+        if ((c == kVoicedMark || c == kSemiVoicedMark) && !out.empty()) {
+            if (const char16_t joined = voiced(out.back(), c == kSemiVoicedMark)) {
+                out.back() = joined;
+                continue;
+            }
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace tebo::store
