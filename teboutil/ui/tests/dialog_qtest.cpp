@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The suite's dialog base and fonts: the "DialogEnv" font, the stored face names mapped to
 // installed Japanese faces, F1 as the help button.
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "teboutil/sjis.h"
 #include "teboutil/ui/dialog.h"
 #include "teboutil/ui/fonts.h"
+#include "teboutil/ui/messages.h"
 #include "testsupport/testsupport.h"
 
 using tebo::sjis::lit;
@@ -18,6 +21,27 @@ using tebo::sjis::lit;
 class DialogTest : public QObject {
     Q_OBJECT
   private slots:
+    // Esc answers a question with its last button, the one that declines.
+    void escDeclinesEveryQuestion() {
+        using tebo::ui::Buttons;
+        const struct {
+            Buttons buttons;
+            int answer;
+        } cases[] = {{Buttons::Ok, tebo::ui::kOk},
+                     {Buttons::OkCancel, tebo::ui::kCancel},
+                     {Buttons::YesNo, tebo::ui::kNo},
+                     {Buttons::YesNoCancel, tebo::ui::kCancel},
+                     {Buttons::RetryCancel, tebo::ui::kCancel}};
+        for (const auto& c : cases) {
+            QTimer::singleShot(0, [] {
+                QTRY_VERIFY(QApplication::activeModalWidget());
+                QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+            });
+            QCOMPARE(tebo::ui::messages().ask(nullptr, "?", "?", c.buttons, tebo::ui::Icon::None),
+                     c.answer);
+        }
+    }
+
     void dialogFontFromSettings() {
         tebo::test::ScratchDir dir;
         const std::string ini = dir.file("TEBOWIN.INI");

@@ -63,6 +63,12 @@ std::string listHeading() {
     return sjis::lit("コメント                                 登録数 更新日時");
 }
 
+int firstOtherRegistered(const DataFileList& list, int current) {
+    for (int k = 0; k < kListEntries; ++k)
+        if (k != current && list[static_cast<size_t>(k)].isRegistered()) return k;
+    return std::max(current, 0);
+}
+
 bool passwordMatches(const DataFileEntry& entry, std::string_view typed) {
     if (typed.size() > static_cast<size_t>(kListPasswordWidth)) return false;
     std::string padded(typed);

@@ -34,6 +34,10 @@ std::string listRow(const EntryStatus& status, const DataFileEntry& entry, bool 
 // The heading above those rows.
 std::string listHeading();
 
+// The first registered entry other than current, or current when there is none: where a
+// pick of another data file starts.
+int firstOtherRegistered(const DataFileList& list, int current);
+
 // True when the typed password, padded with NUL bytes to 4 bytes, equals the entry's bytes.
 bool passwordMatches(const DataFileEntry& entry, std::string_view typedCp932);
 

@@ -127,7 +127,10 @@ void MoveCopyDialog::run() {
     request.indexes = selectedRows(m_list);
     if (request.indexes.empty()) return;
     request.mode = m_copy->isChecked() ? CarryMode::Copy : CarryMode::Move;
+    // The pick starts on the first other registered file: the current one would be refused.
+    DataFileList entries;
     int destination = std::max(m_number, 0);
+    if (readDataFileList(m_home, entries)) destination = firstOtherRegistered(entries, m_number);
     const QString label = request.mode == CarryMode::Copy ? "複写先の" : "移動先の";
     if (!PickDataFile(this, m_home, destination, label, m_number)) return;
     DataFileList list;

@@ -111,10 +111,13 @@ PasswordDialog::PasswordDialog(QWidget* parent, const std::string& settingsFile,
     auto* ok = parts::button(this, "OK", 1);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    auto* cancel = parts::button(this, "ｷｬﾝｾﾙ", 2);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* row = new QHBoxLayout;
     row->addWidget(m_password);
     row->addStretch();
     row->addWidget(ok);
+    row->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text);
     layout->addLayout(row);

@@ -141,6 +141,27 @@ class CarryDialogsTest : public QObject {
         QCOMPARE(tebo::test::readBytes(home.data(1)), before);
     }
 
+    void thePickStartsOnTheFirstOtherRegisteredFile() {
+        Home home;
+        home.prepare();
+        home.registerFile(4, {});
+        home.registerFile(2, {"甲"});
+        home.registerFile(6, {});
+        CurrentDataFile current = currentOf(home, 2);
+        int started = -1;
+        whenShown("DLG_CPMOVE", [&started](QDialog* d) {
+            d->findChild<QListView*>("1073")->selectAll();
+            whenShown("DLG_DFPICK", [&started, d](QDialog* pick) {
+                started = pick->findChild<QListWidget*>("101")->currentRow();
+                tebo::test::buttonOf(pick, 2)->click();
+                tebo::test::buttonOf(d, 2)->click();
+            });
+            tebo::test::buttonOf(d, 1)->click();
+        });
+        QVERIFY(!moveCopyCommand(home.path(), {current.path, current.page, current.count}));
+        QCOMPARE(started, 3);
+    }
+
     void moveCopyCounts() {
         Home home;
         home.prepare();

@@ -187,6 +187,15 @@ class DataFileDialogsTest : public QObject {
         QCOMPARE(messages.shown[0].caption, QString("エラー"));
         // An entry without protection asks nothing.
         QCOMPARE(CheckPassword(nullptr, home.path(), 0), 1);
+        // "ｷｬﾝｾﾙ" and Esc decline without a message.
+        whenShown("DLG_DFCKPW", [](QDialog* d) {
+            QCOMPARE(tebo::test::buttonOf(d, 2)->text(), QString("ｷｬﾝｾﾙ"));
+            tebo::test::buttonOf(d, 2)->click();
+        });
+        QCOMPARE(CheckPassword(nullptr, home.path(), 1), 0);
+        whenShown("DLG_DFCKPW", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        QCOMPARE(CheckPassword(nullptr, home.path(), 1), 0);
+        QCOMPARE(messages.shown.size(), 3u);
     }
 
     void aLongPathIsRegisteredAndAFileNameThatDoesNotFitIsRefused() {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The search dialog driven headless: its enabling and default-button rules, the result rows,
 // the history in the settings file, the jump; and the reading step's beep.
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
