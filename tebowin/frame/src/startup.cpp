@@ -105,7 +105,8 @@ std::string memoryLine(unsigned long kilobytes) {
                           number, sizeof number);
     char line[64];
     std::snprintf(line, sizeof line, "%7s", number);
-    return std::string("メ モ リ") + line + "(KB) 使用可能";
+    const char* gap = line[0] == ' ' ? "" : " ";
+    return std::string("メ モ リ") + gap + line + "(KB) 使用可能";
 }
 
 }  // namespace tebo::frame

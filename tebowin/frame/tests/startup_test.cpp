@@ -66,6 +66,12 @@ TEST(Startup, TitleText) {
     EXPECT_EQ(titleText("", 32767), sjis::lit("TEBO/Win -  (登録数32767件)"));
 }
 
+TEST(Startup, MemoryLineKeepsABlankBeforeItsNumber) {
+    EXPECT_EQ(memoryLine(512), "メ モ リ    512(KB) 使用可能");
+    EXPECT_EQ(memoryLine(123456), "メ モ リ 123,456(KB) 使用可能");
+    EXPECT_EQ(memoryLine(23672556), "メ モ リ 23,672,556(KB) 使用可能");
+}
+
 TEST(Notices, KeyAndViewerLines) {
     ASSERT_FALSE(notices().empty());
     const Notice n{7, 2026, 3, 4, "題", ""};

@@ -43,7 +43,8 @@ std::string titleText(std::string_view commentCp932, int count);
 // The memory the system can still give, in kilobytes (nullopt where it cannot be told).
 std::optional<unsigned long> availableMemoryKb();
 
-// "メ モ リ%7s(KB) 使用可能" with the kilobytes written with thousands separators (UTF-8).
+// "メ モ リ%7s(KB) 使用可能" with the kilobytes written with thousands separators (UTF-8); a
+// number that fills its seven cells or more still keeps one blank before it.
 std::string memoryLine(unsigned long kilobytes);
 
 }  // namespace tebo::frame
