@@ -189,24 +189,43 @@ void EntryForm::buildTop() {
     connect(m_help, &QPushButton::clicked, this, &EntryForm::help);
     connect(m_family, &QPushButton::clicked, this, &EntryForm::editFamily);
     connect(m_import, &QPushButton::clicked, this, &EntryForm::importRecord);
+
+    // The focus follows the form as it is read: the top fields row by row with the category
+    // list and "参照..." where they stand, the tab strip, then (put in after the strip as the
+    // pages are made) the page's fields, then the buttons.
+    std::vector<QWidget*> order;
+    for (const int item : {10000, 10001, 10002}) order.push_back(field(item));
+    order.push_back(m_category);
+    order.push_back(field(10030));
+    order.push_back(m_image);
+    for (const int item : {10033, 10031, 10034, 10032}) order.push_back(field(item));
+    order.push_back(m_tabs);
+    for (QWidget* w : {m_store, m_family, m_import, m_close, m_help}) order.push_back(w);
+    std::erase(order, nullptr);
+    for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 bool EntryForm::buildPage(ui::PageBuilder& b, int page) {
+    // The page's controls are added, and so take the focus, in the order they are read: row
+    // by row, each button right after the field before it on its row.
     const auto places = page == 0 ? std::span<const Place>(kPage1) : std::span<const Place>(kPage2);
-    for (const Place& p : places) addField(p.item, page, p.label, p.lx, p.lw, p.x, p.w, p.y, &b);
-    if (page == 0) {
-        auto* day = new QLabel(QStringLiteral("日"), this);
-        b.add(0, day, QRect(118, 4, 10, 10));
-        m_era =
-            b.add(1008, new QPushButton(QStringLiteral("和暦..."), this), QRect(130, 1, 36, 14));
-        connect(m_era, &QPushButton::clicked, this, &EntryForm::chooseEraDate);
-        m_homeLookup =
-            b.add(1039, new QPushButton(QStringLiteral("検索..."), this), QRect(74, 65, 36, 14));
-        connect(m_homeLookup, &QPushButton::clicked, this, [this] { lookUp(10014, 10015); });
-    } else {
-        m_companyLookup =
-            b.add(1040, new QPushButton(QStringLiteral("検索..."), this), QRect(74, 49, 36, 14));
-        connect(m_companyLookup, &QPushButton::clicked, this, [this] { lookUp(10023, 10024); });
+    for (const Place& p : places) {
+        addField(p.item, page, p.label, p.lx, p.lw, p.x, p.w, p.y, &b);
+        if (p.item == 10005) {
+            auto* day = new QLabel(QStringLiteral("日"), this);
+            b.add(0, day, QRect(118, 4, 10, 10));
+            m_era = b.add(1008, new QPushButton(QStringLiteral("和暦..."), this),
+                          QRect(130, 1, 36, 14));
+            connect(m_era, &QPushButton::clicked, this, &EntryForm::chooseEraDate);
+        } else if (p.item == 10014) {
+            m_homeLookup = b.add(1039, new QPushButton(QStringLiteral("検索..."), this),
+                                 QRect(74, 65, 36, 14));
+            connect(m_homeLookup, &QPushButton::clicked, this, [this] { lookUp(10014, 10015); });
+        } else if (p.item == 10023) {
+            m_companyLookup = b.add(1040, new QPushButton(QStringLiteral("検索..."), this),
+                                    QRect(74, 49, 36, 14));
+            connect(m_companyLookup, &QPushButton::clicked, this, [this] { lookUp(10023, 10024); });
+        }
     }
     return true;
 }

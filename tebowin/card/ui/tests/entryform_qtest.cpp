@@ -88,6 +88,48 @@ class EntryFormTest : public QObject {
         QGuiApplication::clipboard()->clear();
     }
 
+    // Tab goes through the form as it is read: the top fields (the category list and
+    // "参照..." where they stand), the tab strip, the page's fields row by row with their
+    // buttons, then the buttons at the foot and the check box.
+    void tabFollowsTheFormAsItIsRead() {
+        Home home;
+        EntrySession session = EntrySession::forRegistration(home.dir.path(), home.data);
+        EntryForm form(nullptr, home.env, home.layout, session);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        std::vector<QWidget*> expected;
+        for (const int item : {10000, 10001, 10002}) expected.push_back(form.field(item));
+        expected.push_back(form.categoryCombo());
+        expected.push_back(form.field(10030));
+        expected.push_back(form.imageButton());
+        for (const int item : {10033, 10031, 10034, 10032}) expected.push_back(form.field(item));
+        expected.push_back(form.tabs());
+        for (const int item : {10003, 10004, 10005}) expected.push_back(form.field(item));
+        expected.push_back(form.eraButton());
+        for (const int item :
+             {10006, 10007, 10008, 10009, 10010, 10011, 10012, 10013, 10035, 10014})
+            expected.push_back(form.field(item));
+        expected.push_back(form.homeLookupButton());
+        for (const int item : {10017, 10015, 10018, 10016}) expected.push_back(form.field(item));
+        for (QWidget* w : std::initializer_list<QWidget*>{form.storeButton(), form.familyButton(),
+                                                          form.importButton(), form.closeButton()})
+            expected.push_back(w);
+        std::erase_if(expected, [](QWidget* w) { return !w->isEnabled(); });
+        form.field(10000)->setFocus();
+        std::vector<QWidget*> visited{QApplication::focusWidget()};
+        for (size_t n = 0; n < expected.size() - 1; ++n) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited.push_back(QApplication::focusWidget());
+        }
+        QCOMPARE(visited, expected);
+        // Then "ﾍﾙﾌﾟ(&H)" and the check box, and round to the name.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.sortAfterCheck());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.field(10000));
+    }
+
     void registersTwoRecordsThenClosesOnAnEmptyPage_data() {
         QTest::addColumn<bool>("sort");
         QTest::newRow("sorted") << true;
