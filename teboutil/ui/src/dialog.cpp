@@ -38,6 +38,11 @@ SuiteDialog::SuiteDialog(QWidget* parent, const QString& resourceName,
     connect(f1, &QShortcut::activated, this, &SuiteDialog::help);
 }
 
+int SuiteDialog::exec() {
+    if (parentWidget() && windowModality() == Qt::NonModal) setWindowModality(Qt::WindowModal);
+    return QDialog::exec();
+}
+
 void SuiteDialog::keyPressEvent(QKeyEvent* event) {
     // As in the old dialogs, a button's underlined letter works without Alt; keys reach here
     // only when the control with the focus does not take them (edits and lists do).

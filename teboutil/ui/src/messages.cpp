@@ -24,6 +24,8 @@ public:
             Icon icon) override {
         beep(icon);
         QMessageBox box(owner);
+        // Modal to its owner's window only, as the suite's dialogs are.
+        if (owner) box.setWindowModality(Qt::WindowModal);
         box.setWindowTitle(caption);
         box.setText(text);
         switch (icon) {

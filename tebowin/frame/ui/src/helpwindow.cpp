@@ -107,6 +107,7 @@ void HelpWindow::open(const HelpTopic& topic) {
 void HelpWindow::showSearch() {
     // The keyword search starts with an empty key, so every topic is listed at first.
     QDialog dialog(this);
+    dialog.setWindowModality(Qt::WindowModal);  // blocks the help window, no other
     dialog.setObjectName("HelpSearch");
     dialog.setWindowTitle("キーワードで検索");
     auto* label = new QLabel("キーワード(&K):", &dialog);

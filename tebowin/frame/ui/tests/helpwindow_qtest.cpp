@@ -16,6 +16,18 @@
 
 using namespace tebo;
 
+namespace {
+// Notes whether a window was ever blocked by a modal one.
+struct BlockWatch : QObject {
+    explicit BlockWatch(QWidget* window) { window->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowBlocked) blocked = true;
+        return false;
+    }
+    bool blocked = false;
+};
+}  // namespace
+
 class HelpWindowTest : public QObject {
     Q_OBJECT
 
@@ -60,6 +72,27 @@ class HelpWindowTest : public QObject {
         QVERIFY(help.browser()->toPlainText().contains("アンダーライン"));
         help.showTopic(4242);  // a number without a topic shows the contents
         QCOMPARE(help.currentContext(), frame::helptopic::kContents);
+        ui::setHelpHandler(nullptr);
+    }
+
+    // A dialog blocks only the window it belongs to: the help window it opens is not blocked,
+    // the owner is.
+    void theHelpWindowWorksBesideADialog() {
+        QWidget owner;
+        owner.show();
+        frame::HelpWindow help;
+        ui::setHelpHandler([&help](int context) { help.showTopic(context); });
+        BlockWatch helpBlocked(&help), ownerBlocked(&owner);
+        ui::SuiteDialog dialog(&owner, "DLG_TEST", "", 10070);
+        QTimer::singleShot(0, [&] {
+            dialog.help();
+            QVERIFY(QTest::qWaitForWindowExposed(&help));
+            dialog.reject();
+        });
+        dialog.exec();
+        QCOMPARE(help.currentContext(), 10070);
+        QVERIFY(!helpBlocked.blocked);
+        QVERIFY(ownerBlocked.blocked);
         ui::setHelpHandler(nullptr);
     }
 

@@ -31,6 +31,11 @@ class SuiteDialog : public QDialog {
     void setHelpContext(int context) { m_helpContext = context; }
     const std::string& settingsFile() const { return m_settingsFile; }
 
+    // Run modal to the window it belongs to only, so windows of their own (the help window)
+    // keep working beside it; a dialog without a parent, or one given another modality,
+    // keeps what it has.
+    int exec() override;
+
   public slots:
     // What F1 and a help button do: helpRequested, then the help handler.
     void help();
