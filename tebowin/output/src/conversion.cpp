@@ -202,14 +202,13 @@ HeaderInfo headerInfoFor(const std::string& home, const std::string& path, int c
     int entry = -1;
     for (int k = 0; k < store::kListEntries && entry < 0; ++k) {
         const store::DataFileEntry& e = list[static_cast<size_t>(k)];
-        if (e.isRegistered() && store::sameFile(store::resolveDataPath(home, e.storedPath()), path))
-            entry = k;
+        if (e.isRegistered() && store::sameFile(store::entryPath(home, k, e), path)) entry = k;
     }
     if (entry < 0) entry = std::clamp(currentNumber, 0, store::kListEntries - 1);
     const store::DataFileEntry& e = list[static_cast<size_t>(entry)];
     info.number = entry + 1;
     info.title = std::string(e.comment());
-    info.count = store::CountRecords(store::resolveDataPath(home, e.storedPath()));
+    info.count = store::CountRecords(store::entryPath(home, entry, e));
     return info;
 }
 
