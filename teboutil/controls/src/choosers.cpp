@@ -7,11 +7,17 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
+#include <QTreeView>
+#include <QUrl>
 
 #include "teboutil/controls/filefilter.h"
 #include "teboutil/controls/flattext.h"
@@ -28,18 +34,80 @@ QHash<QString, int>& rememberedFilters() {
     return filters;
 }
 
+// The file list's columns in Japanese: the titles, the kind of each entry and its change time
+// in the Japanese form, whatever translations and locale the system has.
+class JapaneseFileColumns : public QIdentityProxyModel {
+  public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        static const char* const titles[] = {"名前", "サイズ", "種類", "更新日時"};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
+            return QString::fromUtf8(titles[section]);
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files || role != Qt::DisplayRole || index.column() < 1 || index.column() > 3)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+        if (index.column() == 3)
+            return japanese.toString(files->lastModified(source),
+                                     QStringLiteral("yyyy/MM/dd HH:mm"));
+        if (index.column() == 1)
+            return files->isDir(source)
+                       ? QString()
+                       : japanese.formattedDataSize(files->size(source), 1,
+                                                    QLocale::DataSizeTraditionalFormat);
+        if (files->isDir(source)) return QStringLiteral("フォルダ");
+        const QString suffix = files->fileInfo(source).suffix().toUpper();
+        return suffix.isEmpty() ? QStringLiteral("ファイル") : suffix + QStringLiteral(" ファイル");
+    }
+};
+
+// Each column of the file list wide enough for what it shows.
+void widenFileColumns(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view) return;
+    const QFontMetrics metrics(view->font());
+    const int pad = metrics.horizontalAdvance(QStringLiteral("MM"));
+    const QString widest[] = {QString(16, QChar(u'あ')), QStringLiteral("999.9 KB"),
+                              QStringLiteral("DAT ファイル"), QStringLiteral("2026/12/31 23:59")};
+    int total = 0;
+    for (int column = 0; column < 4; ++column) {
+        const int width = metrics.horizontalAdvance(widest[column]) + pad;
+        view->header()->resizeSection(column, width);
+        total += width;
+    }
+    // The places beside the list: the root and the home directory, named by their paths
+    // (the built-in "Computer" entry has no Japanese name).
+    dialog.setSidebarUrls(
+        {QUrl::fromLocalFile(QDir::rootPath()), QUrl::fromLocalFile(QDir::homePath())});
+    // Wide enough for the columns beside the places list.
+    dialog.resize(std::max(dialog.width(), total + metrics.horizontalAdvance(QString(12, 'M'))),
+                  dialog.height());
+}
+
 // The dialog's own texts in the suite's language, whatever translations are installed, with
 // the mnemonics the old open dialogs had (N, D, T).
 void labelInJapanese(QFileDialog& dialog, const QString& nameLabel) {
+    dialog.setProxyModel(new JapaneseFileColumns(&dialog));
+    widenFileColumns(dialog);
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("ディレクトリ(&D):"));
     dialog.setLabelText(QFileDialog::FileName, nameLabel);
     dialog.setLabelText(QFileDialog::FileType, QStringLiteral("ファイルの種類(&T):"));
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
-    // The directory label has no buddy of its own, so its mnemonic would show as "&D".
-    auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
-    auto* combo = dialog.findChild<QWidget*>(QStringLiteral("lookInCombo"));
-    if (lookIn && combo) lookIn->setBuddy(combo);
+    // The directory and type labels have no buddy of their own, so their mnemonics would show
+    // as "&D" and "&T".
+    for (const auto& [label, control] :
+         {std::pair{"lookInLabel", "lookInCombo"}, std::pair{"fileTypeLabel", "fileTypeCombo"}}) {
+        auto* text = dialog.findChild<QLabel*>(QLatin1String(label));
+        auto* buddy = dialog.findChild<QWidget*>(QLatin1String(control));
+        if (text && buddy) text->setBuddy(buddy);
+    }
 }
 
 void hideFileTypes(QFileDialog& dialog) {

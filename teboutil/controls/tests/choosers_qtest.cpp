@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTreeView>
 #include <QtTest>
 
 #include "teboutil/controls/choosers.h"
@@ -61,6 +64,38 @@ class ChoosersTest : public QObject {
                      QStringLiteral("プログラム|*.EXE;*.PIF|全てのファイル(*.*)|*.*|"))),
                  (QStringList{QStringLiteral("プログラム (*.EXE *.PIF)"),
                               QStringLiteral("全てのファイル(*.*) (*)")}));
+    }
+
+    // The real chooser speaks Japanese throughout: labels with working mnemonics, the list's
+    // titles, kinds and Japanese dates, in columns wide enough for them.
+    void theChooserIsInJapanese() {
+        tebo::test::ScratchDir dir;
+        tebo::test::writeBytes(dir.file("TEBO01.DAT"), "");
+        QFileDialog chooser;
+        FileRequest request;
+        request.filter = QStringLiteral("データファイル(*.DAT)|*.DAT|");
+        request.directory = QString::fromStdString(dir.path());
+        prepareFileDialog(chooser, ChooserKind::File, request);
+        auto* type = chooser.findChild<QLabel*>(QStringLiteral("fileTypeLabel"));
+        QVERIFY(type && type->buddy());
+        auto* view = chooser.findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(view);
+        QAbstractItemModel* model = view->model();
+        QStringList titles;
+        for (int c = 0; c < 4; ++c) titles << model->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(titles, (QStringList{"名前", "サイズ", "種類", "更新日時"}));
+        QTRY_COMPARE(model->rowCount(view->rootIndex()), 1);
+        const QModelIndex row = model->index(0, 0, view->rootIndex());
+        QCOMPARE(row.data().toString(), QStringLiteral("TEBO01.DAT"));
+        QCOMPARE(row.siblingAtColumn(2).data().toString(), QStringLiteral("DAT ファイル"));
+        const QString changed = row.siblingAtColumn(3).data().toString();
+        QVERIFY2(
+            QRegularExpression("^\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}$").match(changed).hasMatch(),
+            qPrintable(changed));
+        const QFontMetrics metrics(view->font());
+        for (int c = 1; c < 4; ++c)
+            QVERIFY(view->header()->sectionSize(c) >
+                    metrics.horizontalAdvance(model->data(row.siblingAtColumn(c)).toString()));
     }
 
     void fileChooserAsks() {
