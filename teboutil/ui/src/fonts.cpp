@@ -37,6 +37,13 @@ void registerFontSubstitutions() {
     });
 }
 
+void useSuiteFont() {
+    registerFontSubstitutions();
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("System")});
+    QApplication::setFont(font);
+}
+
 QFont dialogFont(const std::string& settingsFile) {
     registerFontSubstitutions();
     char face[65] = {};

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QFile>
 
+#include "teboutil/ui/fonts.h"
+
 namespace tebo::ui {
 
 QIcon programIcon(const QString& program) {
@@ -15,6 +17,7 @@ void identifyProgram(const QString& program) {
     QCoreApplication::setApplicationName(program);
     QGuiApplication::setDesktopFileName(program.toLower());
     QApplication::setWindowIcon(programIcon(program));
+    useSuiteFont();
 }
 
 }  // namespace tebo::ui

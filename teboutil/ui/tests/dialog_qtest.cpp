@@ -42,6 +42,19 @@ class DialogTest : public QObject {
         }
     }
 
+    // The application's font draws half-width kana and their voiced marks from one IPA face,
+    // never from a fallback.
+    void theSuiteFontHoldsHalfWidthKana() {
+        const QFont before = QApplication::font();
+        tebo::ui::useSuiteFont();
+        const QFont font = QApplication::font();
+        QCOMPARE(font.pointSizeF(), before.pointSizeF());
+        QVERIFY2(QFontInfo(font).family().startsWith("IPA"), qPrintable(QFontInfo(font).family()));
+        const QFontMetrics metrics(font);
+        for (const QChar c : QStringLiteral("ﾌﾘｶﾞﾅﾍﾙﾌﾟｷｬﾝｾﾙ")) QVERIFY(metrics.inFont(c));
+        QApplication::setFont(before);
+    }
+
     void dialogFontFromSettings() {
         tebo::test::ScratchDir dir;
         const std::string ini = dir.file("TEBOWIN.INI");

@@ -16,6 +16,12 @@ namespace tebo::ui {
 // Runs once; later calls do nothing. The font helpers below call it themselves.
 void registerFontSubstitutions();
 
+// Makes the application's font, which menus, message boxes and every window without a font of
+// its own use, the face that stands for "System" (an IPA P Gothic face when installed) in the
+// application's size: its half-width kana and voiced marks join, where a fallback face can leave
+// a gap before "ﾞ".
+void useSuiteFont();
+
 // The font in which dialogs are built: "DlgFonName" (default "System") in "DlgFonSize" points
 // (default 8).
 QFont dialogFont(const std::string& settingsFile);

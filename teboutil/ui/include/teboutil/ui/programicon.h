@@ -15,7 +15,7 @@ QIcon programIcon(const QString& program);
 
 // Call right after the application object is made: names the program (its window class on
 // X11, "TEBOWIN"), its desktop entry (the app id on Wayland, "tebowin") and gives every window
-// the program's icon.
+// the program's icon, and the suite's font (fonts.h, useSuiteFont).
 void identifyProgram(const QString& program);
 
 }  // namespace tebo::ui
