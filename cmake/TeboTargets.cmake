@@ -9,7 +9,8 @@
 # The layers of TEBOWIN, lowest first. A library may link only libraries of lower layers, so
 # no include climbs back up; folders are added in this order, so a library named before it is
 # built is one of a higher layer.
-set(TEBO_LAYERS teboutil base store card output views frame store_ui card_ui output_ui frame_ui views_ui)
+set(TEBO_LAYERS teboutil base store card output views frame apps store_ui card_ui output_ui apps_ui frame_ui
+    views_ui)
 
 # tebo_library(NAME [SHARED] [LAYER L] LINKS ...): the folder's library from src/*.cpp, with
 # include/ as its public include root. With a LAYER from TEBO_LAYERS, linking a library of the
@@ -76,4 +77,59 @@ function(tebo_tests prefix)
     add_test(NAME ${prefix}_${base} COMMAND ${prefix}_${base})
     set_tests_properties(${prefix}_${base} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TEBO_BIN=${CMAKE_BINARY_DIR}/bin")
   endforeach()
+endfunction()
+
+# tebo_version_info(TARGET DESCRIPTION text [WANTS flags] [PARAMETERS text] [VERSION v]
+#                   [COMPANY text] [COPYRIGHT text]): the program's version keys in the section
+# of its executable that the registration of extension applications reads without running it
+# (teboutil/versioninfo.h). WANTS is the sixteen "1"/"0" characters of the data it wants on its
+# command line ("ＴＢＷパラメータ"), PARAMETERS its fixed parameters ("アプリパラメータ").
+function(tebo_version_info target)
+  cmake_parse_arguments(ARG "" "DESCRIPTION;WANTS;PARAMETERS;VERSION;COMPANY;COPYRIGHT" "" ${ARGN})
+  if(NOT ARG_DESCRIPTION)
+    message(FATAL_ERROR "tebo_version_info(${target}): DESCRIPTION is missing")
+  endif()
+  if(NOT DEFINED ARG_WANTS)
+    set(ARG_WANTS "0000000000000000")
+  endif()
+  if(NOT ARG_WANTS MATCHES "^[01][01][01][01][01][01][01][01][01][01][01][01][01][01][01][01]$")
+    message(FATAL_ERROR "tebo_version_info(${target}): WANTS is sixteen 1 or 0 characters")
+  endif()
+  if(NOT ARG_VERSION)
+    set(ARG_VERSION ${PROJECT_VERSION})
+  endif()
+  if(NOT ARG_COMPANY)
+    set(ARG_COMPANY "TEBO/Win developers")
+  endif()
+  if(NOT ARG_COPYRIGHT)
+    set(ARG_COPYRIGHT "Copyright (C) 2026 TEBO/Win developers")
+  endif()
+  set(pairs "")
+  foreach(pair "CompanyName;${ARG_COMPANY}" "FileDescription;${ARG_DESCRIPTION}"
+               "FileVersion;${ARG_VERSION}" "LegalCopyright;${ARG_COPYRIGHT}"
+               "アプリパラメータ;${ARG_PARAMETERS}" "ＴＢＷパラメータ;${ARG_WANTS}")
+    list(GET pair 0 key)
+    list(LENGTH pair n)
+    set(value "")
+    if(n GREATER 1)
+      list(GET pair 1 value)
+    endif()
+    foreach(text key value)
+      string(REPLACE "\\" "\\\\" ${text} "${${text}}")
+      string(REPLACE "\"" "\\\"" ${text} "${${text}}")
+    endforeach()
+    # A literal after each "\0", so a text starting with a digit does not join the escape.
+    string(APPEND pairs "    \"${key}\\0\" \"${value}\\0\"\n")
+  endforeach()
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_versioninfo.cpp)
+  file(GENERATE OUTPUT ${source} CONTENT
+"// Made by tebo_version_info() from ${CMAKE_CURRENT_LIST_FILE}.
+#include \"teboutil/versioninfo.h\"
+
+static const char tebo_version_info_[] __attribute__((section(TEBO_VERSION_SECTION), used)) =
+    TEBO_VERSION_MARKER \"\\0\"
+${pairs}    \"\";
+")
+  target_sources(${target} PRIVATE ${source})
+  target_link_libraries(${target} PRIVATE teboutil)
 endfunction()

@@ -17,10 +17,7 @@
 #include "teboutil/ui/programicon.h"
 #include "teboutil/ui/singleinstance.h"
 #include "teboutil/ui/translations.h"
-#include "teboutil/versioninfo.h"
 #include "views/ui/viewcommands.h"
-
-TEBO_VERSION_INFO("TEBO/Win", "1.0.0", "Copyright (C) 2026 TEBO/Win developers");
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

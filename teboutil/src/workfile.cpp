@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -81,6 +82,29 @@ void WorkFile::release() {
     if (!m_path.empty()) sys::unlink(m_path.c_str());
     m_fd = -1;
     m_path.clear();
+}
+
+bool writePrivateFile(const std::string& path, const std::string& bytes, std::string* error) {
+    auto failed = [&](int code) {
+        if (error) *error = "「" + path + "」を作れません。" + systemErrorText(code);
+        return false;
+    };
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) return failed(EEXIST);
+        if (sys::unlink(path.c_str()) != 0 && errno != ENOENT) return failed(errno);
+    }
+    const int fd = sys::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (fd < 0) return failed(errno);
+    errno = 0;
+    const bool written =
+        sys::writeAll(fd, bytes.data(), bytes.size()) == bytes.size() && sys::fsync(fd) == 0;
+    const int code = errno ? errno : EIO;
+    if (sys::close(fd) != 0 || !written) {
+        sys::unlink(path.c_str());
+        return failed(written ? errno : code);
+    }
+    return true;
 }
 
 int removeStaleFiles(const std::string& directory) {

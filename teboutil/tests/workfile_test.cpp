@@ -4,8 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
+#include "teboutil/faults.h"
 #include "teboutil/workfile.h"
 #include "testsupport/testsupport.h"
 
@@ -94,4 +97,30 @@ TEST(WorkFile, LeftOversOfDeadProcessesAreRemoved) {
     for (const auto& c : cases) writeBytes(dir.file(c.name), "x");
     EXPECT_EQ(removeStaleFiles(dir.path()), 2);
     for (const auto& c : cases) EXPECT_EQ(exists(dir.file(c.name)), !c.removed) << c.name;
+}
+
+TEST(PrivateFile, ReplacesItsOwnLeftOverRefusesALinkAndLeavesNothingWhenTheDiskIsFull) {
+    ScratchDir dir;
+    const std::string path = dir.file("TB000005.F03");
+    writeBytes(path, "old bytes of an earlier start");
+    const mode_t oldMask = umask(0);
+    std::string error;
+    EXPECT_TRUE(writePrivateFile(path, "new", &error)) << error;
+    umask(oldMask);
+    EXPECT_EQ(readBytes(path), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    writeBytes(dir.file("victim"), "keep");
+    const std::string link = dir.file("TB000000.F00");
+    ASSERT_EQ(symlink(dir.file("victim").c_str(), link.c_str()), 0);
+    EXPECT_FALSE(writePrivateFile(link, "new", &error));
+    EXPECT_NE(error.find(link), std::string::npos);
+    EXPECT_EQ(readBytes(dir.file("victim")), "keep");
+
+    faults::setHook(+[](faults::Op op) { return op == faults::Op::Write ? ENOSPC : 0; });
+    EXPECT_FALSE(writePrivateFile(path, "newer", &error));
+    faults::setHook(nullptr);
+    EXPECT_FALSE(exists(path));
 }

@@ -36,6 +36,14 @@ class WorkFile {
     int m_fd = -1;
 };
 
+// Writes a file whose name is fixed by its format (a file handed to another program), as
+// privately as a work file: created with O_EXCL and O_NOFOLLOW and mode 0600, so a link laid at
+// the name is never followed. A regular file of this user left at the name by an earlier run
+// is replaced; anything else there (a link, a directory, another user's file) is refused. A
+// write that fails removes what it had created. False with a one-line message naming the file.
+[[nodiscard]] bool writePrivateFile(const std::string& path, const std::string& bytes,
+                                    std::string* error = nullptr);
+
 // Removes from the directory what dead processes left behind: the new files of atomic
 // replacements (".NAME.new-PID-N") and work files (".NAME.work-PID-N") whose process no longer
 // runs. Returns how many were removed.
