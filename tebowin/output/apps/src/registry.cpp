@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "base/commandids.h"
 #include "store/currentfile.h"
@@ -139,7 +140,10 @@ bool readProgramVersion(Registration& r, const std::string& programPath) {
     return true;
 }
 
-std::optional<Registration> newRegistration(const std::string& programPath, std::string* error) {
+std::optional<Registration> newRegistration(const std::string& path, std::string* error) {
+    // Started from anywhere, the program is found by its whole path.
+    std::error_code ec;
+    const std::string programPath = std::filesystem::absolute(path, ec).lexically_normal().string();
     const auto cp932 = sjis::fromUtf8(programPath);
     Registration r;
     if (!cp932 || !r.setText(field::kPath, *cp932)) {
