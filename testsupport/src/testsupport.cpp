@@ -98,6 +98,8 @@ std::string binDir() {
 
 }  // namespace
 
+std::string buildProgram(const std::string& name) { return binDir() + "/" + name; }
+
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::vector<std::string>& extraEnv) {
     const std::string path =

@@ -46,6 +46,9 @@ struct RunResult {
     std::string err;
 };
 
+// The path of a program of the build (TEBO_BIN, else beside the test).
+std::string buildProgram(const std::string& name);
+
 // Runs a program of the build (TEBO_BIN, else beside the test), or the program at an absolute
 // path, with arguments, no shell.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,

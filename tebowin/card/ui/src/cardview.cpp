@@ -202,10 +202,4 @@ void CardView::itemNotified(int id, int code) {
         emit command(id);
 }
 
-int itemCommandSetting(const std::string& home, int item) {
-    char key[16];
-    std::snprintf(key, sizeof key, "Item%05u", static_cast<unsigned>(item));
-    return profile::readInt(base::settingsFile(home), sjis::lit("項目コマンド"), key, 0);
-}
-
 }  // namespace tebo::card

@@ -69,13 +69,13 @@ constexpr Place kPage2[] = {
     {10025, "", 0, 2, 38, 168, 82},
 };
 
+}  // namespace
+
 QString imageFilter() {
     return QStringLiteral(
         "ビットマップ(*.BMP)|*.BMP|ＴＩＦＦ(*.TIF)|*.TIF|ＪＰＥＧ(*.JPG)|*.JPG|ＧＩＦ(*.GIF)|*.GIF|"
         "全てのファイル|*.*|");
 }
-
-}  // namespace
 
 EntryForm::EntryForm(QWidget* parent, const CardEnvironment& env, LayoutMemory& layout,
                      EntrySession& session)

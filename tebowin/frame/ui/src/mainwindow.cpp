@@ -34,6 +34,7 @@
 #include "frame/ui/helpwindow.h"
 #include "frame/ui/mousemenupopup.h"
 #include "frame/ui/waveplayer.h"
+#include "output/apps/ui/appcommands.h"
 #include "output/ui/lookupdialogs.h"
 #include "output/ui/outputcommands.h"
 #include "store/ui/storecommands.h"
@@ -221,10 +222,7 @@ bool MainWindow::startUp() {
                 bar->setPageText(page);
                 bar->setMemoText(memo);
             });
-    for (int i = 0; i < card::LayoutItemCount(); ++i) {
-        const int item = card::kFirstItem + i;
-        m_card->SetItemCommand(item, card::itemCommandSetting(home, item));
-    }
+    apps::assignItemCommands(home, m_layout, m_card);
     m_client->holdCard(m_card);
     m_card->setVisible(m_current.count > 0);
     m_client->setNoDataFont(card::cardFont(m_settings.display));
@@ -323,6 +321,17 @@ void MainWindow::registerOwnCommands() {
         ui::messages().warn(c.owner, QString::fromStdString(error), u("クリップボードにコピー"));
         return 0;
     });
+    // The extension applications and configured programs, on the record shown.
+    apps::setAppsFeatures(m_data, [this] { return appsEnvironment(); });
+    m_dispatcher.setExtensionHandler([this](int command) {
+        store::DataCommandContext context{m_current.path, m_current.page, m_current.count, this};
+        return apps::runMenuCommand(this, appsEnvironment(), command, context);
+    });
+    m_dispatcher.setWindowCommand(cmd::RunProgram,
+                                  [this] { return apps::runBox(this, m_options.home); });
+    m_dispatcher.setWindowCommand(cmd::ItemCommandSettings, [this] {
+        return apps::editItemCommands(this, m_options.home, m_layout, m_card);
+    });
     // The data-file commands on the list's current entry.
     m_dispatcher.setWindowCommand(cmd::SwitchDataFile, [this] {
         return store::switchDataFileCommand(this, m_options.home, m_current) ? 1 : 0;
@@ -410,10 +419,8 @@ QAction* MainWindow::menuAction(int command) const {
 }
 
 void MainWindow::prepareMenus() {
-    // The registered extension applications are listed by their own feature; until one is
-    // registered the popup holds the placeholder alone.
-    m_extensionMenu->clear();
-    m_extensionMenu->addAction(u(kExtensionPlaceholder))->setEnabled(false);
+    apps::fillExtensionMenu(m_extensionMenu, m_options.home,
+                            [this](int command) { runCommand(command); });
     const MenuState state = menuState();
     for (auto& [command, action] : m_actions) {
         action->setEnabled(commandEnabled(command, state));
@@ -577,6 +584,10 @@ HelpWindow* MainWindow::helpWindow() {
 }
 
 void MainWindow::playSound(SoundEvent event) { m_sounds->play(event); }
+
+apps::AppsEnvironment MainWindow::appsEnvironment() const {
+    return {m_options.home, m_current.number, m_settings.workDirectory, m_settings.dictionaryPath};
+}
 
 card::CardEnvironment MainWindow::cardEnvironment() {
     card::CardEnvironment env{m_options.home, &m_comments, m_settings.imeAutoSwitchOff == 0};

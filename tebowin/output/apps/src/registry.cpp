@@ -140,7 +140,7 @@ bool readProgramVersion(Registration& r, const std::string& programPath) {
     return true;
 }
 
-std::optional<Registration> newRegistration(const std::string& path, std::string* error) {
+std::optional<Registration> checkProgram(const std::string& path, std::string* error) {
     // Started from anywhere, the program is found by its whole path.
     std::error_code ec;
     const std::string programPath = std::filesystem::absolute(path, ec).lexically_normal().string();
@@ -157,7 +157,12 @@ std::optional<Registration> newRegistration(const std::string& path, std::string
         return std::nullopt;
     }
     (void)readProgramVersion(r, programPath);
-    fillEmptyName(r);
+    return r;
+}
+
+std::optional<Registration> newRegistration(const std::string& path, std::string* error) {
+    auto r = checkProgram(path, error);
+    if (r) fillEmptyName(*r);
     return r;
 }
 

@@ -19,7 +19,7 @@ using tebo::test::ScratchDir;
 
 namespace {
 
-std::string probePath() { return std::string(std::getenv("TEBO_BIN")) + "/apps_probe"; }
+std::string probePath() { return test::buildProgram("apps_probe"); }
 
 // Registers the probe with its output file as the fixed parameters and the given flags.
 void registerProbe(const ScratchDir& home, const std::string& out, const std::string& flags) {

@@ -15,7 +15,7 @@ using tebo::test::writeBytes;
 
 namespace {
 
-std::string probePath() { return std::string(std::getenv("TEBO_BIN")) + "/apps_probe"; }
+std::string probePath() { return test::buildProgram("apps_probe"); }
 
 Registration named(const std::string& utf8, bool inMenu) {
     Registration r;

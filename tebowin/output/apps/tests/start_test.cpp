@@ -25,7 +25,7 @@ using tebo::test::ScratchDir;
 
 namespace {
 
-std::string probePath() { return std::string(std::getenv("TEBO_BIN")) + "/apps_probe"; }
+std::string probePath() { return test::buildProgram("apps_probe"); }
 
 Registration wanting(const std::string& flags, const std::string& parameters = "") {
     Registration r;

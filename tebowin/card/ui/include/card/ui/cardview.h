@@ -114,7 +114,5 @@ class CardView : public QWidget {
     int m_year = 0;
 };
 
-// The item command of an item from the settings file ("項目コマンド", "Item%05u", default 0).
-int itemCommandSetting(const std::string& home, int item);
 
 }  // namespace tebo::card

@@ -124,4 +124,7 @@ RegistrationResult RegisterRecords(QWidget* owner, const CardEnvironment& env,
 int EditRecord(QWidget* owner, const CardEnvironment& env, const std::string& dataPath, int index,
                LayoutMemory& layout);
 
+// The filter of the image-file chooser ("画像ファイル名の参照").
+QString imageFilter();
+
 }  // namespace tebo::card

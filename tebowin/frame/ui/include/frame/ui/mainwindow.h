@@ -20,6 +20,7 @@
 #include "frame/dispatcher.h"
 #include "frame/sound.h"
 #include "frame/startup.h"
+#include "output/apps/ui/appcommands.h"
 #include "store/currentfile.h"
 #include "store/datacommands.h"
 #include "store/datafilelist.h"
@@ -109,6 +110,7 @@ class MainWindow : public QMainWindow {
     void showNoticesAtStart();
     void playSound(SoundEvent event);
     card::CardEnvironment cardEnvironment();
+    apps::AppsEnvironment appsEnvironment() const;
 
     MainWindowOptions m_options;
     std::unique_ptr<WavePlayer> m_ownPlayer;

@@ -96,9 +96,12 @@ std::optional<Registration> readRegistration(const std::string& path, int index,
 // it was. False when the program carries no version keys (nothing changed then).
 bool readProgramVersion(Registration& r, const std::string& programPath);
 
-// A new registration as the registration dialog makes it: the program's path (cp932, at most
-// 64 bytes), its version keys, and the path as its name when it has none. nullopt with the
-// reason when the path does not fit the registry or the program does not exist.
+// A zeroed registration with the program's whole path (cp932, at most 64 bytes) and its version
+// keys, as the registration dialog's check makes it. nullopt with the reason when the path
+// does not fit the registry or the program does not exist.
+std::optional<Registration> checkProgram(const std::string& programPath,
+                                         std::string* error = nullptr);
+// The same, saved as it is: the path is the name when the program has none.
 std::optional<Registration> newRegistration(const std::string& programPath,
                                             std::string* error = nullptr);
 // When the name is empty on saving, the path becomes the name.
