@@ -17,20 +17,10 @@
 #include "card/ui/memodialog.h"
 #include "store/datafile.h"
 #include "teboutil/sjis.h"
+#include "testsupport/modal.h"
 
 using namespace tebo;
 using namespace tebo::card;
-
-namespace {
-
-void save(QWidget* w, const QString& dir, const QString& name) {
-    w->show();
-    QApplication::processEvents();
-    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-    w->hide();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -67,35 +57,35 @@ int main(int argc, char** argv) {
     {
         std::optional<EntrySession> s = EntrySession::forEdit(h, data, 0);
         EntryForm form(nullptr, env, layout, *s);
-        save(&form, out, QStringLiteral("entry_page1"));
+        test::modal::savePicture(&form, out, QStringLiteral("entry_page1"));
         form.tabs()->select(1);
-        save(&form, out, QStringLiteral("entry_page2"));
+        test::modal::savePicture(&form, out, QStringLiteral("entry_page2"));
     }
     {
         EntrySession s = EntrySession::forRegistration(h, data);
         EntryForm form(nullptr, env, layout, s);
-        save(&form, out, QStringLiteral("entry_register"));
+        test::modal::savePicture(&form, out, QStringLiteral("entry_register"));
     }
     {
         EraDateDialog d(nullptr, base::settingsFile(h), FieldDate{1968, 5, 12});
-        save(&d, out, QStringLiteral("wadate"));
+        test::modal::savePicture(&d, out, QStringLiteral("wadate"));
     }
     {
         FamilyDialog d(nullptr, env, r);
-        save(&d, out, QStringLiteral("denfam"));
+        test::modal::savePicture(&d, out, QStringLiteral("denfam"));
         FamilyBox b(nullptr, env, r);
-        save(&b, out, QStringLiteral("kazoku"));
+        test::modal::savePicture(&b, out, QStringLiteral("kazoku"));
     }
     {
         MemoEdit m;
         if (!m.open(h, data, 0)) return 1;
         MemoDialog d(nullptr, env, m);
         d.textEdit()->setPlainText(QStringLiteral("電話は夜９時以降。\n年賀状：毎年"));
-        save(&d, out, QStringLiteral("vimemo"));
+        test::modal::savePicture(&d, out, QStringLiteral("vimemo"));
     }
     {
         CategoryCommentsDialog d(nullptr, h, comments);
-        save(&d, out, QStringLiteral("bmedit"));
+        test::modal::savePicture(&d, out, QStringLiteral("bmedit"));
     }
     return 0;
 }

@@ -13,11 +13,11 @@
 #include "card/ui/eradialog.h"
 #include "card/ui/familydialogs.h"
 #include "card/ui/memodialog.h"
-#include "modal.h"
 #include "store/datafile.h"
 #include "teboutil/clock.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
+#include "testsupport/modal.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo;
@@ -146,7 +146,7 @@ class CardDialogsTest : public QObject {
         Record r;
         r.setText(store::offset::kFamilyName, store::kFamilyNameWidth, lit("花子"));
         r.setText(store::offset::kFamilyBirthday, store::kFamilyBirthdayWidth, "19700315");
-        modal::whenShown<EraDateDialog>([](EraDateDialog* d) {
+        test::modal::whenShown<EraDateDialog>([](EraDateDialog* d) {
             QCOMPARE(d->eraList()->currentText(), QStringLiteral("昭和"));
             QCOMPARE(d->eraYearEdit()->text(), QStringLiteral("45"));
             d->eraYearEdit()->setText(QStringLiteral("46"));
@@ -183,13 +183,13 @@ class CardDialogsTest : public QObject {
         messages.answers.push_back(ui::kYes);
         QWidget owner;
         QWidget* dialogParent = nullptr;
-        modal::whenShown<FamilyDialog>([&dialogParent](FamilyDialog* d) {
+        test::modal::whenShown<FamilyDialog>([&dialogParent](FamilyDialog* d) {
             dialogParent = d->parentWidget();
             d->edit(0)->setText(QStringLiteral("花子"));
             d->edit(4)->setText(QStringLiteral("妻"));
             d->edit(8)->setText(QStringLiteral("19700315"));
             d->accept();
-            modal::whenShown<FamilyBox>([](FamilyBox* box) {
+            test::modal::whenShown<FamilyBox>([](FamilyBox* box) {
                 QCOMPARE(
                     box->line(0)->text(),
                     QStringLiteral("花子                 妻   女   1970. 3.15  28才 戌 うお    "));
@@ -208,7 +208,7 @@ class CardDialogsTest : public QObject {
 
         // A box that only shows writes nothing; a record that cannot be read shows nothing.
         const std::string stored = tebo::test::readBytes(home.data);
-        modal::whenShown<FamilyBox>([](FamilyBox* box) { box->accept(); });
+        test::modal::whenShown<FamilyBox>([](FamilyBox* box) { box->accept(); });
         QCOMPARE(ShowFamily(nullptr, home.env, home.data, index), 0);
         QCOMPARE(tebo::test::readBytes(home.data), stored);
         QCOMPARE(ShowFamily(nullptr, home.env, home.data, 7), 0);
@@ -219,7 +219,7 @@ class CardDialogsTest : public QObject {
         const int index = home.add("甲", false);
         ui::RecordingMessages messages;
         const std::string before = tebo::test::readBytes(home.data);
-        modal::whenShown<MemoDialog>([](MemoDialog* d) {
+        test::modal::whenShown<MemoDialog>([](MemoDialog* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("メモ - 甲さん"));
             QCOMPARE(d->kindField()->text(), QStringLiteral("新規"));
             QCOMPARE(d->changeField()->text(), QStringLiteral("なし"));
@@ -235,7 +235,7 @@ class CardDialogsTest : public QObject {
         Home home;
         const int index = home.add("甲", false);
         ui::RecordingMessages messages;
-        modal::whenShown<MemoDialog>([](MemoDialog* d) {
+        test::modal::whenShown<MemoDialog>([](MemoDialog* d) {
             d->textEdit()->setPlainText(QStringLiteral("一行目\n二行目"));
             QCOMPARE(d->changeField()->text(), QStringLiteral("あり"));
             d->textEdit()->setPlainText(QString());
@@ -255,7 +255,7 @@ class CardDialogsTest : public QObject {
         QCOMPARE(m.text(), lit("一行目\r\n二行目"));
 
         // Cleared and closed: saved empty, the mark stays.
-        modal::whenShown<MemoDialog>([](MemoDialog* d) {
+        test::modal::whenShown<MemoDialog>([](MemoDialog* d) {
             QCOMPARE(d->kindField()->text(), QStringLiteral("更新"));
             QCOMPARE(d->textEdit()->toPlainText(), QStringLiteral("一行目\n二行目"));
             d->textEdit()->clear();
@@ -267,7 +267,7 @@ class CardDialogsTest : public QObject {
 
         // Erased: asked first, then the memo and the mark are gone.
         messages.answers.push_back(ui::kYes);
-        modal::whenShown<MemoDialog>([](MemoDialog* d) {
+        test::modal::whenShown<MemoDialog>([](MemoDialog* d) {
             QVERIFY(d->eraseButton()->isEnabled());
             d->eraseButton()->click();
         });
@@ -286,7 +286,7 @@ class CardDialogsTest : public QObject {
         ui::RecordingMessages messages;
         QGuiApplication::clipboard()->setText(QString(300, QChar(0x3042)));  // 600 bytes
         messages.answers = {ui::kYes, ui::kNo};
-        modal::whenShown<MemoDialog>([](MemoDialog* d) {
+        test::modal::whenShown<MemoDialog>([](MemoDialog* d) {
             d->textEdit()->setPlainText(QStringLiteral("前の内容"));
             d->importFromClipboard();
             QCOMPARE(d->textEdit()->toPlainText(), QString(250, QChar(0x3042)));
@@ -308,7 +308,7 @@ class CardDialogsTest : public QObject {
         Home home;
         const int index = home.add("甲");
         ui::RecordingMessages messages;
-        modal::whenShown<MemoDialog>([&](MemoDialog* d) {
+        test::modal::whenShown<MemoDialog>([&](MemoDialog* d) {
             d->textEdit()->setPlainText(QStringLiteral("\U0001F600"));
             d->finish();
             QCOMPARE(messages.shown.size(), size_t(1));
@@ -325,7 +325,7 @@ class CardDialogsTest : public QObject {
         home.comments.comments[0] = lit("友人");
         QVERIFY(base::writeCategoryComments(home.dir.path(), home.comments));
         ui::RecordingMessages messages;
-        modal::whenShown<CategoryCommentsDialog>([](CategoryCommentsDialog* d) {
+        test::modal::whenShown<CategoryCommentsDialog>([](CategoryCommentsDialog* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("分類コメント登録"));
             QCOMPARE(d->commentEdit(0)->text(), QStringLiteral("友人"));
             // Ten bytes: the eleventh cannot be typed.
@@ -343,7 +343,7 @@ class CardDialogsTest : public QObject {
 
         // Cancel keeps the file.
         const std::string before = tebo::test::readBytes(base::categoryFilePath(home.dir.path()));
-        modal::whenShown<CategoryCommentsDialog>([](CategoryCommentsDialog* d) {
+        test::modal::whenShown<CategoryCommentsDialog>([](CategoryCommentsDialog* d) {
             d->commentEdit(2)->setText(QStringLiteral("x"));
             d->reject();
         });

@@ -14,7 +14,6 @@
 #include "card/layout.h"
 #include "card/ui/entryform.h"
 #include "card/ui/eradialog.h"
-#include "modal.h"
 #include "store/datafile.h"
 #include "teboutil/clock.h"
 #include "teboutil/controls/choosers.h"
@@ -22,6 +21,7 @@
 #include "teboutil/sjis.h"
 #include "teboutil/ui/inputmethod.h"
 #include "teboutil/ui/messages.h"
+#include "testsupport/modal.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo;
@@ -140,7 +140,7 @@ class EntryFormTest : public QObject {
         Home home;
         ui::RecordingMessages messages;
         QStringList counts;
-        modal::whenShown<EntryForm>([&](EntryForm* form) {
+        test::modal::whenShown<EntryForm>([&](EntryForm* form) {
             QCOMPARE(form->windowTitle(), QStringLiteral("データの登録"));
             QCOMPARE(form->storeButton()->text(), QStringLiteral("登録(&W)"));
             QVERIFY(form->sortAfterCheck());
@@ -246,7 +246,7 @@ class EntryFormTest : public QObject {
         Home home;
         ui::RecordingMessages messages;
         const std::string before = tebo::test::readBytes(home.data);
-        modal::whenShown<EntryForm>([](EntryForm* form) { form->storeButton()->click(); });
+        test::modal::whenShown<EntryForm>([](EntryForm* form) { form->storeButton()->click(); });
         const RegistrationResult result =
             RegisterRecords(nullptr, home.env, home.data, home.layout);
         QCOMPARE(result.appended, 0);
@@ -258,7 +258,7 @@ class EntryFormTest : public QObject {
         ui::RecordingMessages messages;
         const Record before = home.record(0);
         setFixedClock(ClockReading{2027, 1, 1, 0, 0, 0, 0});
-        modal::whenShown<EntryForm>([](EntryForm* form) {
+        test::modal::whenShown<EntryForm>([](EntryForm* form) {
             QCOMPARE(form->windowTitle(), QStringLiteral("データの修正"));
             QCOMPARE(form->storeButton()->text(), QStringLiteral("保存(&W)"));
             QVERIFY(!form->sortAfterCheck());
@@ -286,7 +286,7 @@ class EntryFormTest : public QObject {
         Home home;
         ui::RecordingMessages messages;
         const std::string before = tebo::test::readBytes(home.data);
-        modal::whenShown<EntryForm>([&](EntryForm* form) {
+        test::modal::whenShown<EntryForm>([&](EntryForm* form) {
             QCOMPARE(form->indicator()->text(), QStringLiteral("変更なし"));
             type(form, 10001, QStringLiteral("ｳ"));
             QCOMPARE(form->indicator()->text(), QStringLiteral("変更あり"));
@@ -449,7 +449,7 @@ class EntryFormTest : public QObject {
         r.bytes[store::field::kHomeAddress1.offset + 30] = 'z';
         QVERIFY(store::WriteRecord(home.data, 0, r));
         ui::RecordingMessages messages;
-        modal::whenShown<EntryForm>([&](EntryForm* form) {
+        test::modal::whenShown<EntryForm>([&](EntryForm* form) {
             type(form, 10017, QStringLiteral("03-1234-5678"));
             // A character without a cp932 form: named, and the form stays open.
             type(form, 10031, QStringLiteral("メモ\U0001F600"));
@@ -478,7 +478,7 @@ class EntryFormTest : public QObject {
         EntryForm form(nullptr, home.env, home.layout, session);
         form.show();
         type(&form, 10003, QStringLiteral("1988"));
-        modal::whenShown<EraDateDialog>([](EraDateDialog* d) {
+        test::modal::whenShown<EraDateDialog>([](EraDateDialog* d) {
             QCOMPARE(d->eraList()->currentText(), QStringLiteral("昭和"));
             QCOMPARE(d->eraYearEdit()->text(), QStringLiteral("63"));
             QCOMPARE(d->monthEdit()->text(), QStringLiteral("0"));
@@ -565,7 +565,7 @@ class EntryFormTest : public QObject {
         copied.setText(store::field::kReading, lit("ﾌｸｼｬ"));
         copied.setByte(store::offset::kMemoFlag, 1);  // the source had a memo; this page has none
         auto* mime = new QMimeData;
-        modal::whenShown<EntryForm>([&](EntryForm* form) {
+        test::modal::whenShown<EntryForm>([&](EntryForm* form) {
             QVERIFY(!form->importButton()->isEnabled());
             mime->setData(QStringLiteral("application/x-tbdata"), QByteArray(copied.data(), 1024));
             QGuiApplication::clipboard()->setMimeData(mime);

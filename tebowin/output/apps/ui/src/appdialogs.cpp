@@ -173,6 +173,7 @@ NewDialog::NewDialog(QWidget* parent, const std::string& home)
     setWindowTitle(QStringLiteral("アプリの登録"));
     auto* grid = new QGridLayout;
     m_file = fieldEdit(this, "1610", {}, field::kPath.width);
+    m_file->setMinimumWidth(300);
     auto* fileLabel = new QLabel(QStringLiteral("ﾌｧｲﾙ名(&F):"), this);
     fileLabel->setBuddy(m_file);
     m_browse = new QPushButton(QStringLiteral("参照..."), this);
@@ -415,6 +416,7 @@ RunDialog::RunDialog(QWidget* parent, const std::string& home, Registration& r)
     grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
     grid->addWidget(new QLabel(QStringLiteral("このアプリを起動します。"), this), 0, 1, 1, 2);
     m_parameters = fieldEdit(this, "1594", r.parameters(), field::kParameters.width);
+    m_parameters->setMinimumWidth(240);
     auto* label = new QLabel(QStringLiteral("ﾊﾟﾗﾒｰﾀ(&P):"), this);
     label->setBuddy(m_parameters);
     grid->addWidget(label, 1, 1);

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Acting on a dialog that a function under test runs modally.
+// Acting on a dialog that a function under test runs modally (header only, for Qt Test
+// programs, which link Qt Widgets).
 #pragma once
 
 #include <QApplication>
+#include <QDir>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 
-namespace tebo::card::modal {
+namespace tebo::test::modal {
 
 // Calls act with the first visible top-level dialog of type W once it shows.
 template <class W>
@@ -28,4 +31,13 @@ void whenShown(std::function<void(W*)> act) {
     timer->start();
 }
 
-}  // namespace tebo::card::modal
+// Shows the window, saves its picture as DIR/NAME.png and hides it again: the demos' way of
+// looking at clipped texts and misaligned fields.
+inline void savePicture(QWidget* w, const QString& dir, const QString& name) {
+    w->show();
+    QApplication::processEvents();
+    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    w->hide();
+}
+
+}  // namespace tebo::test::modal
