@@ -69,8 +69,9 @@ int16_t fileNumber(const Context& c, const std::string& arg, const std::string& 
             if (store::resolveDataPath(c.home, entries[static_cast<size_t>(i)].storedPath()) ==
                 path)
                 return static_cast<int16_t>(i);
-    const int16_t current = base::readSettingsRecord(base::settingsRecordPath(c.home))
-                                .byte(base::RecordByte::CurrentNumber);
+    base::SettingsRecord record;
+    if (!base::readSettingsRecord(base::settingsRecordPath(c.home), record)) return 0;
+    const int16_t current = record.byte(base::RecordByte::CurrentNumber);
     return current >= 0 && current < store::kListEntries ? current : 0;
 }
 

@@ -13,9 +13,6 @@
 #include "teboutil/ui/programicon.h"
 #include "teboutil/ui/singleinstance.h"
 #include "teboutil/ui/translations.h"
-#include "teboutil/versioninfo.h"
-
-TEBO_VERSION_INFO("TEBO/Win ハガキ宛名印刷", "1.0.0", "Copyright (C) 2026 TEBO/Win developers");
 
 namespace {
 

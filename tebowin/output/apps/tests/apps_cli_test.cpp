@@ -66,7 +66,7 @@ TEST(AppsCommand, AppargsPrintsTheArgumentsWritesTheExchangeFileAndRefusesTheBou
     ScratchDir home;
     const std::string data = home.file("TEBO01.DAT");
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(store::AppendRecord(data, test::record().name("人").record()));
+        ASSERT_TRUE(store::AppendRecord(data, test::record().signature().name("人").record()));
     registerProbe(home, "out", "0101110000000000");
     auto r = runTebo(home.path(), {"appargs", "@1", "2", "0"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -96,7 +96,7 @@ TEST(AppsCommand, AppargsPrintsTheArgumentsWritesTheExchangeFileAndRefusesTheBou
 TEST(AppsCommand, StartWaitsForTheProgramAndAShellCharacterInTheFileNameRunsNothing) {
     ScratchDir home;
     const std::string data = home.file("a;touch ran;$(touch ran) x.DAT");
-    ASSERT_TRUE(store::AppendRecord(data, test::record().name("人").record()));
+    ASSERT_TRUE(store::AppendRecord(data, test::record().signature().name("人").record()));
     const std::string out = home.file("args");
     registerProbe(home, out, "0001000000000000");
     const auto r = runTebo(home.path(), {"apps", "start", data, "0", "0", "--wait"});
@@ -122,4 +122,23 @@ TEST(ItemCmdsCommand, PrintsEachDataItemWithItsCommandAndUnknownNumbersAsNone) {
         dial = dial ||
                (row.rfind("10017\t", 0) == 0 && row.find("\t1120\tダイヤル") != std::string::npos);
     EXPECT_TRUE(dial);
+}
+
+TEST(AppsCommand, TheCompanionProgramsRegisterFromTheirOwnVersionInformation) {
+    ScratchDir home;
+    const std::string data = home.file("TEBO01.DAT");
+    ASSERT_TRUE(store::AppendRecord(data, test::record().signature().name("人").record()));
+    auto r = runTebo(home.path(), {"apps", "add", test::buildProgram("TEBOPRN")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(lines(r.out),
+              std::vector<std::string>{"0\tTEBO/Win ハガキ宛名印刷\t" +
+                                       test::buildProgram("TEBOPRN") + "\t0001000000000000"});
+    r = runTebo(home.path(), {"apps", "add", test::buildProgram("TEBOZIP")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(lines(r.out),
+              std::vector<std::string>{"1\tTEBOZIP\t" + test::buildProgram("TEBOZIP") +
+                                       "\t0000000000000000"});
+    r = runTebo(home.path(), {"appargs", "@1", "0", "0"});
+    EXPECT_EQ(lines(r.out),
+              (std::vector<std::string>{test::buildProgram("TEBOPRN"), "$DFNAME=" + data}));
 }

@@ -109,8 +109,8 @@ TEST(ExchangeFile, HoldsTheCurrentRecordAndReplacesTheOneOfAnEarlierStart) {
     StartContext c = context(dir);
     std::filesystem::create_directory(c.workDirectory);
     for (int i = 0; i < 6; ++i)
-        ASSERT_TRUE(store::AppendRecord(c.dataPath,
-                                        test::record().name("人" + std::to_string(i)).record()));
+        ASSERT_TRUE(store::AppendRecord(
+            c.dataPath, test::record().signature().name("人" + std::to_string(i)).record()));
     const auto plan = planStart(wanting("0000010000000000"), c);
     ASSERT_TRUE(plan);
     test::writeBytes(plan->exchangeFile, "left by an earlier start");

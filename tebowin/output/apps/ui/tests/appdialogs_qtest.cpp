@@ -83,7 +83,7 @@ class AppDialogsTest : public QObject {
     void aCancelledStartBoxLeavesTheExchangeFileAndStartsNothing() {
         test::ScratchDir home;
         const std::string data = home.file("TEBO01.DAT");
-        QVERIFY(store::AppendRecord(data, test::record().name("人").record()));
+        QVERIFY(store::AppendRecord(data, test::record().signature().name("人").record()));
         const std::string out = home.file("args");
         const Registration r = probe(out, "0000010000000000", true, false, "probe");
         int16_t page = 0, count = 1;
@@ -111,7 +111,7 @@ class AppDialogsTest : public QObject {
     void aProgramThatCannotStartShowsTheErrorBoxWithTheReason() {
         test::ScratchDir home;
         const std::string data = home.file("TEBO01.DAT");
-        QVERIFY(store::AppendRecord(data, test::record().name("人").record()));
+        QVERIFY(store::AppendRecord(data, test::record().signature().name("人").record()));
         Registration r;
         (void)r.setText(field::kPath, home.file("gone"));
         (void)r.setText(field::kName, "gone");
@@ -170,6 +170,7 @@ class AppDialogsTest : public QObject {
         };
         for (const auto& r : records)
             QVERIFY(store::AppendRecord(data, test::record()
+                                                  .signature()
                                                   .name("人")
                                                   .text("ホームページ", r.page)
                                                   .text("インターネット", r.mail)
