@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -31,6 +32,7 @@
 #include "frame/ui/controlbar.h"
 #include "frame/ui/mainwindow.h"
 #include "frame/ui/mousemenupopup.h"
+#include "output/apps/registry.h"
 #include "store/datafile.h"
 #include "store/datafilelist.h"
 #include "store/record.h"
@@ -358,6 +360,40 @@ class MainWindowTest : public QObject {
         QCOMPARE(messages.shown.size(), size_t(2));
         QCOMPARE(messages.shown[1].text, u("クリップボードの内容をクリアしますか？"));
         QCOMPARE(messages.shown[1].caption, u("確認"));
+        window.runCommand(cmd::Exit);
+    }
+
+    void startsARegisteredApplicationFromTheFileMenuOnTheRecordShown() {
+        test::ScratchDir home;
+        prepareHome(home.path(), 0);
+        const std::string file = home.file("TEBO01.DAT");
+        QVERIFY(store::AppendRecord(file, person("山田太郎", "19600325", false)));
+        QVERIFY(store::AppendRecord(file, person("鈴木花子", "19960615", true)));
+        const std::string out = home.file("args");
+        apps::Registration r;
+        QVERIFY(r.setText(apps::field::kPath, test::buildProgram("apps_probe")));
+        QVERIFY(r.setText(apps::field::kName, "probe"));
+        QVERIFY(r.setText(apps::field::kParameters, out));
+        QVERIFY(r.setText(apps::field::kFlags, "0001100000000000"));
+        r.setFlag(apps::field::kInMenu, 1);
+        QVERIFY(apps::appendRegistration(apps::registryPath(home.path()), r));
+        SilentPlayer player;
+        frame::MainWindow window({home.path(), true, &player, {}});
+        QVERIFY(window.startUp());
+        window.runCommand(cmd::NextPage);
+        window.prepareMenus();
+        QMenu* submenu = nullptr;
+        for (QMenu* m : window.findChildren<QMenu*>())
+            if (m->title() == u("登録した外部アプリ(&A)")) submenu = m;
+        QVERIFY(submenu && submenu->menuAction()->isEnabled());
+        QCOMPARE(submenu->actions().size(), 1);
+        QCOMPARE(submenu->actions()[0]->text(), u("&0 probe"));
+        submenu->actions()[0]->trigger();
+        QTRY_VERIFY(test::exists(out));
+        QCOMPARE(test::lines(test::readBytes(out)),
+                 (std::vector<std::string>{"$DFNAME=" + file, "$DPGNOW=1"}));
+        // A number beyond the registry is no command of anyone.
+        QCOMPARE(window.runCommand(cmd::FirstExtensionApp + 1).route, frame::Route::Ignored);
         window.runCommand(cmd::Exit);
     }
 
