@@ -313,6 +313,7 @@ void MainWindow::registerOwnCommands() {
         return output::HeaderInfo{m_current.number + 1, m_current.comment, m_current.count};
     };
     outputFeatures.mailPattern = &m_settings.mailDocument;
+    outputFeatures.mailPrograms = std::make_shared<apps::ConfiguredPrograms>(m_options.home);
     output::setOutputFeatures(m_data, outputFeatures);
     // The record shown goes on the clipboard, whichever window shows it.
     m_data.setFeature(cmd::CopyToClipboard, [](store::DataCommandContext& c) {

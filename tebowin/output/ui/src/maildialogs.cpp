@@ -3,22 +3,16 @@
 
 #include <sys/stat.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
-#include "base/settings.h"
-#include "frame/clipboard.h"
 #include "teboutil/home.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/dialogitems.h"
@@ -66,87 +60,7 @@ std::string modificationTime(const std::string& path) {
     return text;
 }
 
-// String 34: "プログラム %s(%s) を\n起動できません。エラーコード=%d".
-void cannotStart(QWidget* owner, const char* title, const QString& what, int code) {
-    ui::messages().warn(owner,
-                        "プログラム " + QString::fromUtf8(title) + "(" + what +
-                            ") を\n起動できません。エラーコード=" + QString::number(code),
-                        "エラー");
-}
-
-// A command that is empty, begins with "*" or still holds the old default: the desktop's
-// default handler does its work.
-bool usesDesktop(const std::string& command, const char* oldDefault) {
-    return command.empty() || command.starts_with('*') ||
-           sjis::equalsIgnoreAsciiCase(command, oldDefault);
-}
-
-// Runs command with the argument (when not empty) and no shell; with wait, keeps the owner
-// disabled and showing "待機中..." until it has ended.
-bool runCommand(QWidget* owner, const char* title, const std::string& command,
-                const std::string& argument, bool wait) {
-    QStringList words = QProcess::splitCommand(sjis::toQString(command));
-    if (words.isEmpty()) return false;
-    const QString program = words.takeFirst();
-    if (!argument.empty()) words << QString::fromStdString(argument);
-    if (!wait) {
-        if (QProcess::startDetached(program, words)) return true;
-        cannotStart(owner, title, sjis::toQString(command), 2);
-        return false;
-    }
-    QProcess process;
-    process.start(program, words);
-    if (!process.waitForStarted()) {
-        cannotStart(owner, title, sjis::toQString(command), 2);
-        return false;
-    }
-    const QString caption = owner ? owner->windowTitle() : QString();
-    if (owner) {
-        owner->setWindowTitle("待機中...");
-        owner->setEnabled(false);
-    }
-    while (process.state() != QProcess::NotRunning) {
-        QApplication::processEvents(QEventLoop::AllEvents, 200);
-        process.waitForFinished(200);
-    }
-    if (owner) {
-        owner->setWindowTitle(caption);
-        owner->setEnabled(true);
-        owner->activateWindow();
-    }
-    return true;
-}
-
 }  // namespace
-
-bool SettingsMailPrograms::editDocument(QWidget* owner, const std::string& path, bool wait) {
-    const std::string command = base::readSetting(m_home, base::setting::kTextEditor);
-    if (!usesDesktop(command, "NOTEPAD.EXE"))
-        return runCommand(owner, "テキストエディタ", command, path, wait);
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)))) return true;
-    cannotStart(owner, "テキストエディタ", QString::fromStdString(path), 31);
-    return false;
-}
-
-bool SettingsMailPrograms::startMailProgram(QWidget* owner, const std::string& address) {
-    frame::PutTextOnClipboard(sjis::toQString(address));
-    const std::string command = base::readSetting(m_home, base::setting::kMailProgram);
-    if (!usesDesktop(command, "")) return runCommand(owner, "ｲﾝﾀｰﾈｯﾄﾒｰﾙｱﾌﾟﾘ", command, {}, false);
-    if (QDesktopServices::openUrl(QUrl("mailto:" + sjis::toQString(address)))) return true;
-    cannotStart(owner, "ｲﾝﾀｰﾈｯﾄﾒｰﾙｱﾌﾟﾘ", "mailto:" + sjis::toQString(address), 31);
-    return false;
-}
-
-bool SettingsMailPrograms::startCommunicationProgram(QWidget* owner) {
-    const std::string command = base::readSetting(m_home, base::setting::kCommunicationProgram);
-    // Neither a document nor an address goes to this program: without a command of the
-    // user's own there is nothing to start.
-    if (usesDesktop(command, "TERMINAL.EXE")) {
-        cannotStart(owner, "パソコン通信ソフト", sjis::toQString(command), 2);
-        return false;
-    }
-    return runCommand(owner, "パソコン通信ソフト", command, {}, false);
-}
 
 MailDialog::MailDialog(QWidget* parent, const std::string& home, const store::Record& record,
                        MailPatterns patterns, int& current, MailPrograms& programs)

@@ -16,8 +16,6 @@ void setOutputFeatures(store::DataCommandHandler& handler, OutputFeatures featur
         if (c.page >= c.count) c.page = static_cast<int16_t>(c.count > 0 ? c.count - 1 : 0);
         return dialog.changedData() ? 1 : 0;
     });
-    if (!features.mailPrograms)
-        features.mailPrograms = std::make_shared<SettingsMailPrograms>(features.home);
     handler.setFeature(cmd::MailDocument, [features](store::DataCommandContext& c) {
         store::Record record;
         if (c.page < 0 || c.page >= store::CountRecords(c.path) ||

@@ -171,6 +171,21 @@ int openTextEditor(QWidget* owner, const std::string& home, const std::string& d
                   QString::fromStdString(document), false, wait);
 }
 
+int startBrowser(QWidget* owner, const std::string& home, std::string_view homePage) {
+    return startWithAddress(owner, home, base::setting::kBrowser, "インターネットブラウザ",
+                            homePage, homePageUrl(homePage));
+}
+
+int startMailProgram(QWidget* owner, const std::string& home, std::string_view address) {
+    return startWithAddress(owner, home, base::setting::kMailProgram, "ｲﾝﾀｰﾈｯﾄﾒｰﾙｱﾌﾟﾘ", address,
+                            mailUrl(address));
+}
+
+int startCommunicationProgram(QWidget* owner, const std::string& home) {
+    return launch(owner, u("パソコン通信ソフト"),
+                  commandSetting(home, base::setting::kCommunicationProgram), {}, false, false);
+}
+
 int startRegistration(QWidget* owner, const AppsEnvironment& env, const Registration& stored,
                       store::DataCommandContext& c) {
     Registration r = stored;
@@ -258,21 +273,16 @@ void setAppsFeatures(store::DataCommandHandler& handler, AppsEnvironmentSource e
     handler.setFeature(cmd::Browser, [environment](store::DataCommandContext& c) {
         const auto record = recordAt(c.owner, c);
         if (!record) return 0;
-        const std::string_view page = record->text(*store::fieldByItem(10035));
-        return startWithAddress(c.owner, environment().home, base::setting::kBrowser,
-                                "インターネットブラウザ", page, homePageUrl(page));
+        return startBrowser(c.owner, environment().home, record->text(*store::fieldByItem(10035)));
     });
     handler.setFeature(cmd::MailProgram, [environment](store::DataCommandContext& c) {
         const auto record = recordAt(c.owner, c);
         if (!record) return 0;
-        const std::string_view mail = record->text(*store::fieldByItem(10012));
-        return startWithAddress(c.owner, environment().home, base::setting::kMailProgram,
-                                "ｲﾝﾀｰﾈｯﾄﾒｰﾙｱﾌﾟﾘ", mail, mailUrl(mail));
+        return startMailProgram(c.owner, environment().home,
+                                record->text(*store::fieldByItem(10012)));
     });
     handler.setFeature(cmd::CommunicationProgram, [environment](store::DataCommandContext& c) {
-        const std::string home = environment().home;
-        return launch(c.owner, u("パソコン通信ソフト"),
-                      commandSetting(home, base::setting::kCommunicationProgram), {}, false, false);
+        return startCommunicationProgram(c.owner, environment().home);
     });
 }
 

@@ -16,7 +16,8 @@ class QPushButton;
 
 namespace tebo::output {
 
-// Starts the programs a mail document goes to. Each shows its own failure and answers false.
+// Starts the programs a mail document goes to (the main program gives the configured ones).
+// Each shows its own failure and answers false.
 class MailPrograms {
   public:
     virtual ~MailPrograms() = default;
@@ -25,20 +26,6 @@ class MailPrograms {
     // The e-mail address (cp932) goes on the clipboard, then the mail program starts.
     virtual bool startMailProgram(QWidget* owner, const std::string& address) = 0;
     virtual bool startCommunicationProgram(QWidget* owner) = 0;
-};
-
-// The programs of the settings (section 起動コマンド): a command that is empty or still the old
-// default opens the document or address with the desktop's default handler, which cannot be
-// waited for; any other is run with the document as its last argument, without a shell.
-class SettingsMailPrograms : public MailPrograms {
-  public:
-    explicit SettingsMailPrograms(std::string home) : m_home(std::move(home)) {}
-    bool editDocument(QWidget* owner, const std::string& path, bool wait) override;
-    bool startMailProgram(QWidget* owner, const std::string& address) override;
-    bool startCommunicationProgram(QWidget* owner) override;
-
-  private:
-    std::string m_home;
 };
 
 // "メール文書の編集": the document of one record from one of the five patterns.

@@ -19,7 +19,7 @@ struct OutputFeatures {
     std::function<HeaderInfo()> currentDataFile;
     // The mail pattern chosen last, the settings record's; the command moves it.
     int16_t* mailPattern = nullptr;
-    // Who starts the editor and the programs after it; the settings' commands when empty.
+    // Who starts the editor and the programs after it.
     std::shared_ptr<class MailPrograms> mailPrograms;
 };
 

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "output/apps/registry.h"
+#include "output/ui/maildialogs.h"
 #include "store/datacommands.h"
 
 class QMenu;
@@ -61,6 +63,31 @@ int launch(QWidget* owner, const QString& title, const std::string& command,
 
 // The text editor on a document, for the conversions and mail documents.
 int openTextEditor(QWidget* owner, const std::string& home, const std::string& document, bool wait);
+
+// The browser (211) and mail program (212) with a record's address, which goes on the clipboard
+// first; without a program of their own the desktop opens the address when it is one.
+int startBrowser(QWidget* owner, const std::string& home, std::string_view homePage);
+int startMailProgram(QWidget* owner, const std::string& home, std::string_view address);
+// The communication program (210), when one is configured.
+int startCommunicationProgram(QWidget* owner, const std::string& home);
+
+// The configured programs as the mail documents hand their document on.
+class ConfiguredPrograms : public output::MailPrograms {
+  public:
+    explicit ConfiguredPrograms(std::string home) : m_home(std::move(home)) {}
+    bool editDocument(QWidget* owner, const std::string& path, bool wait) override {
+        return openTextEditor(owner, m_home, path, wait) == 1;
+    }
+    bool startMailProgram(QWidget* owner, const std::string& address) override {
+        return apps::startMailProgram(owner, m_home, address) == 1;
+    }
+    bool startCommunicationProgram(QWidget* owner) override {
+        return apps::startCommunicationProgram(owner, m_home) == 1;
+    }
+
+  private:
+    std::string m_home;
+};
 
 // "DLG_EXCOMD" (208) over owner.
 int runBox(QWidget* owner, const std::string& home);
