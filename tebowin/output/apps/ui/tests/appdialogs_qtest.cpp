@@ -80,6 +80,43 @@ class AppDialogsTest : public QObject {
         QVERIFY(empty.registerButton()->isDefault());
     }
 
+    void aNewRegistrationIsCheckedSetAndAppended() {
+        test::ScratchDir home;
+        ui::RecordingMessages messages;
+        ManagerDialog manager(nullptr, home.path());
+        const QString program = QString::fromStdString(test::buildProgram("apps_probe"));
+        test::modal::whenShown<NewDialog>([&](NewDialog* chooser) {
+            QVERIFY(!chooser->checkButton()->isEnabled());
+            chooser->fileEdit()->setText(QString::fromStdString(home.file("missing")));
+            chooser->check();
+            QVERIFY(!chooser->settingsButton()->isEnabled());
+            QCOMPARE(messages.shown.size(), 1u);
+            chooser->fileEdit()->setText(program);
+            chooser->check();
+            QCOMPARE(chooser->nameText()->text(), QStringLiteral("プローブ 宛名"));
+            QCOMPARE(chooser->versionText()->text(), QStringLiteral("Ver. 2.5"));
+            QVERIFY(chooser->settingsButton()->isEnabled() &&
+                    chooser->settingsButton()->isDefault());
+            test::modal::whenShown<SettingsDialog>([](SettingsDialog* settings) {
+                QVERIFY(settings->wantedBox(3)->isChecked());
+                QVERIFY(!settings->wantedBox(0)->isChecked());
+                settings->nameEdit()->clear();
+                settings->wantedBox(7)->setChecked(true);
+                settings->confirmBox()->setChecked(true);
+                settings->save();
+            });
+            chooser->settingsButton()->click();
+        });
+        manager.registerNew();
+        QCOMPARE(manager.list()->count(), 1);
+        const auto r = readRegistration(registryPath(home.path()), 0);
+        QVERIFY(r);
+        QCOMPARE(r->name(), r->path());  // an empty name on saving is the path
+        QCOMPARE(r->flags(), std::string("0001000100000000"));
+        QVERIFY(r->confirm());
+        QCOMPARE(r->parameters(), std::string_view("/p 1"));
+    }
+
     void aCancelledStartBoxLeavesTheExchangeFileAndStartsNothing() {
         test::ScratchDir home;
         const std::string data = home.file("TEBO01.DAT");
