@@ -121,6 +121,20 @@ function(tebo_version_info target)
     # A literal after each "\0", so a text starting with a digit does not join the escape.
     string(APPEND pairs "    \"${key}\\0\" \"${value}\\0\"\n")
   endforeach()
+  # Two version blocks in one section would leave the reader the first one it meets.
+  get_target_property(own_sources ${target} SOURCES)
+  foreach(file ${own_sources})
+    if(NOT IS_ABSOLUTE ${file})
+      set(file ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    endif()
+    if(EXISTS ${file})
+      file(STRINGS ${file} macro_lines REGEX "^TEBO_VERSION_INFO")
+      if(macro_lines)
+        message(FATAL_ERROR "${target}: ${file} carries TEBO_VERSION_INFO as well; "
+                            "its version keys come from tebo_version_info() alone")
+      endif()
+    endif()
+  endforeach()
   set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_versioninfo.cpp)
   file(GENERATE OUTPUT ${source} CONTENT
 "// Made by tebo_version_info() from ${CMAKE_CURRENT_LIST_FILE}.
