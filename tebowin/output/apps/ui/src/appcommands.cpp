@@ -368,23 +368,22 @@ void RunBox::fillCombo() {
 void RunBox::run() {
     const QString text = m_combo->currentText().trimmed();
     if (text.isEmpty()) return;
-    QString bad;
-    const auto bytes = sjis::fromQString(text, &bad);
     bool opened = false;
     {
         ui::WaitCursor cursor;
-        opened = openWithDesktop(QUrl::fromLocalFile(text));
+        opened = openWithDesktop(QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath()));
     }
-    if (!opened || !bytes) {
+    if (!opened) {
         ui::messages().ask(this,
                            u("%1\nこのファイルは実行できません。\nｴﾗｰｺｰﾄﾞ: %2")
-                               .arg(text, bytes ? u("開くプログラムがありません")
-                                                : ui::unusableCharacterMessage(bad)),
+                               .arg(text, u("開くプログラムがありません")),
                            windowTitle(), ui::Buttons::Ok, ui::Icon::Warning);
         m_combo->setFocus();
         return;
     }
-    addToRunHistory(m_history, *bytes, kHistoryLimit);
+    // The history keeps cp932 texts; a name without a cp932 form was opened all the same.
+    if (const auto bytes = sjis::fromQString(text))
+        addToRunHistory(m_history, *bytes, kHistoryLimit);
     accept();
 }
 
