@@ -268,6 +268,8 @@ TEST(Conversion, FailedExportsAndImportsChangeNothing) {
 // An import or export failed at each of its file operations in turn reports it and leaves every
 // file as it was; a kill at any moment leaves the old data file or the whole new one.
 TEST(Conversion, FaultAndKillLoops) {
+    // The imported records' stamps must not differ between the runs the loop compares.
+    setFixedClock(ClockReading{2026, 3, 5, 9, 7, 0, 0});
     const auto setup = [](const std::string& dir) {
         std::string bytes;
         for (int i = 0; i < 3; ++i) {
@@ -328,4 +330,5 @@ TEST(Conversion, FaultAndKillLoops) {
         }
     }
     EXPECT_TRUE(finished);
+    setFixedClock(std::nullopt);
 }

@@ -215,12 +215,12 @@ class EntryFormTest : public QObject {
         messages.answers = {ui::kOk, ui::kOk, ui::kYes, ui::kOk};
         QString returned;
         int returnedIndicator = -1;
-        modal::whenShown<EntryForm>([&](EntryForm* form) {
+        test::modal::whenShown<EntryForm>([&](EntryForm* form) {
             form->sortAfterCheck()->setChecked(false);
             type(form, 10000, QStringLiteral("二郎"));
             home.add("ｲﾁﾛｳ", "一郎");  // the other person's record took the last place
             form->storeButton()->click();
-            modal::whenShown<EntryForm>([&](EntryForm* again) {
+            test::modal::whenShown<EntryForm>([&](EntryForm* again) {
                 returned = again->field(10000)->text();
                 returnedIndicator = again->indicatorState();
                 again->closeButton()->click();
