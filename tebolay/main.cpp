@@ -14,9 +14,6 @@
 #include "teboutil/ui/programicon.h"
 #include "teboutil/ui/singleinstance.h"
 #include "teboutil/ui/translations.h"
-#include "teboutil/versioninfo.h"
-
-TEBO_VERSION_INFO("ぽろんか for TEBO/Win", "1.0.0", "Copyright (C) 2026 TEBO/Win developers");
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -141,4 +141,9 @@ TEST(AppsCommand, TheCompanionProgramsRegisterFromTheirOwnVersionInformation) {
     r = runTebo(home.path(), {"appargs", "@1", "0", "0"});
     EXPECT_EQ(lines(r.out),
               (std::vector<std::string>{test::buildProgram("TEBOPRN"), "$DFNAME=" + data}));
+    for (const auto& [program, name] : {std::pair{"TEBOLAY", "ぽろんか for TEBO/Win"},
+                                        std::pair{"TEBOCLIP", "TEBOCLIP for TEBO/Win"}}) {
+        r = runTebo(home.path(), {"apps", "add", test::buildProgram(program)});
+        EXPECT_NE(r.out.find(std::string("\t") + name + "\t"), std::string::npos) << program;
+    }
 }
