@@ -146,9 +146,14 @@ int main(int argc, char** argv) {
     store::DataCommandHandler handler;
     card::LayoutMemory layout;
     card::LoadLayout(home, layout);
-    const views::ViewServices services{home, &handler, &layout,
+    const views::ViewServices services{home,
+                                       &handler,
+                                       &layout,
                                        [] { return card::cardLook(base::DisplaySettings{}); },
-                                       [] { return std::string(); }};
+                                       [] { return std::string(); },
+                                       [&home] {
+                                           return apps::AppsEnvironment{home, 0, home, {}};
+                                       }};
     auto listView = [&] {
         views::ListViewDialog dialog(nullptr, services, data, 0);
         if (!dialog.load()) die("the list view did not load");

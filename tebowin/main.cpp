@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
         window.dataCommands(),
         {home, &window.dataCommands(), &window.layout(),
          [&window] { return tebo::card::cardLook(window.settings().display); },
-         [&window] { return window.current().comment; }});
+         [&window] { return window.current().comment; },
+         [&window] { return window.appsEnvironment(); }});
     instance.setMainWindow(&window);
     if (!window.startUp()) return 1;
     window.show();

@@ -25,6 +25,7 @@
 #include "frame/sound.h"
 #include "frame/ui/controlbar.h"
 #include "frame/ui/emptystate.h"
+#include "output/apps/ui/appcommands.h"
 #include "teboutil/controls/tabstrip.h"
 #include "teboutil/filelock.h"
 #include "teboutil/sjis.h"
@@ -234,10 +235,7 @@ WideView::WideView(ListViewDialog* list, QSize size)
     setAttribute(Qt::WA_ShowWithoutActivating);
     const ViewServices& s = list->services();
     m_card = new card::CardView(*s.layout, s.look(), this);
-    for (int i = 0; i < card::LayoutItemCount(); ++i) {
-        const int item = card::kFirstItem + i;
-        m_card->SetItemCommand(item, card::itemCommandSetting(s.home, item));
-    }
+    apps::assignItemCommands(s.home, *s.layout, m_card);
     // Commands of the card and its items are the list view's.
     connect(m_card, &card::CardView::command, m_list, [this](int number) {
         QMetaObject::invokeMethod(

@@ -26,6 +26,7 @@
 #include "frame/sound.h"
 #include "frame/startup.h"
 #include "frame/ui/controlbar.h"
+#include "output/apps/ui/appcommands.h"
 #include "store/datafile.h"
 #include "teboutil/filelock.h"
 #include "teboutil/sjis.h"
@@ -138,10 +139,7 @@ GroupWindow::GroupWindow(ViewFrame* frame, int group)
     const ViewServices& s = frame->services();
     m_card = new card::CardView(*s.layout, s.look(), this);
     setWidget(m_card);
-    for (int i = 0; i < card::LayoutItemCount(); ++i) {
-        const int item = card::kFirstItem + i;
-        m_card->SetItemCommand(item, card::itemCommandSetting(s.home, item));
-    }
+    apps::assignItemCommands(s.home, *s.layout, m_card);
     connect(m_card, &card::CardView::command, this, [this](int number) { postCommand(number); });
     connect(m_card, &card::CardView::mouse, this,
             [this](card::CardView::Mouse action, Qt::KeyboardModifiers modifiers) {
@@ -196,6 +194,12 @@ void GroupWindow::runCommand(int command) {
     }
     if (mainWindowOnly(command)) return;
     store::DataCommandContext c{files.path(m_group), page, count, m_frame};
+    // The registered applications, on this window's work file and record.
+    if (command >= cmd::FirstExtensionApp) {
+        const ViewServices& s = m_frame->services();
+        if (s.apps) apps::runMenuCommand(m_frame, s.apps(), command, c);
+        return;
+    }
     const store::DataCommandResult r = m_frame->services().data->dispatch(command, c);
     if (!r.handled) return;
     if (r.pageChanged) frame::PlaySoundEvent(frame::SoundEvent::PageChanged);
@@ -275,10 +279,12 @@ void ViewFrame::buildMenus() {
                 continue;
             }
             if (e.command < 0) {
-                // Filled by the registered applications once they exist.
-                menu->addMenu(u(frame::kExtensionPopupTitle))
-                    ->addAction(u(frame::kExtensionPlaceholder))
-                    ->setEnabled(false);
+                // The registered applications, listed anew whenever the menu opens.
+                QMenu* sub = menu->addMenu(u(frame::kExtensionPopupTitle));
+                connect(menu, &QMenu::aboutToShow, this, [this, sub] {
+                    apps::fillExtensionMenu(sub, services().home,
+                                            [this](int command) { runCommand(command); });
+                });
                 continue;
             }
             QString text = e.text ? u(e.text) : u(frame::findCommand(e.command)->menuText);

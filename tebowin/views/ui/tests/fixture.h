@@ -29,9 +29,14 @@ struct ViewHome {
 
     ViewHome() {
         card::LoadLayout(dir.path(), layout);
-        services = {dir.path(), &handler, &layout,
+        services = {dir.path(),
+                    &handler,
+                    &layout,
                     [] { return card::cardLook(base::DisplaySettings{}); },
-                    [] { return std::string("test"); }};
+                    [] { return std::string("test"); },
+                    [this] {
+                        return apps::AppsEnvironment{dir.path(), 0, dir.path(), {}};
+                    }};
         tebo::test::writeBytes(data, "");
     }
     // Appends the record with the signature every record of a data file has.

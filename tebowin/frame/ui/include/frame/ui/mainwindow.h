@@ -70,6 +70,8 @@ class MainWindow : public QMainWindow {
     const std::string& home() const { return m_options.home; }
     base::Settings& settings() { return m_settings; }
     const card::LayoutMemory& layout() const { return m_layout; }
+    // What a registered application is given beside the file and record it starts on.
+    apps::AppsEnvironment appsEnvironment() const;
 
     ControlBar* controlBar() const { return m_bar; }
     card::CardView* cardView() const { return m_card; }
@@ -110,7 +112,6 @@ class MainWindow : public QMainWindow {
     void showNoticesAtStart();
     void playSound(SoundEvent event);
     card::CardEnvironment cardEnvironment();
-    apps::AppsEnvironment appsEnvironment() const;
 
     MainWindowOptions m_options;
     std::unique_ptr<WavePlayer> m_ownPlayer;

@@ -8,6 +8,7 @@
 
 #include "card/layout.h"
 #include "card/ui/cardview.h"
+#include "output/apps/ui/appcommands.h"
 #include "store/datacommands.h"
 
 namespace tebo::views {
@@ -20,6 +21,8 @@ struct ViewServices {
     std::function<card::CardLook()> look;
     // The title of the data file being shown (its comment in the data-file list, cp932).
     std::function<std::string()> dataTitle;
+    // What a registered application started from a group window is given beside its file.
+    std::function<apps::AppsEnvironment()> apps;
 };
 
 }  // namespace tebo::views
