@@ -10,6 +10,7 @@
 #include "base/commandids.h"
 #include "fixture.h"
 #include "frame/ui/controlbar.h"
+#include "output/apps/registry.h"
 #include "teboutil/ui/messages.h"
 #include "views/ui/viewframe.h"
 
@@ -71,6 +72,29 @@ class ViewFrameTest : public QObject {
             },
             &owner);
         QVERIFY(owner.isVisible() && owner.isEnabled());
+    }
+
+    void aRegisteredApplicationStartsOnTheGroupWindowsWorkFile() {
+        ViewHome home;
+        for (const char* n : {"c", "a"}) home.add(record().name(n).mark('B'));
+        const std::string out = home.dir.file("args");
+        apps::Registration r;
+        QVERIFY(r.setText(apps::field::kPath, tebo::test::buildProgram("apps_probe")));
+        QVERIFY(r.setText(apps::field::kName, "probe"));
+        QVERIFY(r.setText(apps::field::kParameters, out));
+        QVERIFY(r.setText(apps::field::kFlags, "0001100000000000"));
+        r.setFlag(apps::field::kInMenu, 1);
+        QVERIFY(apps::appendRegistration(apps::registryPath(home.dir.path()), r));
+        ui::RecordingMessages messages;
+        runWith(home, Grouping::Category, [&](ViewFrame* frame) {
+            frame->runCommand(cmd::FirstExtensionApp);
+            QTRY_VERIFY(tebo::test::exists(out));
+            const auto args = tebo::test::lines(tebo::test::readBytes(out));
+            QCOMPARE(args.size(), 2u);
+            QVERIFY(args[0].rfind("$DFNAME=", 0) == 0);
+            QVERIFY(args[0] != "$DFNAME=" + home.data);  // the group's work file
+            QCOMPARE(args[1], std::string("$DPGNOW=0"));
+        });
     }
 
     void editedRecordStaysInItsWindowUntilTheEnd() {
