@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "biorhythm/ui/biorhythmdialogs.h"
 #include "card/ui/cardview.h"
 #include "frame/startup.h"
 #include "frame/ui/mainwindow.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
          [&window] { return tebo::card::cardLook(window.settings().display); },
          [&window] { return window.current().comment; },
          [&window] { return window.appsEnvironment(); }});
+    tebo::biorhythm::setBiorhythmFeatures(window.dataCommands(), home);
     instance.setMainWindow(&window);
     if (!window.startUp()) return 1;
     window.show();
