@@ -40,6 +40,8 @@ inline constexpr const char* kCategoryView = "分類表示";
 inline constexpr const char* kIndexView = "索引表示";
 inline constexpr const char* kListView = "リストビュー";
 inline constexpr const char* kClipboardViewer = "TEBOCLIP";
+inline constexpr const char* kPhoneBook = "電話帳";
+inline constexpr const char* kSerialPorts = "通信ポート";
 
 // Start-up screen index 0 to 7; other values act as 0.
 inline constexpr SettingDef kStartupScreen = intSetting(kMain, "起動直後", 0);
@@ -98,6 +100,20 @@ inline constexpr SettingDef kViewerPlacement = textSetting(kClipboardViewer, "�
 
 // The progress picture of the list view; also set in the settings dialog.
 inline constexpr SettingDef kTurtleScreen = intSetting(kListView, "カメさん画面", 1);
+
+// The device of each port the dial settings name, "COM1" to "COM4".
+inline constexpr SettingDef kPortDevices[4] = {
+    textSetting(kSerialPorts, "COM1", "/dev/ttyS0", 128),
+    textSetting(kSerialPorts, "COM2", "/dev/ttyS1", 128),
+    textSetting(kSerialPorts, "COM3", "/dev/ttyS2", 128),
+    textSetting(kSerialPorts, "COM4", "/dev/ttyS3", 128),
+};
+
+// The phone book: the number kind and the kana group shown, and its place
+// "%04d%04d%04d%04d": left, top, right, bottom (only left and top are applied).
+inline constexpr SettingDef kPhoneBookKind = intSetting(kPhoneBook, "電話番号種別", 0);
+inline constexpr SettingDef kPhoneBookGroup = intSetting(kPhoneBook, "表示グループ", 0);
+inline constexpr SettingDef kPhoneBookPlacement = textSetting(kPhoneBook, "ウィンドウ", "");
 }  // namespace setting
 
 // The settings file of the home directory.
