@@ -11,6 +11,7 @@
 #include "card/ui/cardview.h"
 #include "frame/startup.h"
 #include "frame/ui/mainwindow.h"
+#include "phone/ui/dialdialogs.h"
 #include "teboutil/home.h"
 #include "teboutil/service/protocol.h"
 #include "teboutil/ui/fonts.h"
@@ -61,6 +62,9 @@ int main(int argc, char** argv) {
          [&window] { return window.current().comment; },
          [&window] { return window.appsEnvironment(); }});
     tebo::biorhythm::setBiorhythmFeatures(window.dataCommands(), home);
+    tebo::phone::setPhoneFeatures(
+        window.dataCommands(),
+        {home, [&window] { return tebo::phone::DialSettings::of(window.settings()); }});
     instance.setMainWindow(&window);
     if (!window.startUp()) return 1;
     window.show();

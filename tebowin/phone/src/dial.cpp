@@ -35,6 +35,23 @@ std::optional<int> defaultKind(const store::Record& record) {
     return std::nullopt;
 }
 
+std::string cells(std::string_view text, size_t width) {
+    std::string s(text.substr(0, sjis::cutLength(text, width)));
+    s.resize(width, ' ');
+    return s;
+}
+
+std::string partnerText(const store::Record& record) {
+    const std::string_view name = record.text(store::field::kName);
+    return name.empty() ? std::string() : sjis::lit("相手: ") + cells(name, 20);
+}
+
+std::string kindButtonText(const store::Record& record, int kind) {
+    const KindDef& k = kindDef(kind);
+    return std::string("(&") + k.mnemonic + ")" + sjis::lit(k.shortName) + " " +
+           cells(numberOf(record, kind), 12);
+}
+
 std::string_view dialHeaderOf(const store::Record& record) { return record.text(fieldOf(10033)); }
 
 DialSettings DialSettings::of(const base::Settings& s) {

@@ -31,6 +31,13 @@ std::string_view numberOf(const store::Record& record, int kind);
 // The kind the dial box checks first: the first of 自宅, 携帯, 代表, 内線, 直通 with a number;
 // nullopt when the record has none.
 std::optional<int> defaultKind(const store::Record& record);
+// "%-N.Ns" on cp932 bytes: the text cut to width bytes between characters, padded with blanks.
+std::string cells(std::string_view text, size_t width);
+// The dial boxes' partner line "相手: %-20.20s" with the name (cp932); empty for no name.
+std::string partnerText(const store::Record& record);
+// The dial box's button of a kind with a number: "(&%c)%s %-12.12s" (cp932).
+std::string kindButtonText(const store::Record& record, int kind);
+
 // The record's dial header (8 bytes).
 std::string_view dialHeaderOf(const store::Record& record);
 
