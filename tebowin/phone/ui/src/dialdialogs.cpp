@@ -53,6 +53,17 @@ void dialRecord(QWidget* owner, QListWidget* responses, const std::string& home,
         ui::messages().warn(owner, QString::fromUtf8(portErrorText(*outcome.portError)), kCaption);
 }
 
+std::optional<std::string> dialHeaderText(QWidget* owner, const QString& edited,
+                                          const store::Record& record) {
+    QString bad;
+    std::optional<std::string> bytes =
+        sjis::keepStoredUnlessEdited(edited, dialHeaderOf(record), &bad);
+    if (!bytes)
+        ui::messages().warn(owner, QStringLiteral("「%1」はダイヤルヘッダに使えません。").arg(bad),
+                            kCaption);
+    return bytes;
+}
+
 DialBox::DialBox(QWidget* parent, const std::string& home, const store::Record& record,
                  const DialSettings& settings)
     : ui::SuiteDialog(parent, QStringLiteral("DLG_TELFON"), base::settingsFile(home), kDialHelp),
@@ -159,14 +170,8 @@ void DialBox::execute() {
     if (kind < 0) return;
     std::string header;
     if (m_addHeader->isChecked()) {
-        QString bad;
-        const std::optional<std::string> bytes =
-            sjis::keepStoredUnlessEdited(m_header->text(), dialHeaderOf(m_record), &bad);
-        if (!bytes) {
-            ui::messages().warn(
-                this, QStringLiteral("「%1」はダイヤルヘッダに使えません。").arg(bad), kCaption);
-            return;
-        }
+        const std::optional<std::string> bytes = dialHeaderText(this, m_header->text(), m_record);
+        if (!bytes) return;
         header = *bytes;
     }
     dialRecord(this, m_responses, m_home, m_settings, m_record, kind, header);

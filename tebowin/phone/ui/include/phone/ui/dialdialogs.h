@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "phone/dial.h"
@@ -26,6 +27,11 @@ namespace tebo::phone {
 void dialRecord(QWidget* owner, QListWidget* responses, const std::string& home,
                 const DialSettings& settings, const store::Record& record, int kind,
                 const std::string& header);
+
+// The header to dial from the header edit: the record's bytes while the text is unchanged,
+// else its cp932 form; nullopt (with the message shown over owner) for a character without one.
+std::optional<std::string> dialHeaderText(QWidget* owner, const QString& edited,
+                                          const store::Record& record);
 
 class DialBox : public ui::SuiteDialog {
     Q_OBJECT
