@@ -10,6 +10,7 @@
 #include "biorhythm/ui/biorhythmdialogs.h"
 #include "card/ui/cardview.h"
 #include "frame/startup.h"
+#include "frame/ui/controlbar.h"
 #include "frame/ui/mainwindow.h"
 #include "phone/ui/dialdialogs.h"
 #include "teboutil/home.h"
@@ -64,7 +65,10 @@ int main(int argc, char** argv) {
     tebo::biorhythm::setBiorhythmFeatures(window.dataCommands(), home);
     tebo::phone::setPhoneFeatures(
         window.dataCommands(),
-        {home, [&window] { return tebo::phone::DialSettings::of(window.settings()); }});
+        {home, [&window] { return tebo::phone::DialSettings::of(window.settings()); },
+         [&window](const QString& text) {
+             if (tebo::frame::ControlBar* bar = window.controlBar()) bar->setMessage(text);
+         }});
     instance.setMainWindow(&window);
     if (!window.startUp()) return 1;
     window.show();

@@ -10,6 +10,7 @@
 #include "base/commandids.h"
 #include "base/settings.h"
 #include "phone/modem.h"
+#include "phone/ui/phonebookdialogs.h"
 #include "store/datafile.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
@@ -195,6 +196,11 @@ void setPhoneFeatures(store::DataCommandHandler& handler, PhoneFeatures features
     handler.setFeature(cmd::Dial, [features](store::DataCommandContext& c) {
         DialRecordBox(c.owner, features.home, c.path, c.page,
                       features.settings ? features.settings() : DialSettings{});
+        return 0;
+    });
+    handler.setFeature(cmd::PhoneBook, [features](store::DataCommandContext& c) {
+        RunPhoneBook(c.owner, features.home, c.path,
+                     features.settings ? features.settings() : DialSettings{}, features.message);
         return 0;
     });
 }

@@ -71,7 +71,7 @@ struct Fixture {
     explicit Fixture(const store::Record& record) {
         if (!store::AppendRecord(path, record)) throw std::runtime_error("no data file");
         // COM2, push-button dialling, speaker L2.
-        setPhoneFeatures(handler, {dir.path(), [] { return DialSettings{1, 0, 2}; }});
+        setPhoneFeatures(handler, {dir.path(), [] { return DialSettings{1, 0, 2}; }, {}});
     }
     void dial() {
         store::DataCommandContext c{path, page, count, nullptr};

@@ -69,9 +69,11 @@ struct PhoneFeatures {
     std::string home;
     // The dial settings in effect, asked at each dial.
     std::function<DialSettings()> settings;
+    // Shows a text in the owner's control-bar message field (empty: clears it).
+    std::function<void(const QString&)> message;
 };
 
-// Registers the dial box 1120.
+// Registers the dial box 1120 and the phone book 197.
 void setPhoneFeatures(store::DataCommandHandler& handler, PhoneFeatures features);
 
 }  // namespace tebo::phone
