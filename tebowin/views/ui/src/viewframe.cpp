@@ -112,9 +112,11 @@ const std::vector<ViewPopup>& viewMenu() {
     return menu;
 }
 
-// Commands a group window never runs: the views and the list view belong to the main window.
+// Commands a group window never runs: the views, the list view and the phone book belong to the
+// main window.
 bool mainWindowOnly(int command) {
-    return command == cmd::CategoryView || command == cmd::IndexView || command == cmd::ListView;
+    return command == cmd::CategoryView || command == cmd::IndexView || command == cmd::ListView ||
+           command == cmd::PhoneBook;
 }
 
 QString cp932Format(const char* utf8Pattern, const std::string& text, int number) {
