@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Shows the dial box of a card with three numbers and saves a picture of it into a directory:
-// dial_demo DIR. For looking at clipped texts and the layout.
+// Shows the dial box and the phone book's dial box of a card with three numbers and saves a
+// picture of each into a directory: dial_demo DIR. For looking at clipped texts and the layout.
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
 #include "phone/ui/dialdialogs.h"
+#include "phone/ui/phonebookdialogs.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/fonts.h"
 
@@ -27,7 +28,11 @@ int main(int argc, char** argv) {
     box.responses()->addItem(QStringLiteral("OK"));
     box.show();
     QApplication::processEvents();
-    box.grab().save(
-        QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("DLG_TELFON.png")));
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    box.grab().save(out.filePath(QStringLiteral("DLG_TELFON.png")));
+    PhoneDialBox phoneBox(nullptr, home.path().toStdString(), record, kExtension, {1, 0, 2});
+    phoneBox.show();
+    QApplication::processEvents();
+    phoneBox.grab().save(out.filePath(QStringLiteral("DLG_TELEGO.png")));
     return 0;
 }
