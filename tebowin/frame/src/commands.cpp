@@ -95,6 +95,14 @@ constexpr CommandDef kCommands[] = {
     {cmd::MailProgram, nullptr, "インターネットメールを起動します。"},
     {cmd::EndMouseMenu, nullptr, ""},
     {cmd::RefreshTitle, nullptr, ""},
+    // The views' own commands: the main window never runs them, but their bars and mouse
+    // menus show these help lines from the same string table.
+    {cmd::EndView, nullptr, "分類／索引表示を終了して、データファイルに書き戻します。"},
+    {cmd::NextWindow, nullptr, "次のウィンドウに切り替えます。"},
+    {cmd::RestoreWindow, nullptr, "ウィンドウを元のサイズに戻します。"},
+    {cmd::ListViewMode, nullptr, "リストの表示内容を切り替えます。"},
+    {cmd::EndListView, nullptr, "リストビューを終了して、選択したデータを表示します。"},
+    {cmd::WideView, nullptr, "ワイドビューを表示するかどうかを切り替えます。"},
 };
 
 constexpr int kFileCommands[] = {cmd::FirstExtensionApp};

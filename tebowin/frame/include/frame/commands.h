@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The one table of the main window's commands: number, menu text and help line. The menu
-// "IDR_MENUMAIN", the accelerators "IDR_ACCMAIN" and the status-line help are built from here;
-// what follows each command is in the follow-up table (base/followups.h).
+// "IDR_MENUMAIN", the accelerators "IDR_ACCMAIN" and the status-line help are built from here,
+// and so are the help lines of the views' own commands; what follows each command is in the
+// follow-up table (base/followups.h).
 #pragma once
 
 #include <span>
@@ -18,7 +19,7 @@ struct CommandDef {
     const char* help;
 };
 
-// Every command the main window knows, each number once.
+// Every command the main window knows, and the views' own, each number once.
 std::span<const CommandDef> commandTable();
 // The row of a command, nullptr for numbers the table does not hold.
 const CommandDef* findCommand(int command);

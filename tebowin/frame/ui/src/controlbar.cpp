@@ -191,6 +191,7 @@ void ControlBar::createButtons() {
         button->show();
         m_buttons.push_back(button);
     }
+    emit buttonsCreated();
 }
 
 void ControlBar::applyEnabling(CommandButton* button) {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/commandids.h"
@@ -59,23 +61,17 @@ struct Remembered {
 };
 Remembered g_remembered;
 
-// The buttons of the list view's bar: its command and its text.
-struct BarButton {
-    int command;
-    const char* text;
+// The bar kind of the list view.
+constexpr int kListViewBar = 3;
+// The bar's buttons that need an entry: enabled when the list has one, else disabled.
+// clang-format off
+constexpr int kEntryButtons[] = {
+    cmd::ListViewMode, cmd::FirstPage, cmd::PrevReading, cmd::PrevPage, cmd::NextPage,
+    cmd::NextReading, cmd::LastPage, cmd::Search, cmd::Edit, kToggleWide, cmd::Family,
+    cmd::Biorhythm, cmd::Dial, cmd::Image, cmd::Memo, cmd::MailDocument, kCommunication,
+    kBrowser, kMail,
 };
-constexpr BarButton kButtons[] = {
-    {cmd::FirstPage, "先頭"},      {cmd::PrevPage, "前"},
-    {cmd::NextPage, "次"},         {cmd::LastPage, "最後"},
-    {cmd::PrevReading, "前ﾌﾘ"},    {cmd::NextReading, "次ﾌﾘ"},
-    {cmd::Search, "検索"},         {1084, "表示切替"},
-    {cmd::Edit, "修正"},           {cmd::Family, "家族"},
-    {cmd::Memo, "メモ"},           {cmd::Image, "画像"},
-    {cmd::MailDocument, "メール"}, {cmd::Biorhythm, "ﾊﾞｲｵ"},
-    {cmd::Dial, "ﾀﾞｲﾔﾙ"},          {kCommunication, "通信"},
-    {kBrowser, "ﾌﾞﾗｳｻﾞ"},          {kMail, "ﾒｰﾙ起動"},
-    {kToggleWide, "ﾜｲﾄﾞ"},         {kEnd, "終了"},
-};
+// clang-format on
 
 // Record commands on the copy: read back afterwards, or only run on it.
 bool copiedBack(int command) {
@@ -308,21 +304,6 @@ ListViewDialog::ListViewDialog(QWidget* owner, const ViewServices& services,
     m_countField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     top->addWidget(m_countField);
     layout->addLayout(top);
-    // The bar's buttons, as the control bar of this kind carries them.
-    auto* buttons = new QGridLayout;
-    int n = 0;
-    for (const BarButton& b : kButtons) {
-        auto* button = new QPushButton(u(b.text), this);
-        button->setObjectName(QString::number(b.command));
-        button->setAutoDefault(false);
-        button->setFocusPolicy(Qt::NoFocus);
-        const int command = b.command;
-        connect(button, &QPushButton::clicked, this, [this, command] { runCommand(command); });
-        m_buttons[command] = button;
-        buttons->addWidget(button, n / 10, n % 10);
-        ++n;
-    }
-    layout->addLayout(buttons);
     m_list = new QListView(this);
     m_list->setObjectName("1073");
     m_list->setFont(CREATEDLGITEMFIXFONT(m_list, settingsFile()));
@@ -331,8 +312,12 @@ ListViewDialog::ListViewDialog(QWidget* owner, const ViewServices& services,
     m_model = new EntryLineModel(m_block, m_entries, m_comments, this);
     m_list->setModel(m_model);
     layout->addWidget(m_list, 1);
-    m_bar = new frame::ControlBar(ui::dialogFont(settingsFile()), this);
+    // 1. The control bar of the list view's kind, under the list, with its "*" button 1917.
+    m_bar = new frame::ControlBar(ui::dialogFont(settingsFile()), this, home, kListViewBar);
+    m_bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(m_bar);
+    connect(m_bar, &frame::ControlBar::command, this, [this](int number) { runCommand(number); });
+    connect(m_bar, &frame::ControlBar::buttonsCreated, this, &ListViewDialog::enableRecordButtons);
 
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& i) {
@@ -368,9 +353,12 @@ ListViewDialog::ListViewDialog(QWidget* owner, const ViewServices& services,
 
 ListViewDialog::~ListViewDialog() { delete m_wide.data(); }
 
-QPushButton* ListViewDialog::button(int command) const {
-    auto it = m_buttons.find(command);
-    return it == m_buttons.end() ? nullptr : it->second;
+QAbstractButton* ListViewDialog::button(int command) const {
+    if (command == cmd::ButtonSettingsBar)
+        return m_bar->findChild<QAbstractButton*>(QString::number(command));
+    for (frame::CommandButton* b : m_bar->buttons())
+        if (b->command() == command) return b;
+    return nullptr;
 }
 
 bool ListViewDialog::load() {
@@ -425,12 +413,16 @@ void ListViewDialog::fillForTab(int group) {
 void ListViewDialog::enableRecordButtons() {
     const bool any = m_entries.size() > 0;
     const store::DataCommandHandler& data = *m_services.data;
-    for (auto& [command, b] : m_buttons) {
-        if (command == kEnd) continue;
+    for (frame::CommandButton* b : m_bar->buttons()) {
+        const int command = b->command();
+        if (std::find(std::begin(kEntryButtons), std::end(kEntryButtons), command) ==
+            std::end(kEntryButtons))
+            continue;
         // A record command whose feature is not part of the program yet stays grey.
         const bool present = !onCopy(command) || data.hasFeature(command);
         b->setEnabled(any && present && (command != cmd::Edit || data.hasFeature(cmd::Edit)));
     }
+    if (QAbstractButton* settings = button(cmd::ButtonSettingsBar)) settings->setEnabled(any);
 }
 
 void ListViewDialog::selectEntry(int entry, bool toTop) {
@@ -527,6 +519,10 @@ void ListViewDialog::runCommand(int command) {
         case kToggleTurtle:
             m_turtle = !m_turtle;
             return;
+        case cmd::ButtonSettings:
+        case cmd::ButtonSettingsBar:
+            m_bar->openButtonSettings();
+            return;
         default:
             if (onCopy(command) && m_services.data->hasFeature(command)) {
                 if (onRecordCopy(command, copiedBack(command)))
@@ -536,6 +532,10 @@ void ListViewDialog::runCommand(int command) {
     }
     afterMove(before, false, false);
     if (command == kToggleWide) runCommand(cmd::Redraw);
+}
+
+void ListViewDialog::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) runCommand(cmd::ButtonSettings);
 }
 
 void ListViewDialog::listSearch() {

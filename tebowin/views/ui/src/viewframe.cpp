@@ -26,6 +26,7 @@
 #include "frame/sound.h"
 #include "frame/startup.h"
 #include "frame/ui/controlbar.h"
+#include "frame/ui/mousemenupopup.h"
 #include "output/apps/ui/appcommands.h"
 #include "store/datafile.h"
 #include "teboutil/filelock.h"
@@ -59,6 +60,9 @@ enum ViewCommand : int {
     kFirstWindowCommand = 20990,
 };
 constexpr int kHelpContext = 10040;
+// The bar kinds and the mouse menu kinds of the two views.
+constexpr int kCategoryBar = 1, kIndexBar = 2;
+constexpr int kCategoryMenu = 2, kIndexMenu = 3;
 
 struct ViewMenuEntry {
     int command;
@@ -177,6 +181,7 @@ void GroupWindow::runCommand(int command) {
             count = files.count(m_group);
             setWindowTitle(u(groupLabel(m_frame->grouping(), m_group)) +
                            QString::fromUtf8(" (%1件)").arg(count));
+            m_frame->countChanged(this);
             return;
         case cmd::Redraw:
             // A page past the end (records deleted in another run) shows the last record.
@@ -190,6 +195,20 @@ void GroupWindow::runCommand(int command) {
             return;
         case kRestoreWindow:
             showNormal();
+            return;
+        case cmd::ShowMouseMenu:
+            // The chosen command goes to the frame, which runs its own and hands this window
+            // the rest.
+            if (const int chosen =
+                    frame::showMouseMenu(m_frame, m_frame->services().home, m_frame->menuKind()))
+                m_frame->postCommand(chosen);
+            return;
+        case cmd::MouseMenuSettings:
+            if (frame::openMouseMenuSettings(m_frame, m_frame->services().home,
+                                             m_frame->menuKind()))
+                postCommand(cmd::ShowMouseMenu);
+            return;
+        case cmd::EndMouseMenu:
             return;
         default:
             break;
@@ -235,10 +254,16 @@ ViewFrame::ViewFrame(const ViewServices& services, ViewFiles files, const std::s
     setCentralWidget(central);
     m_area = new QMdiArea(central);
     m_area->setObjectName("MDICLIENT");
-    m_bar = new frame::ControlBar(ui::dialogFont(base::settingsFile(m_services.home)), central);
+    m_bar =
+        new frame::ControlBar(ui::dialogFont(base::settingsFile(m_services.home)), central,
+                              m_services.home, g == Grouping::Category ? kCategoryBar : kIndexBar);
     m_bar->setVisible(m_barShown);
+    connect(m_bar, &frame::ControlBar::command, this, [this](int number) { postCommand(number); });
     connect(m_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-        if (auto* group = qobject_cast<GroupWindow*>(w)) group->runCommand(cmd::Redraw);
+        auto* group = qobject_cast<GroupWindow*>(w);
+        if (!group) return;
+        countChanged(group);
+        group->runCommand(cmd::Redraw);
     });
     buildMenus();
 
@@ -267,8 +292,7 @@ void ViewFrame::buildMenus() {
         QMenu* menu = menuBar()->addMenu(u(popup.title));
         connect(menu, &QMenu::aboutToShow, this, [this] {
             m_actions[cmd::ToggleControlBar]->setChecked(m_barShown);
-            // The bar's buttons and their settings come with the control bar's own commands.
-            m_actions[cmd::ButtonSettings]->setEnabled(false);
+            m_actions[cmd::ButtonSettings]->setEnabled(m_barShown);
         });
         connect(menu, &QMenu::hovered, this, [this](QAction* a) {
             m_bar->setMessage(a && a->isEnabled() && a->data().isValid()
@@ -344,6 +368,9 @@ void ViewFrame::runCommand(int command) {
             m_bar->setVisible(m_barShown);
             placeBar();
             return;
+        case cmd::ButtonSettings:
+            if (m_barShown) m_bar->openButtonSettings();
+            return;
         case kCascade:
             m_area->cascadeSubWindows();
             return;
@@ -388,6 +415,16 @@ void ViewFrame::runCommand(int command) {
         group->postCommand(command);
 }
 
+int ViewFrame::menuKind() const {
+    return grouping() == Grouping::Category ? kCategoryMenu : kIndexMenu;
+}
+
+void ViewFrame::countChanged(GroupWindow* window) {
+    // The current window rather than the active one: a count changes right after a dialog of
+    // the view closed, before the frame is active again.
+    if (window == m_area->currentSubWindow()) m_bar->setRecordCount(count(window->group()));
+}
+
 GroupWindow* ViewFrame::groupWindow(int group) const {
     return m_windows[static_cast<size_t>(group)].data();
 }
@@ -425,6 +462,7 @@ void ViewFrame::windowVanished() {
 }
 
 void ViewFrame::showNoWindow() {
+    m_bar->setRecordCount(0);
     m_bar->setPageText(u("No Window"));
     m_bar->setMemoText(QString());
     m_bar->setMessage(u("全てのウィンドウが閉じられました。"));

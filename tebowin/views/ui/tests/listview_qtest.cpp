@@ -3,12 +3,15 @@
 // on closing.
 #include <QLabel>
 #include <QListView>
+#include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
 
 #include "base/commandids.h"
 #include "card/ui/cardview.h"
 #include "fixture.h"
+#include "frame/barconfig.h"
+#include "frame/ui/controlbar.h"
 #include "teboutil/controls/tabstrip.h"
 #include "teboutil/ui/messages.h"
 #include "views/ui/listview.h"
@@ -65,6 +68,49 @@ class ListViewTest : public QObject {
         const int mode = view.mode();
         for (int i = 0; i < 4; ++i) view.runCommand(1084);
         QCOMPARE(view.mode(), mode);
+    }
+
+    void barOfTheListViewWithItsConfiguredButtons() {
+        ViewHome home;
+        fill(home);
+        std::string error;
+        // 次ページ and the end of the list view.
+        QVERIFY(frame::saveButtonIndices(home.dir.path(), 3, {4, 11}, &error));
+        ListViewDialog view(nullptr, home.services, home.data, 0);
+        QVERIFY(view.load());
+        view.show();
+        frame::ControlBar* bar = view.controlBar();
+        QCOMPARE(bar->kind(), 3);
+        QCOMPARE(bar->buttons().size(), size_t(2));
+        QCOMPARE(bar->buttons()[0]->command(), int(cmd::NextPage));
+        QTest::mouseClick(view.button(cmd::NextPage), Qt::LeftButton);
+        QCOMPARE(view.currentEntry(), 1);
+        QCOMPARE(view.wideView()->card()->shown().page, std::string("Page:2/2"));
+
+        // An empty tab greys the buttons that need an entry, "*" too, but not the end.
+        (void)view.tabs()->select(6);
+        QVERIFY(!view.button(cmd::NextPage)->isEnabled());
+        QVERIFY(!view.button(cmd::ButtonSettingsBar)->isEnabled());
+        QVERIFY(view.button(cmd::EndListView)->isEnabled());
+        // 205: the button settings of this kind; the buttons made anew keep the list's rule.
+        QTimer::singleShot(0, [] {
+            QWidget* d = QApplication::activeModalWidget();
+            QVERIFY(d && d->objectName() == "DLG_PADBTN");
+            QCOMPARE(d->findChild<QListWidget*>("1509")->count(), 19);
+            d->findChild<QPushButton*>("1510")->click();  // 先頭のページ, the first candidate
+            d->findChild<QPushButton*>("1")->click();
+        });
+        view.runCommand(cmd::ButtonSettings);
+        QCOMPARE(bar->buttons().size(), size_t(3));
+        QVERIFY(!view.button(cmd::FirstPage)->isEnabled());
+        QCOMPARE(frame::storedButtonIndices(home.dir.path(), 3), (std::vector<int>{4, 11, 1}));
+
+        (void)view.tabs()->select(0);
+        QVERIFY(view.button(cmd::FirstPage)->isEnabled());
+        view.runCommand(cmd::NextPage);
+        QTest::mouseClick(view.button(cmd::EndListView), Qt::LeftButton);
+        QCOMPARE(view.result(), int(QDialog::Accepted));
+        QCOMPARE(view.page(), 2);  // ito, the second entry of the あ row
     }
 
     void waitScreenWalksBothWays() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The category and index views: the windows of the groups, commands on a group's file, the
 // open-window dialog, and the end that writes the groups back.
+#include <QListWidget>
 #include <QMdiArea>
 #include <QtTest>
 
@@ -9,8 +10,14 @@
 
 #include "base/commandids.h"
 #include "fixture.h"
+#include "frame/barconfig.h"
+#include "frame/commands.h"
+#include "frame/mousemenu.h"
+#include "frame/ui/barsettings.h"
 #include "frame/ui/controlbar.h"
+#include "frame/ui/mousemenupopup.h"
 #include "output/apps/registry.h"
+#include "teboutil/ui/messagebox.h"
 #include "teboutil/ui/messages.h"
 #include "views/ui/viewframe.h"
 
@@ -32,6 +39,18 @@ void runWith(ViewHome& home, Grouping grouping, std::function<void(ViewFrame*)> 
     int16_t page = 0, count = store::CountRecords(home.data);
     store::DataCommandContext c{home.data, page, count, owner};
     QCOMPARE(runView(home.services, grouping, c), 1);
+}
+
+std::vector<int> commands(const frame::ControlBar* bar) {
+    std::vector<int> out;
+    for (const frame::CommandButton* b : bar->buttons()) out.push_back(b->command());
+    return out;
+}
+
+frame::CommandButton* button(const frame::ControlBar* bar, int command) {
+    for (frame::CommandButton* b : bar->buttons())
+        if (b->command() == command) return b;
+    return nullptr;
 }
 
 QStringList titles(ViewFrame* frame) {
@@ -146,11 +165,78 @@ class ViewFrameTest : public QObject {
         ViewHome home;
         runWith(home, Grouping::Kana, [&](ViewFrame* frame) {
             QVERIFY(frame->area()->subWindowList().isEmpty());
-            QCOMPARE(frame->controlBar()->pageText(), QString("No Window"));
-            QCOMPARE(frame->controlBar()->message(),
-                     QString::fromUtf8("全てのウィンドウが閉じられました。"));
+            frame::ControlBar* bar = frame->controlBar();
+            QCOMPARE(bar->pageText(), QString("No Window"));
+            QCOMPARE(bar->message(), QString::fromUtf8("全てのウィンドウが閉じられました。"));
+            // Nothing configured: every button of the views' table, paging grey without a record.
+            QCOMPARE(bar->kind(), 2);
+            QCOMPARE(bar->buttons().size(), size_t(23));
+            QVERIFY(!button(bar, cmd::NextPage)->isEnabled());
+            QVERIFY(button(bar, cmd::EndView)->isEnabled());
         });
         QCOMPARE(tebo::test::fileSize(home.data), 0);
+    }
+
+    void barAndMouseMenuRunOnTheGroupFile() {
+        ViewHome home;
+        for (const char* n : {"b0", "b1", "b2"}) home.add(record().name(n).mark('B'));
+        home.add(record().name("a").mark('A'));
+        groupPages(Grouping::Category).fill(0);
+        for (const frame::CommandDef& d : frame::commandTable())
+            ui::stringTable().add(d.command, QString::fromUtf8(d.help));
+        std::string error;
+        // The category view's bar: 次ページ, a separator, the end of the view; its mouse menu:
+        // 次ページ alone.
+        QVERIFY(frame::saveButtonIndices(home.dir.path(), 1, {7, 0, 1}, &error));
+        QVERIFY(frame::saveMenu(home.dir.path(), 2, {15}, false, &error));
+        runWith(home, Grouping::Category, [&](ViewFrame* frame) {
+            frame::ControlBar* bar = frame->controlBar();
+            QCOMPARE(bar->kind(), 1);
+            QCOMPARE(commands(bar), (std::vector<int>{cmd::NextPage, cmd::EndView}));
+            GroupWindow* b = frame->groupWindow(1);
+            frame->area()->setActiveSubWindow(b);
+            QTRY_COMPARE(QString::fromStdString(b->card()->shown().page), QString("Page:1/3"));
+            auto page = [b] { return QString::fromStdString(b->card()->shown().page); };
+
+            QTest::mouseClick(bar->buttons()[0], Qt::LeftButton);
+            QTRY_COMPARE(page(), QString("Page:2/3"));
+            QCOMPARE(frame->page(1), 1);
+            QCOMPARE(frame->page(0), 0);  // the other group's window stays where it was
+            // The help line of the views' own command under the pointer.
+            QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+            QApplication::sendEvent(bar->buttons()[1], &enter);
+            QCOMPARE(bar->message(),
+                     QString::fromUtf8("分類／索引表示を終了して、データファイルに書き戻します。"));
+
+            // A right press: the category view's mouse menu, its item run on the group.
+            std::string firstLine;
+            tebo::views::test::whenShown<frame::MouseMenuPopup>([&](frame::MouseMenuPopup* popup) {
+                firstLine = popup->lines()[0].text;
+                QTest::keyClick(popup, Qt::Key_A);
+            });
+            QTest::mousePress(b->card(), Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+            QTRY_COMPARE(page(), QString("Page:3/3"));
+            QCOMPARE(firstLine, std::string("&A 次ページ"));
+
+            // Ctrl and a right press: the settings of this menu kind, which offer the
+            // category view's own entries.
+            bool offersEnd = false;
+            tebo::views::test::whenShown<frame::MouseMenuSettingsDialog>(
+                [&](frame::MouseMenuSettingsDialog* d) {
+                    offersEnd = !d->findChild<QListWidget*>("1509")
+                                     ->findItems(QString::fromUtf8("分類／索引表示の終了"),
+                                                 Qt::MatchExactly)
+                                     .isEmpty();
+                    d->reject();
+                });
+            QTest::mousePress(b->card(), Qt::RightButton, Qt::ControlModifier, QPoint(5, 5));
+            QTRY_VERIFY(offersEnd);
+
+            // The bar's last button ends the view.
+            QTest::mouseClick(bar->buttons()[1], Qt::LeftButton);
+            QTRY_VERIFY(frame->isOver());
+        });
+        QCOMPARE(home.names().size(), 4u);
     }
 
     void staleGroupFilesAreReportedAndLeftOut() {

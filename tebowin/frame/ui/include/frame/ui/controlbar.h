@@ -83,6 +83,9 @@ class ControlBar : public QWidget {
   signals:
     // A button was pressed: the owner runs the command.
     void command(int number);
+    // The buttons were created anew (at the start and after the button settings), for an
+    // owner with an enabling rule of its own.
+    void buttonsCreated();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -9,7 +9,6 @@
 #include <QPointer>
 
 #include <cstdint>
-#include <map>
 #include <string>
 
 #include "base/categories.h"
@@ -18,6 +17,7 @@
 #include "views/listblock.h"
 #include "views/ui/viewservices.h"
 
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -125,12 +125,17 @@ class ListViewDialog : public ui::SuiteDialog {
     QLabel* countField() const { return m_countField; }
     frame::ControlBar* controlBar() const { return m_bar; }
     WideView* wideView() const { return m_wide; }
-    QPushButton* button(int command) const;
+    // The bar's button of a command (1917 the "*" button); nullptr when the bar has none.
+    QAbstractButton* button(int command) const;
     // Runs a record command on a one-record copy of the selected record; copied back when
     // copyBack. False when there is no selected record or its copy could not be made.
     bool onRecordCopy(int command, bool copyBack);
 
     void done(int result) override;
+
+  protected:
+    // A double click on the dialog's background opens the button settings, as 205.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
     void fillForTab(int group);
@@ -153,7 +158,6 @@ class ListViewDialog : public ui::SuiteDialog {
     QListView* m_list;
     frame::ControlBar* m_bar;
     QPointer<WideView> m_wide;
-    std::map<int, QPushButton*> m_buttons;
 };
 
 // "DLG_LSVSEA" "検索": a text searched in the whole records of the list's entries.

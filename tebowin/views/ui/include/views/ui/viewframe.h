@@ -47,8 +47,8 @@ class GroupWindow : public QMdiSubWindow {
 
     int group() const { return m_group; }
     card::CardView* card() const { return m_card; }
-    // A command of this window: 216 title, 167 redraw, 1291 restore; the rest go to the
-    // data-command handler on the group's file.
+    // A command of this window: 216 title, 167 redraw, 1291 restore, 196 and 105 the mouse
+    // menu and its settings; the rest go to the data-command handler on the group's file.
     void runCommand(int command);
     void postCommand(int command);
 
@@ -94,6 +94,10 @@ class ViewFrame : public QMainWindow {
     void windowVanished();
     // The bar's fields when no group window is open: "No Window" and string 69.
     void showNoWindow();
+    // The mouse menu kind of the view: 2 category, 3 index.
+    int menuKind() const;
+    // A group window's count changed: the bar's buttons follow the current window's count.
+    void countChanged(GroupWindow* window);
 
   signals:
     // The view has ended: the data file holds its groups again, or the user gave them up.
