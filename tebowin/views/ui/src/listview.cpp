@@ -418,7 +418,7 @@ void ListViewDialog::enableRecordButtons() {
         if (std::find(std::begin(kEntryButtons), std::end(kEntryButtons), command) ==
             std::end(kEntryButtons))
             continue;
-        // A record command whose feature is not part of the program yet stays grey.
+        // A record command whose feature the handler does not carry stays grey.
         const bool present = !onCopy(command) || data.hasFeature(command);
         b->setEnabled(any && present && (command != cmd::Edit || data.hasFeature(cmd::Edit)));
     }

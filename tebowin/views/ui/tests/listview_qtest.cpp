@@ -60,7 +60,7 @@ class ListViewTest : public QObject {
         QVERIFY(!view.wideView()->card()->isVisible());
         (void)view.tabs()->select(0);
         QVERIFY(view.button(cmd::Family)->isEnabled() == home.handler.hasFeature(cmd::Family));
-        // The dial and mail commands are not part of the program yet: their buttons stay grey.
+        // This handler carries no dial or mail feature: their buttons stay grey.
         QVERIFY(!view.button(cmd::Dial)->isEnabled());
         QVERIFY(!view.button(184)->isEnabled());
 
