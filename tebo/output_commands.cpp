@@ -8,6 +8,7 @@
 
 #include "base/settingsrecord.h"
 #include "cli.h"
+#include "output/contacts.h"
 #include "output/conversion.h"
 #include "output/mail.h"
 #include "store/datafile.h"
@@ -20,21 +21,31 @@ using namespace tebo::output;
 struct ConversionArgs {
     std::string file;
     std::optional<Format> format;
+    std::optional<ContactFormat> contacts;  // --vcard or --google in place of a format
     std::string text;
     std::vector<std::string> flags;
+    std::optional<VCardVersion> version;
 };
 
-// FILE --csv|--crs PATH and the flags allowed.
-ConversionArgs conversionArgs(const Context& c, std::initializer_list<const char*> allowed) {
+// FILE --csv|--crs|--vcard|--google PATH and the flags allowed; --vcard-version with export.
+ConversionArgs conversionArgs(const Context& c, std::initializer_list<const char*> allowed,
+                              bool exporting) {
     ConversionArgs a;
     std::vector<std::string> plain;
     for (size_t i = 0; i < c.args.size(); ++i) {
         const std::string& arg = c.args[i];
-        if (arg == "--csv" || arg == "--crs") {
-            if (a.format) usage("--csv と --crs はどちらか一つです");
-            a.format = arg == "--csv" ? Format::Csv : Format::Crs;
+        if (arg == "--csv" || arg == "--crs" || arg == "--vcard" || arg == "--google") {
+            if (a.format || a.contacts) usage("--csv、--crs、--vcard と --google はどれか一つです");
+            if (arg == "--vcard" || arg == "--google")
+                a.contacts = arg == "--vcard" ? ContactFormat::VCard : ContactFormat::Google;
+            else
+                a.format = arg == "--csv" ? Format::Csv : Format::Crs;
             if (i + 1 == c.args.size()) usage(arg + " のあとにファイル名が要ります");
             a.text = c.args[++i];
+        } else if (arg == "--vcard-version" && exporting) {
+            if (i + 1 == c.args.size() || (c.args[i + 1] != "3.0" && c.args[i + 1] != "4.0"))
+                usage("--vcard-version は 3.0 か 4.0 です");
+            a.version = c.args[++i] == "4.0" ? VCardVersion::V40 : VCardVersion::V30;
         } else if (arg.rfind("--", 0) == 0) {
             if (std::none_of(allowed.begin(), allowed.end(),
                              [&](const char* f) { return arg == f; }))
@@ -46,7 +57,12 @@ ConversionArgs conversionArgs(const Context& c, std::initializer_list<const char
     }
     if (plain.size() != 1)
         usage(plain.empty() ? "FILE が要ります" : "引数が多すぎます: " + plain[1]);
-    if (!a.format) usage("--csv か --crs が要ります");
+    if (!a.format && !a.contacts) usage("--csv、--crs、--vcard か --google が要ります");
+    if (a.version && a.contacts != ContactFormat::VCard)
+        usage("--vcard-version は --vcard とともに使います");
+    if (a.contacts)
+        for (const std::string& flag : a.flags)
+            if (flag != "--replace") usage(flag + " は --csv と --crs のものです");
     a.file = plain[0];
     return a;
 }
@@ -63,8 +79,15 @@ ConversionTable tableInEffect(const Context& c) {
 }
 
 int exportCommand(Context& c) {
-    const ConversionArgs a = conversionArgs(c, {"--comments", "--append"});
+    const ConversionArgs a = conversionArgs(c, {"--comments", "--append"}, true);
     const std::string path = c.existingDataFile(a.file);
+    if (a.contacts) {
+        const ExportResult r = exportContacts(c.home, path, a.text, *a.contacts,
+                                              a.version.value_or(VCardVersion::V30));
+        if (r.outcome == ExportOutcome::SourceFailed || r.outcome == ExportOutcome::OutputFailed)
+            fail(r.error);
+        return kOk;
+    }
     ExportOptions options;
     options.append = has(a, "--append");
     options.comments = has(a, "--comments");
@@ -84,7 +107,15 @@ int exportCommand(Context& c) {
 }
 
 int importCommand(Context& c) {
-    const ConversionArgs a = conversionArgs(c, {"--replace"});
+    const ConversionArgs a = conversionArgs(c, {"--replace"}, false);
+    if (a.contacts) {
+        const ContactImportResult r =
+            importContacts(c.home, c.dataFile(a.file), a.text, *a.contacts, has(a, "--replace"));
+        if (!r.result.ok) fail(r.result.error);
+        for (const std::string& line : r.report) std::fprintf(stderr, "%s\n", line.c_str());
+        if (r.result.records == 0) fail("'" + a.text + "' には読み込むレコードがありません。");
+        return kOk;
+    }
     const ImportResult r =
         importRecords(c.dataFile(a.file), a.text, *a.format, tableInEffect(c), has(a, "--replace"));
     if (!r.ok) fail(r.error);
@@ -158,12 +189,17 @@ int mail(Context& c) {
 }
 
 const Registrar registrar{
-    {"export", "export FILE --csv|--crs OUT [--comments] [--append]",
+    {"export",
+     "export FILE --csv|--crs OUT [--comments] [--append] | --vcard OUT [--vcard-version "
+     "3.0|4.0] | --google OUT",
      "writes the records as CSV or CRS text in the field selection's order (replacing OUT "
-     "unless --append)",
+     "unless --append), or as a UTF-8 vCard file (3.0 unless 4.0 is asked for) or Google "
+     "Contacts CSV file",
      exportCommand},
-    {"import", "import FILE --csv|--crs IN [--replace]",
-     "appends the records of a CSV or CRS text (or, with --replace, makes them the whole file)",
+    {"import", "import FILE --csv|--crs|--vcard|--google IN [--replace]",
+     "appends the records of a CSV or CRS text, a vCard file (2.1, 3.0, 4.0) or a Google "
+     "Contacts CSV file (or, with --replace, makes them the whole file); for the last two, "
+     "prints on standard error a line for each record and field that could not be taken whole",
      importCommand},
     {"fields", "fields", "prints the conversion field list in effect: order, name, flag", fields},
     {"mail", "mail FILE INDEX --pattern N [--out PATH] [--now YYYY-MM-DDTHH:MM]",

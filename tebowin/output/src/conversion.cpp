@@ -367,8 +367,8 @@ std::optional<std::string> readImportInput(const std::string& in, std::string* e
     return std::move(read.bytes);
 }
 
-ImportResult importText(const std::string& dataFile, std::string_view text, Format format,
-                        const ConversionTable& table, bool replace) {
+ImportResult importProduced(const std::string& dataFile, bool replace,
+                            const std::function<void(const RecordVisitor&)>& produce) {
     ImportResult result;
     std::string before;
     if (!replace) {
@@ -381,14 +381,13 @@ ImportResult importText(const std::string& dataFile, std::string_view text, Form
         before.resize(before.size() / store::kRecordSize * store::kRecordSize);
     }
     const size_t room = store::kMaxRecords - before.size() / store::kRecordSize;
-    const std::vector<const store::FieldDef*> fields = convertedFields(table);
     size_t added = 0;
     std::string error;
     const bool written = replaceFileAtomically(
         dataFile,
         [&](FileSink& sink) {
             sink.write(before.data(), before.size());
-            forEachRecordIn(text, format, fields, [&](const store::Record& r) {
+            produce([&](const store::Record& r) {
                 if (++added > room) return false;
                 return sink.write(r.data(), store::kRecordSize);
             });
@@ -407,6 +406,14 @@ ImportResult importText(const std::string& dataFile, std::string_view text, Form
     result.ok = true;
     result.records = static_cast<int>(added);
     return result;
+}
+
+ImportResult importText(const std::string& dataFile, std::string_view text, Format format,
+                        const ConversionTable& table, bool replace) {
+    const std::vector<const store::FieldDef*> fields = convertedFields(table);
+    return importProduced(dataFile, replace, [&](const RecordVisitor& visit) {
+        forEachRecordIn(text, format, fields, visit);
+    });
 }
 
 ImportResult importRecords(const std::string& dataFile, const std::string& in, Format format,

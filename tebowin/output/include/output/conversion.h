@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -133,6 +134,12 @@ std::optional<std::string> readImportInput(const std::string& in, std::string* e
 // would result.
 ImportResult importText(const std::string& dataFile, std::string_view text, Format format,
                         const ConversionTable& table, bool replace);
+
+// The same for records from anywhere: produce hands each record to its argument and stops when
+// that returns false (the file is full or could not be written).
+using RecordVisitor = std::function<bool(const store::Record&)>;
+ImportResult importProduced(const std::string& dataFile, bool replace,
+                            const std::function<void(const RecordVisitor&)>& produce);
 
 // readImportInput and importText in one.
 ImportResult importRecords(const std::string& dataFile, const std::string& in, Format format,
