@@ -251,7 +251,7 @@ Contact recordToContact(const store::Record& record, const base::CategoryComment
 }
 
 void ContactReport::note(int number, const std::string& field, const std::string& text) {
-    const std::string key = std::to_string(number) + "件目 " + field;
+    const std::string key = std::to_string(number) + "件目" + (field.empty() ? "" : " " + field);
     auto it = std::find_if(m_entries.begin(), m_entries.end(),
                            [&](const auto& e) { return e.first == key; });
     if (it == m_entries.end()) it = m_entries.insert(m_entries.end(), {key, {}});
@@ -292,6 +292,12 @@ void contactToRecord(const Contact& contact, const base::CategoryComments& comme
         if ((m.slot == Slot::HomePostal || m.slot == Slot::WorkPostal) && value.size() == 7 &&
             std::all_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
             value.insert(3, "-");
+        // Eleven digits with their hyphens do not fit a 12-byte number field: the separators
+        // go before anything is cut.
+        if (std::strcmp(m.property, "TEL") == 0 &&
+            value.size() > static_cast<size_t>(m.field->width))
+            std::erase_if(value,
+                          [](char ch) { return ch == '-' || ch == ' ' || ch == '(' || ch == ')'; });
         if (!value.empty()) put(*m.field, value);
     }
     put(store::field::kName, joined(contact[Slot::FamilyName], "\u3000", contact[Slot::GivenName]));
