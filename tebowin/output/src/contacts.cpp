@@ -69,10 +69,18 @@ constexpr char32_t kFirstHalf = 0xFF61;
 constexpr char32_t kVoiced = 0xFF9E;
 constexpr char32_t kSemiVoiced = 0xFF9F;
 
+// The half-width form of a full-width katakana or punctuation mark, 0 when it has none.
 char32_t halfOf(char32_t full) {
-    for (size_t i = 0; i < std::size(kHalfToFull); ++i)
-        if (kHalfToFull[i] == full) return kFirstHalf + static_cast<char32_t>(i);
-    return 0;
+    constexpr char32_t kFirst = U'、';
+    constexpr char32_t kLast = U'ー';
+    static const auto table = [] {
+        std::array<char32_t, kLast - kFirst + 1> t{};
+        for (size_t i = 0; i < std::size(kHalfToFull); ++i)
+            if (kHalfToFull[i] >= kFirst && kHalfToFull[i] <= kLast)
+                t[kHalfToFull[i] - kFirst] = kFirstHalf + static_cast<char32_t>(i);
+        return t;
+    }();
+    return full >= kFirst && full <= kLast ? table[full - kFirst] : 0;
 }
 
 // Kana that take a voiced mark, and the ones (ハ to ホ) that take the half-voiced one.
@@ -116,6 +124,8 @@ int number(std::string_view digits) {
 
 // cp932 bytes of a value: a character without a form becomes "〓" and is named in bad.
 std::string toSjis(std::string_view utf8, std::string& bad) {
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; }))
+        return std::string(utf8);
     if (std::optional<std::string> whole = sjis::fromUtf8(utf8)) return *whole;
     static const std::string geta = sjis::lit("〓");
     std::string out;

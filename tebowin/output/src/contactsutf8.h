@@ -52,16 +52,22 @@ inline void append(std::string& out, char32_t c) {
 }
 
 // The text with every byte that starts no valid sequence replaced by U+FFFD.
-inline std::string valid(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        const size_t n = sequenceLength(text, i);
-        if (n == 1 && static_cast<unsigned char>(text[i]) >= 0x80)
+inline std::string valid(std::string&& text) {
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t n = sequenceLength(text, at);
+        if (n == 1 && static_cast<unsigned char>(text[at]) >= 0x80) break;
+        at += n;
+    }
+    if (at == text.size()) return std::move(text);
+    std::string out = text.substr(0, at);
+    while (at < text.size()) {
+        const size_t n = sequenceLength(text, at);
+        if (n == 1 && static_cast<unsigned char>(text[at]) >= 0x80)
             out += "\xEF\xBF\xBD";
         else
-            out.append(text.substr(i, n));
-        i += n;
+            out.append(text, at, n);
+        at += n;
     }
     return out;
 }

@@ -45,7 +45,12 @@ std::string upper(std::string_view s) {
 }
 
 bool equalsUpper(std::string_view a, std::string_view upperB) {
-    return a.size() == upperB.size() && upper(a) == upperB;
+    if (a.size() != upperB.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const char c = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
+        if (c != upperB[i]) return false;
+    }
+    return true;
 }
 
 // Lines of text without their ends, the last one perhaps without an end.
@@ -53,8 +58,12 @@ template <typename F>
 void forEachPhysicalLine(std::string_view text, F&& line) {
     size_t i = 0;
     while (i < text.size()) {
-        size_t end = i;
-        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+        const void* lf = std::memchr(text.data() + i, '\n', text.size() - i);
+        size_t end =
+            lf ? static_cast<size_t>(static_cast<const char*>(lf) - text.data()) : text.size();
+        // A lone CR ends a line too.
+        if (const void* cr = std::memchr(text.data() + i, '\r', end - i))
+            end = static_cast<size_t>(static_cast<const char*>(cr) - text.data());
         if (!line(text.substr(i, end - i))) return;
         if (end < text.size() && text[end] == '\r') ++end;
         if (end < text.size() && text[end] == '\n') ++end;
@@ -182,11 +191,12 @@ Property parseLine(std::string_view line) {
         }
     }
     std::string bytes = qp ? decodeQuotedPrintable(raw) : std::string(raw);
-    p.value = shiftJis ? sjis::toUtf8Lossy(bytes) : utf8::valid(bytes);
+    p.value = shiftJis ? sjis::toUtf8Lossy(bytes) : utf8::valid(std::move(bytes));
     return p;
 }
 
 std::string unescape(std::string_view v) {
+    if (v.find('\\') == std::string_view::npos) return std::string(v);
     std::string out;
     out.reserve(v.size());
     for (size_t i = 0; i < v.size(); ++i) {
