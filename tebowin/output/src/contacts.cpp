@@ -164,6 +164,26 @@ size_t cutKeepingMarks(std::string_view bytes, size_t width) {
 
 }  // namespace
 
+const ContactMode* contactMode(int mode) {
+    static constexpr ContactMode kContactModeTable[kContactModes] = {
+        {ContactFormat::VCard, true, "vCardファイルに出力"},
+        {ContactFormat::VCard, false, "vCardファイルの読込"},
+        {ContactFormat::Google, true, "Googleコンタクト(CSV)に出力"},
+        {ContactFormat::Google, false, "Googleコンタクト(CSV)の読込"},
+    };
+    const int k = mode - kModes;
+    return k >= 0 && k < kContactModes ? &kContactModeTable[k] : nullptr;
+}
+
+std::string reportText(const std::vector<std::string>& lines, size_t limit) {
+    std::string text;
+    for (size_t i = 0; i < lines.size() && i < limit; ++i) text += lines[i] + "\n";
+    if (lines.size() > limit)
+        text += "ほか " + std::to_string(lines.size() - limit) +
+                " 行 (すべて標準エラー出力にあります)\n";
+    return text;
+}
+
 std::span<const ContactMapping> contactMapping() { return kMapping; }
 
 const ContactMapping& mappingOf(Slot slot) { return kMapping[static_cast<size_t>(slot)]; }

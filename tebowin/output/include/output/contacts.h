@@ -23,6 +23,21 @@ namespace tebo::output {
 enum class ContactFormat { VCard, Google };
 enum class VCardVersion { V30, V40 };
 
+// The conversion dialog's modes after the four text ones, numbered on from them in its settings:
+// "vCardファイルに出力", "vCardファイルの読込", "Googleコンタクト(CSV)に出力",
+// "Googleコンタクト(CSV)の読込".
+constexpr int kContactModes = 4;
+struct ContactMode {
+    ContactFormat format;
+    bool exports;
+    const char* name;  // UTF-8
+};
+// The contact mode of a dialog mode (kModes to kModes + 3); nullptr for the others.
+const ContactMode* contactMode(int mode);
+
+// The lines of a report as the dialog shows them: at most limit, then how many more there are.
+std::string reportText(const std::vector<std::string>& lines, size_t limit);
+
 // What a contact carries, each slot UTF-8 text.
 enum class Slot : int {
     FamilyName,

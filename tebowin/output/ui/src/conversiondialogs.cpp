@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 #include "base/settings.h"
@@ -29,6 +30,9 @@ namespace {
 constexpr int kConversionHelp = 10014;
 constexpr int kSelectionHelp = 10016;
 constexpr size_t kFileNameBytes = 64;
+constexpr int kAllModes = kModes + kContactModes;
+// Report lines a message shows; all of them go to standard error.
+constexpr size_t kReportLinesShown = 30;
 
 constexpr const char* kSection = "ファイル変換";
 constexpr base::SettingDef kFileNameSetting = base::textSetting(kSection, "ファイル名", "", 64);
@@ -70,9 +74,11 @@ ConversionDialog::ConversionDialog(QWidget* parent, const std::string& home,
     m_modes = new QComboBox(this);
     m_modes->setObjectName("1466");
     for (int m = 0; m < kModes; ++m) m_modes->addItem(QString::fromUtf8(modeName(m)));
+    for (int m = kModes; m < kAllModes; ++m)
+        m_modes->addItem(QString::fromUtf8(contactMode(m)->name));
     const int mode = base::readIntSetting(home, kModeSetting);
-    // A mode outside 0 to 3 from the settings file selects nothing, and running does nothing.
-    m_modes->setCurrentIndex(mode >= 0 && mode < kModes ? mode : -1);
+    // A mode outside the list from the settings file selects nothing, and running does nothing.
+    m_modes->setCurrentIndex(mode >= 0 && mode < kAllModes ? mode : -1);
     m_file = new QLineEdit(this);
     m_file->setObjectName("1467");
     m_file->setMaxLength(static_cast<int>(kFileNameBytes));
@@ -88,6 +94,8 @@ ConversionDialog::ConversionDialog(QWidget* parent, const std::string& home,
     m_comments = new QCheckBox("コメントを出力する(&R)", this);
     m_comments->setObjectName("1401");
     m_comments->setChecked(base::readIntSetting(home, kCommentsSetting) != 0);
+    m_version4 = new QCheckBox("vCard 4.0 で出力(&4)", this);
+    m_version4->setObjectName("version4");
     m_status = label(this, QString(), 1030);
     m_status->setFrameShape(QFrame::Panel);
     m_status->setFrameShadow(QFrame::Sunken);
@@ -103,6 +111,7 @@ ConversionDialog::ConversionDialog(QWidget* parent, const std::string& home,
     connect(helpButton, &QPushButton::clicked, this, &ConversionDialog::help);
     connect(m_file, &QLineEdit::textChanged, this, &ConversionDialog::refresh);
     connect(m_overwrite, &QCheckBox::toggled, this, &ConversionDialog::refresh);
+    connect(m_modes, &QComboBox::currentIndexChanged, this, &ConversionDialog::refresh);
 
     auto* form = new QGridLayout;
     QLabel* modeLabel = label(this, "処理(&M):");
@@ -117,6 +126,7 @@ ConversionDialog::ConversionDialog(QWidget* parent, const std::string& home,
     checks->addWidget(m_overwrite);
     checks->addWidget(m_confirm);
     checks->addWidget(m_comments);
+    checks->addWidget(m_version4);
     form->addLayout(checks, 2, 1);
     form->addWidget(m_status, 3, 0, 1, 2);
     auto* buttons = new QVBoxLayout;
@@ -137,6 +147,11 @@ void ConversionDialog::refresh() {
     m_quit->setDefault(!named);
     m_overwrite->setEnabled(named);
     m_confirm->setEnabled(named && m_overwrite->isChecked());
+    // Contacts carry no comment header; only a vCard export has a version to choose.
+    const ContactMode* contacts = contactMode(m_modes->currentIndex());
+    m_comments->setEnabled(!contacts);
+    m_version4->setEnabled(contacts && contacts->exports &&
+                           contacts->format == ContactFormat::VCard);
 }
 
 std::string ConversionDialog::textPath() const {
@@ -220,13 +235,65 @@ bool ConversionDialog::runImport(Mode mode, const ConversionTable& table, const 
     return true;
 }
 
+bool ConversionDialog::runContacts(const ContactMode& mode, const QString& caption) {
+    if (mode.exports) {
+        // A contact file is always written whole; the overwrite check asks first.
+        const std::string out = textPath();
+        if (m_confirm->isChecked() && m_overwrite->isChecked() && fileSize(out).ok() &&
+            !replaceTarget(out, true, caption))
+            return false;
+        ExportResult r;
+        {
+            ui::WaitCursor wait;
+            r = exportContacts(m_home, m_path, out, mode.format,
+                               m_version4->isChecked() ? VCardVersion::V40 : VCardVersion::V30);
+        }
+        if (r.outcome == ExportOutcome::SourceFailed)
+            ui::messages().warn(this, QString::fromStdString(r.error), caption);
+        if (r.outcome == ExportOutcome::OutputFailed)
+            ui::messages().warn(this, cannotOpen("出力先の", m_file->text().toStdString(), r.error),
+                                caption);
+        return r.outcome == ExportOutcome::Done;
+    }
+    const bool replace = replaceTarget(m_path, false, caption);
+    ContactImportResult r;
+    {
+        ui::WaitCursor wait;
+        r = importContacts(m_home, m_path, textPath(), mode.format, replace);
+    }
+    if (!r.result.ok) {
+        const QString reason = QString::fromStdString(r.result.error);
+        ui::messages().warn(
+            this,
+            r.result.inputFailed
+                ? cannotOpen("読込元の", m_file->text().toStdString(), r.result.error)
+                : "読み込めませんでした。データファイルは変換前のままです。\n" + reason,
+            caption);
+        return false;
+    }
+    m_changed = true;
+    for (const std::string& line : r.report) std::fprintf(stderr, "%s\n", line.c_str());
+    QString text = QString::number(r.result.records) + " 件読み込みました。";
+    if (!r.report.empty())
+        text += "\nそのままでは入らなかったもの:\n" +
+                QString::fromStdString(reportText(r.report, kReportLinesShown));
+    ui::messages().inform(this, text, caption);
+    return false;  // the report said all there is to say
+}
+
 void ConversionDialog::run() {
     const int index = m_modes->currentIndex();
-    if (index < 0 || index >= kModes || m_file->text().isEmpty()) return;
-    const auto mode = static_cast<Mode>(index);
-    const QString caption = QString::fromUtf8(modeName(index));
+    if (index < 0 || index >= kAllModes || m_file->text().isEmpty()) return;
+    const ContactMode* contacts = contactMode(index);
+    const QString caption = QString::fromUtf8(contacts ? contacts->name : modeName(index));
     m_status->setText(caption + " - 変換中...");
     m_status->repaint();  // shown while the run holds the event loop
+    if (contacts) {
+        if (runContacts(*contacts, caption)) ui::messages().inform(this, "変換しました。", caption);
+        m_status->clear();
+        return;
+    }
+    const auto mode = static_cast<Mode>(index);
     std::string error;
     const std::optional<ConversionTable> table = loadConversionTable(m_home, &error);
     bool done = false;

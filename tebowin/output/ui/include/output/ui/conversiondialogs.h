@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "output/contacts.h"
 #include "output/conversion.h"
 #include "teboutil/ui/dialog.h"
 
@@ -17,7 +18,8 @@ class QPushButton;
 
 namespace tebo::output {
 
-// "ファイル変換": runs the four modes on the file being converted. Its settings (section
+// "ファイル変換": runs the four text modes and the four contact modes on the file being
+// converted. Its settings (section
 // ファイル変換) are read at opening and written when it closes.
 class ConversionDialog : public ui::SuiteDialog {
     Q_OBJECT
@@ -31,6 +33,7 @@ class ConversionDialog : public ui::SuiteDialog {
     QCheckBox* overwrite() const { return m_overwrite; }
     QCheckBox* confirm() const { return m_confirm; }
     QCheckBox* comments() const { return m_comments; }
+    QCheckBox* version4() const { return m_version4; }
     QPushButton* runButton() const { return m_run; }
     QString status() const;
     // Records that imports added or replaced, for the caller's count.
@@ -49,6 +52,7 @@ class ConversionDialog : public ui::SuiteDialog {
     bool replaceTarget(const std::string& target, bool exportMode, const QString& caption);
     bool runExport(Mode mode, const ConversionTable& table, const QString& caption);
     bool runImport(Mode mode, const ConversionTable& table, const QString& caption);
+    bool runContacts(const ContactMode& mode, const QString& caption);
 
     std::string m_home, m_path;
     std::function<HeaderInfo()> m_header;
@@ -57,6 +61,7 @@ class ConversionDialog : public ui::SuiteDialog {
     QCheckBox* m_overwrite;
     QCheckBox* m_confirm;
     QCheckBox* m_comments;
+    QCheckBox* m_version4;
     QLabel* m_status;
     QPushButton* m_run;
     QPushButton* m_quit;
