@@ -14,6 +14,7 @@
 #include "store/datafilelist.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/fileio.h"
+#include "teboutil/filelock.h"
 #include "teboutil/sjis.h"
 
 namespace tebo::output {
@@ -370,6 +371,12 @@ std::optional<std::string> readImportInput(const std::string& in, std::string* e
 ImportResult importProduced(const std::string& dataFile, bool replace,
                             const std::function<void(const RecordVisitor&)>& produce) {
     ImportResult result;
+    // Held from the read of the old records to the replacement, so no other writer's change
+    // in between is lost.
+    std::optional<FileLock> lock;
+    if (!lockIfExists(dataFile, lock, &result.error) ||
+        !checkWritable(dataFile, WriteKind::Replace, &result.error))
+        return result;
     std::string before;
     if (!replace) {
         FileRead old = readFile(dataFile);

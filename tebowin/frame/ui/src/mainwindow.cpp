@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
@@ -35,6 +37,7 @@
 #include "frame/ui/mousemenupopup.h"
 #include "frame/ui/waveplayer.h"
 #include "output/apps/ui/appcommands.h"
+#include "output/ui/conversiondialogs.h"
 #include "output/ui/lookupdialogs.h"
 #include "output/ui/outputcommands.h"
 #include "store/ui/storecommands.h"
@@ -152,6 +155,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     }
     m_client = new ClientArea(this);
     setCentralWidget(m_client);
+    setAcceptDrops(true);
     registerOwnCommands();
     buildMenus();
     buildAccelerators();
@@ -541,6 +545,32 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing the window always goes through the exit and its question.
     event->ignore();
     postCommand(cmd::Exit);
+}
+
+namespace {
+// The first local .vcf file a drop carries, or empty.
+std::string droppedContacts(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls()) return {};
+    for (const QUrl& url : mime->urls()) {
+        const std::string path = url.toLocalFile().toStdString();
+        if (url.isLocalFile() && output::isContactDrop(path)) return path;
+    }
+    return {};
+}
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedContacts(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const std::string vcf = droppedContacts(event->mimeData());
+    if (vcf.empty()) return;
+    event->acceptProposedAction();
+    if (output::importDroppedContacts(this, m_options.home, m_current.path, vcf)) {
+        runCommand(cmd::RefreshTitle);
+        runCommand(cmd::Redraw);
+    }
 }
 
 void MainWindow::restorePlacement() {

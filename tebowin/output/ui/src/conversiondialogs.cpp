@@ -62,6 +62,16 @@ QString cannotOpen(const char* which, const std::string& path, const std::string
     return text;
 }
 
+// The message after a contact import: how many came in, and what did not come in whole.
+QString importedText(const ContactImportResult& r) {
+    for (const std::string& line : r.report) std::fprintf(stderr, "%s\n", line.c_str());
+    QString text = QString::number(r.result.records) + " 件読み込みました。";
+    if (!r.report.empty())
+        text += "\nそのままでは入らなかったもの:\n" +
+                QString::fromStdString(reportText(r.report, kReportLinesShown));
+    return text;
+}
+
 }  // namespace
 
 ConversionDialog::ConversionDialog(QWidget* parent, const std::string& home,
@@ -272,13 +282,36 @@ bool ConversionDialog::runContacts(const ContactMode& mode, const QString& capti
         return false;
     }
     m_changed = true;
-    for (const std::string& line : r.report) std::fprintf(stderr, "%s\n", line.c_str());
-    QString text = QString::number(r.result.records) + " 件読み込みました。";
-    if (!r.report.empty())
-        text += "\nそのままでは入らなかったもの:\n" +
-                QString::fromStdString(reportText(r.report, kReportLinesShown));
-    ui::messages().inform(this, text, caption);
+    ui::messages().inform(this, importedText(r), caption);
     return false;  // the report said all there is to say
+}
+
+bool isContactDrop(const std::string& path) {
+    return path.size() > 4 && QString::fromStdString(path).endsWith(".vcf", Qt::CaseInsensitive);
+}
+
+bool importDroppedContacts(QWidget* owner, const std::string& home, const std::string& dataFile,
+                           const std::string& vcf) {
+    const QString caption = QString::fromUtf8(contactMode(kModes + 1)->name);
+    const QString name = QString::fromStdString(vcf).section('/', -1);
+    if (ui::messages().ask(owner,
+                           "'" + name + "' の連絡先を\nカレントデータファイルに読み込みますか？",
+                           caption, ui::Buttons::YesNo, ui::Icon::Question) == ui::kNo)
+        return false;
+    ContactImportResult r;
+    {
+        ui::WaitCursor wait;
+        r = importContacts(home, dataFile, vcf, ContactFormat::VCard, false);
+    }
+    if (!r.result.ok) {
+        ui::messages().warn(owner,
+                            "読み込めませんでした。データファイルは読込前のままです。\n" +
+                                QString::fromStdString(r.result.error),
+                            caption);
+        return false;
+    }
+    ui::messages().inform(owner, importedText(r), caption);
+    return r.result.records > 0;
 }
 
 void ConversionDialog::run() {

@@ -205,6 +205,55 @@ class ConversionDialogsTest : public QObject {
         QCOMPARE(page, int16_t{0});
     }
 
+    void contactModesRunAndReport() {
+        ScratchDir home;
+        const std::string data = home.file("TEBO01.DAT");
+        writeData(data, {"山田　太郎"});
+        ui::RecordingMessages messages;
+        ConversionDialog dialog(nullptr, home.path(), data, [] { return HeaderInfo{}; });
+        QCOMPARE(dialog.modes()->count(), kModes + kContactModes);
+        QCOMPARE(dialog.modes()->itemText(7), QString("Googleコンタクト(CSV)の読込"));
+        dialog.fileName()->setText("out.vcf");
+        QVERIFY(!dialog.version4()->isEnabled());
+        dialog.modes()->setCurrentIndex(4);
+        QVERIFY(dialog.version4()->isEnabled());
+        QVERIFY(!dialog.comments()->isEnabled());
+        dialog.version4()->setChecked(true);
+        dialog.run();
+        QCOMPARE(messages.shown.back().text, QString("変換しました。"));
+        QVERIFY(test::readBytes(home.file("out.vcf")).find("VERSION:4.0") != std::string::npos);
+
+        // The import appends (overwrite off) and reports what did not come in whole.
+        test::writeBytes(home.file("in.vcf"),
+                         "BEGIN:VCARD\nN:佐藤;花子\nTITLE:代表取締役社長執行役員\nEND:VCARD\n");
+        dialog.modes()->setCurrentIndex(5);
+        dialog.overwrite()->setChecked(false);
+        dialog.fileName()->setText("in.vcf");
+        dialog.run();
+        QCOMPARE(messages.shown.back().text,
+                 QString("1 件読み込みました。\nそのままでは入らなかったもの:\n"
+                         "1件目 役職: 22 バイトを 12 バイトで切りました\n"));
+        QCOMPARE(store::CountRecords(data), 2);
+        QVERIFY(dialog.changedData());
+
+        // Input of the other kind changes nothing.
+        const std::string before = test::readBytes(data);
+        dialog.modes()->setCurrentIndex(7);
+        dialog.run();
+        QVERIFY(messages.shown.back().text.startsWith("読み込めませんでした。"));
+        QCOMPARE(test::readBytes(data), before);
+
+        // A dropped file is imported only when the user agrees.
+        messages.answers = {ui::kNo};
+        QVERIFY(!importDroppedContacts(nullptr, home.path(), data, home.file("in.vcf")));
+        QCOMPARE(store::CountRecords(data), 2);
+        messages.answers = {ui::kYes};
+        QVERIFY(importDroppedContacts(nullptr, home.path(), data, home.file("in.vcf")));
+        QCOMPARE(store::CountRecords(data), 3);
+        QVERIFY(isContactDrop("/tmp/a.VCF"));
+        QVERIFY(!isContactDrop("/tmp/a.csv"));
+    }
+
     void screenshots() {
         ScratchDir home;
         const std::string data = home.file("TEBO01.DAT");
@@ -218,6 +267,15 @@ class ConversionDialogsTest : public QObject {
         if (const char* dir = std::getenv("TEBO_SCREENSHOTS")) {
             dialog.grab().save(QString(dir) + "/tfconv.png");
             fields.grab().save(QString(dir) + "/tfcset.png");
+            dialog.modes()->setCurrentIndex(4);
+            dialog.fileName()->setText("連絡先.vcf");
+            QTest::qWait(20);
+            dialog.grab().save(QString(dir) + "/tfconv-vcard.png");
+            dialog.modes()->showPopup();
+            QTest::qWait(100);
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->grab().save(QString(dir) + "/tfconv-modes.png");
+            dialog.modes()->hidePopup();
         }
     }
 };

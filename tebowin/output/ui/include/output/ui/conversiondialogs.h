@@ -68,6 +68,13 @@ class ConversionDialog : public ui::SuiteDialog {
     bool m_changed = false;
 };
 
+// Whether a dropped file is one to offer for import: a local file named *.vcf.
+bool isContactDrop(const std::string& path);
+// Asks whether to import the vCard file into the data file and, when the user agrees, appends
+// its records and shows the report. True when records were added.
+bool importDroppedContacts(QWidget* owner, const std::string& home, const std::string& dataFile,
+                           const std::string& vcf);
+
 // "変換する項目と順番の設定": the converted fields in their order, and the candidates.
 class FieldSelectionDialog : public ui::SuiteDialog {
     Q_OBJECT
