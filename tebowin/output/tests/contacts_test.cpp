@@ -305,3 +305,26 @@ TEST(Contacts, BadInput) {
                                      "3件目: END:VCARD がないまま終わっています",
                                  }));
 }
+
+TEST(Contacts, FailedImportsAndExportsChangeNothing) {
+    const auto setup = [](const std::string& dir) {
+        test::writeBytes(dir + "/TEBO01.DAT", std::string(test::record().name("元").record().data(),
+                                                          store::kRecordSize));
+        test::writeBytes(dir + "/in.vcf", "BEGIN:VCARD\r\nN:山田;太郎\r\nEND:VCARD\r\n");
+        test::writeBytes(dir + "/out.csv", "old\r\n");
+    };
+    const test::FaultLoop in = test::failAtEveryOperation(setup, [](const std::string& dir) {
+        return importContacts(dir, dir + "/TEBO01.DAT", dir + "/in.vcf", ContactFormat::VCard,
+                              false)
+            .result.ok;
+    });
+    EXPECT_TRUE(in.problems.empty()) << in.problems.front();
+    EXPECT_EQ(in.unchanged, in.reportedFailures);
+    const test::FaultLoop out = test::failAtEveryOperation(setup, [](const std::string& dir) {
+        return exportContacts(dir, dir + "/TEBO01.DAT", dir + "/out.csv", ContactFormat::Google)
+                   .outcome == ExportOutcome::Done;
+    });
+    EXPECT_TRUE(out.problems.empty()) << out.problems.front();
+    EXPECT_EQ(out.unchanged, out.reportedFailures);
+    EXPECT_GT(out.reportedFailures, 2);
+}
