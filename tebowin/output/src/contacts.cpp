@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "contactsutf8.h"
 #include "store/datafile.h"
@@ -281,18 +282,25 @@ Contact recordToContact(const store::Record& record, const base::CategoryComment
 }
 
 void ContactReport::note(int number, const std::string& field, const std::string& text) {
-    const std::string key = std::to_string(number) + "件目" + (field.empty() ? "" : " " + field);
-    auto it = std::find_if(m_entries.begin(), m_entries.end(),
-                           [&](const auto& e) { return e.first == key; });
-    if (it == m_entries.end()) it = m_entries.insert(m_entries.end(), {key, {}});
-    it->second.push_back(text);
+    auto it = m_entries.rbegin();
+    while (it != m_entries.rend() && it->number == number && it->field != field) ++it;
+    if (it != m_entries.rend() && it->number == number)
+        it->texts.push_back(text);
+    else
+        m_entries.push_back({number, field, {text}});
+}
+
+void ContactReport::append(const ContactReport& later, int offset) {
+    for (const Entry& e : later.m_entries)
+        m_entries.push_back({e.number + offset, e.field, e.texts});
 }
 
 std::vector<std::string> ContactReport::lines() const {
     std::vector<std::string> out;
-    for (const auto& [key, texts] : m_entries) {
-        std::string line = key + ": ";
-        for (size_t i = 0; i < texts.size(); ++i) line += (i ? "、" : "") + texts[i];
+    for (const Entry& e : m_entries) {
+        std::string line =
+            std::to_string(e.number) + "件目" + (e.field.empty() ? "" : " " + e.field) + ": ";
+        for (size_t i = 0; i < e.texts.size(); ++i) line += (i ? "、" : "") + e.texts[i];
         out.push_back(line);
     }
     return out;
@@ -447,6 +455,64 @@ ExportResult exportContacts(const std::string& home, const std::string& dataFile
     return result;
 }
 
+namespace {
+
+// The cards of a vCard text in pieces of about kCardPiece bytes, each cut before a line that
+// begins a card, so that every piece reads as the cards it holds.
+constexpr size_t kCardPiece = 256 * 1024;
+std::vector<std::string_view> cardPieces(std::string_view text) {
+    std::vector<std::string_view> pieces;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t cut = text.size();
+        if (text.size() - from > kCardPiece) {
+            const size_t next = text.find("\nBEGIN:VCARD", from + kCardPiece);
+            if (next != std::string_view::npos) cut = next + 1;
+        }
+        pieces.push_back(text.substr(from, cut - from));
+        from = cut;
+    }
+    return pieces;
+}
+
+// The cards read and turned into records on several threads, a few pieces at a time, and
+// handed to visit in their order, with the report in their order.
+void importCardsInParallel(std::string_view text, const base::CategoryComments& comments,
+                           const store::Record& blank, ContactReport& report,
+                           const RecordVisitor& visit) {
+    const std::vector<std::string_view> pieces = cardPieces(text);
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    struct Part {
+        std::vector<store::Record> records;
+        ContactReport report;
+    };
+    int before = 0;
+    for (size_t first = 0; first < pieces.size(); first += threads) {
+        std::vector<Part> parts(std::min(threads, pieces.size() - first));
+        auto work = [&](size_t k) {
+            int number = 0;
+            forEachVCard(pieces[first + k], [&](Contact& c) {
+                store::Record& r = parts[k].records.emplace_back(blank);
+                contactToRecord(c, comments, r, parts[k].report, ++number);
+                return true;
+            });
+        };
+        {
+            std::vector<std::jthread> workers;
+            for (size_t k = 1; k < parts.size(); ++k) workers.emplace_back(work, k);
+            work(0);
+        }
+        for (Part& part : parts) {
+            report.append(part.report, before);
+            before += static_cast<int>(part.records.size());
+            for (const store::Record& r : part.records)
+                if (!visit(r)) return;
+        }
+    }
+}
+
+}  // namespace
+
 ContactImportResult importContacts(const std::string& home, const std::string& dataFile,
                                    const std::string& in, ContactFormat format, bool replace) {
     ContactImportResult out;
@@ -471,17 +537,17 @@ ContactImportResult importContacts(const std::string& home, const std::string& d
     store::Record blank;
     store::StampNewRecord(blank);
     out.result = importProduced(dataFile, replace, [&](const RecordVisitor& visit) {
+        if (vcard) {
+            importCardsInParallel(body, comments, blank, report, visit);
+            return;
+        }
         int number = 0;
         store::Record r;
-        auto one = [&](Contact& c) {
+        forEachGoogleContact(body, [&](Contact& c) {
             r = blank;
             contactToRecord(c, comments, r, report, ++number);
             return visit(r);
-        };
-        if (vcard)
-            forEachVCard(body, one);
-        else
-            forEachGoogleContact(body, one);
+        });
     });
     out.report = report.lines();
     return out;

@@ -180,9 +180,10 @@ TEST(Contacts, GeneratedFileRoundTrip) {
         comments.comments[static_cast<size_t>(k)] = sjis::lit("分類") + char('A' + k);
     ASSERT_TRUE(base::writeCategoryComments(home, comments));
     const std::string data = dir.file("GEN.DAT");
-    ASSERT_EQ(test::runProgram("tebo-gen", {data, "400", "--seed", "7"}).exitCode, 0);
+    // Enough records that a vCard file is read in several pieces.
+    ASSERT_EQ(test::runProgram("tebo-gen", {data, "2000", "--seed", "7"}).exitCode, 0);
     const int n = store::CountRecords(data);
-    ASSERT_EQ(n, 400);
+    ASSERT_EQ(n, 2000);
 
     // What the mapping carries, and how a record's own form comes back: a name written with a
     // half-width blank comes back with the full-width one, a mark without a comment as none.
@@ -218,6 +219,15 @@ TEST(Contacts, GeneratedFileRoundTrip) {
         ASSERT_TRUE(r.result.ok) << r.result.error;
         EXPECT_EQ(r.report, std::vector<std::string>{}) << way.name;
         ASSERT_EQ(store::CountRecords(back), n);
+        if (way.format == ContactFormat::VCard) {
+            // The last card of a long file is numbered by its place in the whole file.
+            test::writeBytes(out, test::readBytes(out) + "BEGIN:VCARD\r\nPHOTO:x\r\nEND:VCARD\r\n");
+            const ContactImportResult more =
+                importContacts(home, dir.file("MORE.DAT"), out, way.format, true);
+            EXPECT_EQ(more.report,
+                      std::vector<std::string>{
+                          "2001件目 PHOTO: 入れる項目がないので読み込みませんでした (1 件)"});
+        }
         for (int i = 0; i < n; ++i) {
             store::Record a;
             store::Record b;

@@ -106,12 +106,20 @@ Contact recordToContact(const store::Record& record, const base::CategoryComment
 // The report of one record: lines "N件目 FIELD: what happened", one per field concerned.
 class ContactReport {
   public:
+    // Notes are made in record order.
     void note(int number, const std::string& field, const std::string& text);
+    // Adds the notes of a report of later records, their numbers moved on by offset.
+    void append(const ContactReport& later, int offset);
     // The lines gathered so far, in record and first-mention order.
     std::vector<std::string> lines() const;
 
   private:
-    std::vector<std::pair<std::string, std::vector<std::string>>> m_entries;  // key: "N件目 F"
+    struct Entry {
+        int number;
+        std::string field;
+        std::vector<std::string> texts;
+    };
+    std::vector<Entry> m_entries;
 };
 
 // A contact into a blank (stamped) record: each value converted to cp932 (a character without
