@@ -4,7 +4,9 @@
 #include "output/contacts.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "contactsutf8.h"
@@ -475,40 +477,80 @@ std::vector<std::string_view> cardPieces(std::string_view text) {
     return pieces;
 }
 
-// The cards read and turned into records on several threads, a few pieces at a time, and
-// handed to visit in their order, with the report in their order.
+// The cards read and turned into records on several threads, each taking the next piece of
+// the file, no more than a few pieces ahead of the one being written; the records are handed
+// to visit in their order, and the report is gathered in their order.
 void importCardsInParallel(std::string_view text, const base::CategoryComments& comments,
                            const store::Record& blank, ContactReport& report,
                            const RecordVisitor& visit) {
     const std::vector<std::string_view> pieces = cardPieces(text);
     const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const size_t ahead = 2 * threads;
     struct Part {
         std::vector<store::Record> records;
         ContactReport report;
+        bool done = false;
     };
-    int before = 0;
-    for (size_t first = 0; first < pieces.size(); first += threads) {
-        std::vector<Part> parts(std::min(threads, pieces.size() - first));
-        auto work = [&](size_t k) {
+    std::vector<Part> parts(pieces.size());
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t next = 0;     // the next piece to take
+    size_t written = 0;  // pieces handed on so far
+    bool stop = false;
+    auto work = [&] {
+        while (true) {
+            size_t k = 0;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(
+                    lock, [&] { return stop || next >= parts.size() || next < written + ahead; });
+                if (stop || next >= parts.size()) return;
+                k = next++;
+            }
+            Part& part = parts[k];
+            part.records.reserve(pieces[k].size() / 256);
             int number = 0;
-            forEachVCard(pieces[first + k], [&](Contact& c) {
-                store::Record& r = parts[k].records.emplace_back(blank);
-                contactToRecord(c, comments, r, parts[k].report, ++number);
+            forEachVCard(pieces[k], [&](Contact& c) {
+                store::Record& r = part.records.emplace_back(blank);
+                contactToRecord(c, comments, r, part.report, ++number);
                 return true;
             });
-        };
+            {
+                std::lock_guard lock(mutex);
+                part.done = true;
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::jthread> workers;
+    for (size_t t = 0; t < std::min(threads, parts.size()); ++t) workers.emplace_back(work);
+    int before = 0;
+    bool full = false;
+    for (size_t k = 0; k < parts.size() && !full; ++k) {
         {
-            std::vector<std::jthread> workers;
-            for (size_t k = 1; k < parts.size(); ++k) workers.emplace_back(work, k);
-            work(0);
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return parts[k].done; });
         }
-        for (Part& part : parts) {
-            report.append(part.report, before);
-            before += static_cast<int>(part.records.size());
-            for (const store::Record& r : part.records)
-                if (!visit(r)) return;
+        Part& part = parts[k];
+        report.append(part.report, before);
+        before += static_cast<int>(part.records.size());
+        for (const store::Record& r : part.records)
+            if (!visit(r)) {
+                full = true;
+                break;
+            }
+        std::vector<store::Record>().swap(part.records);
+        {
+            std::lock_guard lock(mutex);
+            written = k + 1;
         }
+        changed.notify_all();
     }
+    {
+        std::lock_guard lock(mutex);
+        stop = true;
+    }
+    changed.notify_all();
 }
 
 }  // namespace
