@@ -6,6 +6,7 @@
 #include "base/categories.h"
 #include "output/contacts.h"
 #include "store/datafile.h"
+#include "teboutil/clock.h"
 #include "teboutil/sjis.h"
 #include "testsupport/records.h"
 #include "testsupport/testsupport.h"
@@ -317,6 +318,8 @@ TEST(Contacts, BadInput) {
 }
 
 TEST(Contacts, FailedImportsAndExportsChangeNothing) {
+    // The imported records' creation stamps are the same in every run.
+    setFixedClock(ClockReading{2026, 3, 5, 9, 7, 0, 0});
     const auto setup = [](const std::string& dir) {
         test::writeBytes(dir + "/TEBO01.DAT", std::string(test::record().name("元").record().data(),
                                                           store::kRecordSize));
@@ -337,4 +340,5 @@ TEST(Contacts, FailedImportsAndExportsChangeNothing) {
     EXPECT_TRUE(out.problems.empty()) << out.problems.front();
     EXPECT_EQ(out.unchanged, out.reportedFailures);
     EXPECT_GT(out.reportedFailures, 2);
+    setFixedClock(std::nullopt);
 }
