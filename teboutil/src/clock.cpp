@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <utility>
 
 #include "teboutil/fileio.h"
 
@@ -15,9 +16,9 @@ std::mutex g_mutex;
 std::optional<ClockReading> g_fixed;
 }  // namespace
 
-void setFixedClock(std::optional<ClockReading> reading) {
+std::optional<ClockReading> setFixedClock(std::optional<ClockReading> reading) {
     std::lock_guard lock(g_mutex);
-    g_fixed = reading;
+    return std::exchange(g_fixed, reading);
 }
 
 ClockReading now() {
@@ -27,7 +28,7 @@ ClockReading now() {
     }
     struct timeval tv {};
     gettimeofday(&tv, nullptr);
-    std::tm local {};
+    std::tm local{};
     time_t t = tv.tv_sec;
     localtime_r(&t, &local);
     return readingOf(local, static_cast<uint16_t>(tv.tv_usec / 10000));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "teboutil/atomicfile.h"
+#include "teboutil/clock.h"
 #include "teboutil/faults.h"
 #include "testsupport/testsupport.h"
 
@@ -71,6 +72,22 @@ TEST(AtomicReplace, EveryFailingStepLeavesTheOldFileAndNoLeftovers) {
         EXPECT_EQ(readBytes(f), "old content");
         EXPECT_EQ(entries(dir.path()), 1);
     }
+}
+
+// A failed sync of the folder after the rename is reported as success: the new file has its
+// name. The run that tolerates it must leave what the fault-free run left, also when the file
+// holds the time and the runs are far apart.
+TEST(AtomicReplace, FaultLoopOverAFileThatHoldsTheTime) {
+    const auto loop = test::failAtEveryOperation(
+        [](const std::string& d) { writeBytes(d + "/DATA.DAT", "old"); },
+        [](const std::string& d) {
+            usleep(15000);  // each run in a later hundredth of a second than the last
+            return replaceFileAtomically(d + "/DATA.DAT", timeStamp(now()));
+        });
+    EXPECT_TRUE(loop.problems.empty()) << loop.problems.front();
+    EXPECT_LT(loop.reportedFailures, loop.operations);  // a faulted run got through
+    EXPECT_EQ(loop.unchanged, loop.reportedFailures);
+    EXPECT_FALSE(setFixedClock(std::nullopt)) << "the loop left the clock fixed";
 }
 
 TEST(AtomicReplace, ProducerCanGiveUp) {

@@ -19,6 +19,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "teboutil/clock.h"
+
 extern char** environ;
 
 namespace tebo::test {
@@ -230,6 +232,13 @@ int FailCalls::failed() const { return g_plan.failed; }
 
 FaultLoop failAtEveryOperation(const std::function<void(const std::string& dir)>& setup,
                                const std::function<bool(const std::string& dir)>& operation) {
+    // Every run reads the clock as the fault-free run did: a run that succeeds must leave
+    // exactly what that one left, and time stamps written a second later would differ. A
+    // clock the caller fixed stays as it is.
+    const struct PinnedClock {
+        std::optional<ClockReading> before = setFixedClock(now());
+        ~PinnedClock() { setFixedClock(before); }
+    } pinned;
     FaultLoop loop;
     std::map<std::string, std::string> expected;
     {

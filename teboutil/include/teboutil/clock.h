@@ -21,7 +21,8 @@ ClockReading readingOf(const std::tm& time, uint16_t hundredths);
 ClockReading now();
 
 // Fixes the clock (tests and the command-line tool's --today); nullopt returns to real time.
-void setFixedClock(std::optional<ClockReading> reading);
+// Returns the reading fixed before (nullopt: the clock ran), so a caller can put it back.
+std::optional<ClockReading> setFixedClock(std::optional<ClockReading> reading);
 
 // "%04d%02d%02d%02d%02d%02d%02d" of the reading: 16 digits.
 std::string timeStamp(const ClockReading& reading);

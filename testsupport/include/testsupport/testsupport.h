@@ -74,7 +74,8 @@ class FailCalls {
 // file-system calls and see what it leaves; then, for every n, on a fresh directory made by
 // setup, its n-th call fails with the call's typical error (ENOSPC, EIO, EACCES). A run that
 // reports failure must leave every file byte-identical to what setup made; a run that reports
-// success must leave what the fault-free run left.
+// success must leave what the fault-free run left. Every run reads the clock the fault-free run
+// read (the caller's fixed clock, else the time the loop began), so time stamps agree.
 struct FaultLoop {
     int operations = 0;        // calls of the fault-free run, each failed once
     int reportedFailures = 0;  // runs that reported their failure
