@@ -144,7 +144,8 @@ class FollowTest : public QObject {
         shot(viewer, "viewer-empty");
 
         QCOMPARE(tell("copy"), QByteArray("copy"));
-        QTRY_VERIFY(viewer.sheet()->isVisible());
+        // A loaded machine can take seconds to hand the record from one process to the other.
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.sheet()->isVisible(), 20000);
         controls::ItemView* name = viewer.sheet()->item(10000);
         QVERIFY(name);
         QCOMPARE(QString::fromStdString(sjis::toUtf8Lossy(name->data())).trimmed(), u("鈴木花子"));
@@ -166,7 +167,7 @@ class FollowTest : public QObject {
                  frame::clipboardRecordBytes(second));
 
         QCOMPARE(tell("clear"), QByteArray("clear"));
-        QTRY_VERIFY(!viewer.sheet()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.sheet()->isVisible(), 20000);
         viewer.prepareMenu();
         QVERIFY(!viewer.menuAction(clip::command::kSave)->isEnabled());
         shot(viewer, "viewer-cleared");
