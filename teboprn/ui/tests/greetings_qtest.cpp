@@ -18,6 +18,7 @@
 #include "teboprn/ui/prnwindow.h"
 #include "teboutil/profile.h"
 #include "teboutil/ui/messages.h"
+#include "testsupport/modal.h"
 #include "testsupport/records.h"
 
 using namespace tebo::prn;
@@ -29,22 +30,7 @@ using tebo::sjis::lit;
 
 namespace {
 
-template <class W>
-void whenShown(std::function<void(W*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* d = qobject_cast<W*>(w);
-            if (!d || !d->isVisible()) continue;
-            timer->stop();
-            timer->deleteLater();
-            act(d);
-            return;
-        }
-    });
-    timer->start();
-}
+using tebo::test::modal::whenShown;
 
 }  // namespace
 

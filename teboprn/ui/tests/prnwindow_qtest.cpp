@@ -21,6 +21,7 @@
 #include "teboprn/ui/prnwindow.h"
 #include "teboutil/profile.h"
 #include "teboutil/ui/messages.h"
+#include "testsupport/modal.h"
 
 using namespace tebo::prn;
 using tebo::prn::test::fileOf;
@@ -28,23 +29,7 @@ using tebo::sjis::lit;
 
 namespace {
 
-// Calls act with the first visible dialog of type W once it shows.
-template <class W>
-void whenShown(std::function<void(W*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* d = qobject_cast<W*>(w);
-            if (!d || !d->isVisible()) continue;
-            timer->stop();
-            timer->deleteLater();
-            act(d);
-            return;
-        }
-    });
-    timer->start();
-}
+using tebo::test::modal::whenShown;
 
 template <class W>
 void click(W* dialog, const char* id) {

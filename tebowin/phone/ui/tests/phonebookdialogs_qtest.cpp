@@ -14,6 +14,7 @@
 #include "phone/ui/phonebookdialogs.h"
 #include "store/datafile.h"
 #include "teboutil/ui/messages.h"
+#include "testsupport/modal.h"
 #include "testsupport/records.h"
 #include "testsupport/testsupport.h"
 
@@ -24,22 +25,7 @@ using test::FakeModem;
 namespace {
 
 // Calls act with the first visible dialog of type D once it shows.
-template <class D>
-void whenShown(std::function<void(D*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* d = qobject_cast<D*>(w);
-            if (!d || !d->isVisible()) continue;
-            timer->stop();
-            timer->deleteLater();
-            act(d);
-            return;
-        }
-    });
-    timer->start();
-}
+using tebo::test::modal::whenShown;
 
 struct Fixture {
     test::ScratchDir dir;
