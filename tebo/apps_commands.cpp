@@ -95,7 +95,7 @@ Prepared prepare(Context& c, size_t from) {
     p.registration = *r;
     p.context.home = c.home;
     p.context.dataPath = path;
-    p.context.count = store::CountRecords(path);
+    p.context.count = recordsIn(path);
     if (index >= p.context.count)
         fail("レコード " + std::to_string(index) + " はありません (登録数 " +
              std::to_string(p.context.count) + ")");

@@ -43,7 +43,7 @@ int card(Context& c) {
 
     LayoutMemory memory;
     if (const LayoutLoad load = loadLayout(c.home, memory); !load.error.empty()) fail(load.error);
-    const CardTexts texts = composeCardForPage(memory, path, index, store::CountRecords(path),
+    const CardTexts texts = composeCardForPage(memory, path, index, recordsIn(path),
                                                base::readCategoryComments(c.home), today);
     for (const CardItemText& item : texts.items)
         std::printf("%d\t%s\n", item.itemNumber, out(item.text()).c_str());

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <charconv>
+#include <cstdio>
 
+#include "store/datafile.h"
 #include "store/datafilelist.h"
 #include "teboutil/sjis.h"
 
@@ -29,10 +31,23 @@ std::string Context::dataFile(const std::string& arg) const {
     auto [end, ec] = std::from_chars(arg.data() + 1, arg.data() + arg.size(), n);
     if (ec != std::errc() || end != arg.data() + arg.size() || n < 1 || n > store::kListEntries)
         usage("@N の N は 1 から 20 です: " + arg);
-    store::DataFileList list;
-    std::string error;
-    if (!store::prepareDataFileList(home, list, &error)) fail(error);
+    const store::DataFileList list = dataFileList();
     return store::entryPath(home, n - 1, list[static_cast<size_t>(n - 1)]);
+}
+
+store::DataFileList Context::dataFileList() const {
+    store::DataFileList list;
+    std::string error, notice;
+    if (!store::prepareDataFileList(home, list, &error, &notice)) fail(error);
+    if (!notice.empty() && !m_listReported) std::fprintf(stderr, "tebo: %s\n", notice.c_str());
+    m_listReported = true;
+    return list;
+}
+
+int16_t recordsIn(const std::string& path) {
+    const store::RecordCount n = store::recordCount(path);
+    if (!n.ok) fail(n.error);
+    return n.count;
 }
 
 std::string Context::existingDataFile(const std::string& arg) const {

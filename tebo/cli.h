@@ -2,11 +2,13 @@
 // What every command of the tool shares: the home directory, the arguments, the exit codes.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "store/datafilelist.h"
 #include "teboutil/clock.h"
 
 namespace tebo::cli {
@@ -27,6 +29,9 @@ struct Context {
     std::string home;
     std::vector<std::string> args;  // after the command name
 
+    // The data-file list, made ready as the program's start does; a list of the wrong length
+    // is used as it stands and reported once on standard error.
+    store::DataFileList dataFileList() const;
     // A FILE argument: a path, or "@N" for entry N (1 to 20) of the data-file list.
     std::string dataFile(const std::string& arg) const;
     // A FILE that must exist already: reading a mistyped one would create it.
@@ -36,6 +41,9 @@ struct Context {
     // Takes "--today YYYY-MM-DD" (or "--today=YYYY-MM-DD") out of args: that day, else now.
     // The day is not checked against the month, as the card and the family box do not either.
     ClockReading takeToday();
+
+  private:
+    mutable bool m_listReported = false;
 };
 
 // One command: its name, its arguments as "tebo --help" shows them, and one sentence of what
@@ -54,6 +62,10 @@ std::vector<Command>& commands();
 struct Registrar {
     Registrar(std::initializer_list<Command> list);
 };
+
+// The record count of a data file (0 for a missing one); a file that cannot be read fails the
+// command with the reason, so it is never shown or used as empty.
+int16_t recordsIn(const std::string& path);
 
 // UTF-8 of cp932 bytes for output.
 std::string out(std::string_view cp932);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Deleting, restoring and purging records, and carrying them between data files.
+#include <cerrno>
 #include <cstdio>
 
 #include "base/settings.h"
@@ -7,6 +8,7 @@
 #include "store/carry.h"
 #include "store/datafile.h"
 #include "store/deletion.h"
+#include "teboutil/fileio.h"
 
 namespace tebo::cli {
 namespace {
@@ -31,7 +33,7 @@ int remove(Context& c) {
     if (c.args.size() != 2) usage("FILE と INDEX が要ります");
     const std::string path = c.dataFile(c.args[0]);
     const int index = Context::index(c.args[1]);
-    const int16_t count = CountRecords(path);
+    const int16_t count = recordsIn(path);
     checkIndexes({index}, count, "データファイル");
     int16_t page = static_cast<int16_t>(index);
     const DeleteOutcome out = deleteRecord(path, deletedStorePath(c.home), index, page, count);
@@ -42,12 +44,15 @@ int remove(Context& c) {
 int deleted(Context& c) {
     if (!c.args.empty()) usage("引数は要りません");
     const std::string store = deletedStorePath(c.home);
-    forEachRecord(store, [](int index, const Record& r) {
+    // A store that is missing holds nothing; one that cannot be read is not taken for empty.
+    if (recordsIn(store) == 0) return kOk;
+    const bool read = forEachRecord(store, [](int index, const Record& r) {
         const char mark = static_cast<char>(r.byte(field::kCategory.offset));
         std::printf("%d\t%s\t%s\n", index, out(r.text(field::kName)).c_str(),
                     out(std::string_view(&mark, mark ? 1 : 0)).c_str());
         return true;
     });
+    if (!read) fail("「" + store + "」を読めませんでした。" + readErrorText(errno));
     return kOk;
 }
 
@@ -56,7 +61,7 @@ int restore(Context& c) {
     const std::string path = c.dataFile(c.args[0]);
     const std::string store = deletedStorePath(c.home);
     const auto indexes = indexesFrom(c, 1);
-    checkIndexes(indexes, CountRecords(store), "削除データ");
+    checkIndexes(indexes, recordsIn(store), "削除データ");
     std::string error;
     const int restored = restoreDeleted(store, indexes, path, &error);
     if (!error.empty() || restored == 0) fail(error.empty() ? "復活できませんでした" : error);
@@ -66,7 +71,7 @@ int restore(Context& c) {
 int purge(Context& c) {
     const std::string store = deletedStorePath(c.home);
     const auto indexes = indexesFrom(c, 0);
-    checkIndexes(indexes, CountRecords(store), "削除データ");
+    checkIndexes(indexes, recordsIn(store), "削除データ");
     std::string error;
     if (!purgeDeleted(store, indexes, &error)) fail(error);
     return kOk;
@@ -77,7 +82,7 @@ int carry(Context& c, CarryMode mode) {
     const std::string from = c.dataFile(c.args[0]);
     const std::string to = c.dataFile(c.args[1]);
     const auto indexes = indexesFrom(c, 2);
-    checkIndexes(indexes, CountRecords(from), "データファイル");
+    checkIndexes(indexes, recordsIn(from), "データファイル");
     const CarryOutcome out = carryRecords(c.home, from, to, indexes, mode);
     if (!out.done) fail(out.message);
     return kOk;

@@ -78,9 +78,9 @@ int dialCommandLine(Context& c) {
     const std::string path = c.existingDataFile(plain[0]);
     const int index = Context::index(plain[1]);
     store::Record record;
-    if (index >= store::CountRecords(path) || !store::ReadRecord(path, index, record))
+    if (index >= recordsIn(path) || !store::ReadRecord(path, index, record))
         fail("レコード " + std::to_string(index) + " はありません (登録数 " +
-             std::to_string(store::CountRecords(path)) + " 件)");
+             std::to_string(recordsIn(path)) + " 件)");
     if (numberOf(record, kind).empty()) fail(noNumberText());
 
     // A settings record that cannot be read gives the program's start values too: COM1,

@@ -23,17 +23,17 @@ void expectArgs(const Context& c, size_t min, size_t max) {
     if (c.args.size() > max) usage("引数が多すぎます: " + c.args[max]);
 }
 
-const char* stateName(const DataFileEntry& e, bool exists) {
+const char* stateName(const DataFileEntry& e, bool exists, bool readable) {
     if (!e.isRegistered()) return "unregistered";
     if (!exists) return "missing";
+    if (!readable) return "unreadable";
     return e.isProtected() ? "protected" : "registered";
 }
 
 int lists(Context& c) {
     expectArgs(c, 0, 0);
-    DataFileList list;
+    DataFileList list = c.dataFileList();
     std::string error;
-    if (!prepareDataFileList(c.home, list, &error)) fail(error);
     // The current data file's entry is registered as the main program's start does; a record
     // that cannot be read counts as zeros there too, so data file 1 is current.
     base::SettingsRecord record;
@@ -45,9 +45,12 @@ int lists(Context& c) {
         const std::string path = entryPath(c.home, k, e);
         struct stat st {};
         const bool exists = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-        // A count is shown only for a file that is there; counting must not create it.
-        const std::string count = exists ? std::to_string(CountRecords(path)) : std::string("-");
-        std::printf("%02d\t%s\t%s\t%s\t%s\n", k + 1, stateName(e, exists), count.c_str(),
+        // A count is shown only for a file that is there and can be read; counting must not
+        // create it. Why a file cannot be read goes to standard error.
+        const RecordCount n = exists ? recordCount(path) : RecordCount{};
+        if (!n.ok) std::fprintf(stderr, "tebo lists: %s\n", n.error.c_str());
+        const std::string count = exists && n.ok ? std::to_string(n.count) : std::string("-");
+        std::printf("%02d\t%s\t%s\t%s\t%s\n", k + 1, stateName(e, exists, n.ok), count.c_str(),
                     out(e.comment()).c_str(), out(entryPathText(c.home, k, e)).c_str());
     }
     return kOk;
@@ -55,7 +58,7 @@ int lists(Context& c) {
 
 int count(Context& c) {
     expectArgs(c, 1, 1);
-    std::printf("%d\n", CountRecords(c.dataFile(c.args[0])));
+    std::printf("%d\n", recordsIn(c.dataFile(c.args[0])));
     return kOk;
 }
 
@@ -69,9 +72,9 @@ int show(Context& c) {
     const std::string path = c.dataFile(c.args[0]);
     const int index = Context::index(c.args[1]);
     Record r;
-    if (index >= CountRecords(path) || !ReadRecord(path, index, r))
+    if (index >= recordsIn(path) || !ReadRecord(path, index, r))
         fail("レコード " + std::to_string(index) + " はありません (登録数 " +
-             std::to_string(CountRecords(path)) + " 件)");
+             std::to_string(recordsIn(path)) + " 件)");
     for (const auto& f : fieldTable())
         std::printf("%s\t%s\n", f.name, out(r.text(f.offset, f.width)).c_str());
     std::printf("作成\t%s\n", stamp(r, offset::kCreationStamp, kCreationStampWidth).c_str());
@@ -114,7 +117,7 @@ int add(Context& c) {
     }
     StampNewRecord(r);
     TouchRecord(r);
-    const int index = CountRecords(path);
+    const int index = recordsIn(path);
     std::string error;
     if (!AppendRecord(path, r, &error)) fail(error);
     std::printf("%d\n", index);

@@ -52,7 +52,7 @@ LineArgs lineArgs(Context& c) {
     line.mode = a[3][0] - '0';
     const std::string path = c.existingDataFile(a[0]);
     const int index = Context::index(a[1]);
-    const int count = store::CountRecords(path);
+    const int count = recordsIn(path);
     if (index >= count)
         fail("レコード " + std::to_string(index) + " はありません（" + std::to_string(count) +
              " 件）");

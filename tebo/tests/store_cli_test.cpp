@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The store commands of the tool, on a new home and on files made by hand.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "store/datafile.h"
@@ -171,4 +173,90 @@ TEST(StoreCli, ListPathsAnywhereReadCreateNothingAndWritesOnlyGoIntoDataFiles) {
     // A missing entry file is made by the first record written to it.
     EXPECT_EQ(runTebo(home.path(), {"add", "@1", "名前=誰か"}).exitCode, 0);
     EXPECT_EQ(fileSize(home.file("GONE.DAT")), 1024);
+}
+
+// A file that is there but cannot be read is not an empty one: the read commands fail with
+// the system's reason instead of printing 0 or nothing. Run as an ordinary user: root may
+// read anything.
+TEST(StoreCli, UnreadableFilesAreNotEmpty) {
+    EXPECT_EQ(tebo::test::asOrdinaryUser([] {
+                  ScratchDir home;
+                  EXPECT_EQ(runTebo(home.path(), {"lists"}).exitCode, 0);  // registers @1
+                  EXPECT_EQ(runTebo(home.path(), {"add", "@1", "名前=一郎"}).exitCode, 0);
+                  EXPECT_EQ(runTebo(home.path(), {"delete", "@1", "0"}).exitCode, 0);
+                  EXPECT_EQ(runTebo(home.path(), {"add", "@1", "名前=二郎"}).exitCode, 0);
+                  const std::string data = home.file("TEBO01.DAT");
+                  const std::string store = home.file("TEBO@DEL.DAT");
+                  EXPECT_EQ(::chmod(data.c_str(), 0), 0);
+                  EXPECT_EQ(::chmod(store.c_str(), 0), 0);
+                  const auto before = tebo::test::snapshot(home.path());
+                  const struct {
+                      std::vector<std::string> args;
+                      std::string file;
+                  } cases[] = {
+                      {{"count", "@1"}, data},
+                      {{"show", "@1", "0"}, data},
+                      {{"deleted"}, store},
+                      {{"restore", "@2", "0"}, store},
+                  };
+                  for (const auto& c : cases) {
+                      const auto r = runTebo(home.path(), c.args);
+                      EXPECT_EQ(r.exitCode, 1) << c.args[0];
+                      EXPECT_EQ(r.out, "") << c.args[0];
+                      EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
+                      EXPECT_NE(r.err.find("「" + c.file +
+                                           "」を読めませんでした。読み取りが許可されていません。"),
+                                std::string::npos)
+                          << r.err;
+                  }
+                  // The list shows the entry as unreadable, with no count, and says why.
+                  const auto r = runTebo(home.path(), {"lists"});
+                  EXPECT_EQ(r.exitCode, 0);
+                  EXPECT_EQ(lines(r.out).at(0),
+                            "01\tunreadable\t-\t住所録データファイル(No. 1)\tTEBO01.DAT");
+                  EXPECT_NE(r.err.find(data), std::string::npos) << r.err;
+                  EXPECT_TRUE(tebo::test::snapshot(home.path()) == before);
+                  return ::testing::Test::HasFailure() ? 1 : 0;
+              }),
+              0);
+}
+
+// A data-file list one byte short, or with junk after it, is not rebuilt by a read: it stays
+// byte for byte, its registrations are used, and its length is reported on standard error.
+TEST(StoreCli, AListOfTheWrongLengthIsUsedAndReported) {
+    std::string full;
+    for (int k = 0; k < 20; ++k) {
+        std::string entry(73, '\0');
+        const std::string name = "MY" + std::to_string(k) + ".DAT";
+        entry.replace(41, name.size(), name);
+        full += entry;
+    }
+    for (const std::string& bytes : {full.substr(0, 1459), full + std::string(100, '?')}) {
+        ScratchDir home;
+        writeBytes(home.file("TEBO@LST.DAT"), bytes);
+        writeBytes(home.file("MY0.DAT"), std::string(3 * 1024, 'x'));
+        writeBytes(home.file("MY18.DAT"), std::string(1024, 'x'));
+        for (const char* entry : {"@1", "@19"}) {
+            const auto r = runTebo(home.path(), {"count", entry});
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_EQ(r.out, entry == std::string("@1") ? "3\n" : "1\n");
+            EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
+            EXPECT_NE(r.err.find("の長さが正しくありません（" + std::to_string(bytes.size()) +
+                                 "バイト、1460バイトのはずです）"),
+                      std::string::npos)
+                << r.err;
+        }
+        const auto listed = runTebo(home.path(), {"lists"});
+        EXPECT_EQ(listed.exitCode, 0) << listed.err;
+        const auto rows = lines(listed.out);
+        ASSERT_EQ(rows.size(), 20u);
+        EXPECT_EQ(rows[18], "19\tregistered\t1\t\tMY18.DAT");
+        // The 20th entry is not whole in the short list: it counts as unregistered.
+        if (bytes.size() < 1460)
+            EXPECT_EQ(rows[19].rfind("20\tunregistered\t", 0), 0u) << rows[19];
+        else
+            EXPECT_EQ(rows[19], "20\tmissing\t-\t\tMY19.DAT");
+        EXPECT_EQ(readBytes(home.file("TEBO@LST.DAT")), bytes);
+        EXPECT_FALSE(tebo::test::exists(home.file("TEBO01.DAT")));
+    }
 }

@@ -245,7 +245,12 @@ std::string readFailureText(const std::string& path, const FileRead& read) {
         case ReadStatus::Unreadable:
             break;
     }
-    return "「" + path + "」を読めませんでした。" + systemErrorText(read.error ? read.error : EIO);
+    return "「" + path + "」を読めませんでした。" + readErrorText(read.error);
+}
+
+std::string readErrorText(int error) {
+    if (error == EACCES || error == EPERM) return "読み取りが許可されていません。";
+    return systemErrorText(error ? error : EIO);
 }
 
 IoStatus createEmptyFile(const std::string& path) {

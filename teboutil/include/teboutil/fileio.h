@@ -98,6 +98,8 @@ FileRead readFile(const std::string& path, size_t limit = SIZE_MAX);
 FileRead readRange(const std::string& path, uint64_t offset, size_t size);
 // What went wrong, in the program's own words and naming the file ("" for Ok).
 std::string readFailureText(const std::string& path, const FileRead& read);
+// The system's reason why a file could not be read (a missing permission is one to read).
+std::string readErrorText(int error);
 
 // A file's length, or why it is not known. Never creates the file.
 struct [[nodiscard]] FileSize {

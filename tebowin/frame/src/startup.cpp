@@ -87,6 +87,10 @@ std::string titleText(std::string_view commentCp932, int count) {
            sjis::lit("件)");
 }
 
+std::string unreadableTitleText(std::string_view commentCp932) {
+    return sjis::lit("TEBO/Win - ") + std::string(commentCp932) + sjis::lit(" (読めません)");
+}
+
 std::optional<unsigned long> availableMemoryKb() {
     std::ifstream in("/proc/meminfo");
     std::string line;

@@ -591,6 +591,7 @@ ContactImportResult importContacts(const std::string& home, const std::string& d
             return visit(r);
         });
     });
+    if (!out.result.ok && out.result.noRecords) out.result.error = noRecordsText(in);
     out.report = report.lines();
     return out;
 }

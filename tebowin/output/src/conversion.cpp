@@ -377,6 +377,12 @@ ImportResult importProduced(const std::string& dataFile, bool replace,
     if (!lockIfExists(dataFile, lock, &result.error) ||
         !checkWritable(dataFile, WriteKind::Replace, &result.error))
         return result;
+    // A list entry may name any file: records replace or join only a data file's records,
+    // never a text or any other file that happens to lie there.
+    if (const std::string why = store::notADataFile(dataFile); !why.empty()) {
+        result.error = why;
+        return result;
+    }
     std::string before;
     if (!replace) {
         FileRead old = readFile(dataFile);
@@ -389,6 +395,7 @@ ImportResult importProduced(const std::string& dataFile, bool replace,
     }
     const size_t room = store::kMaxRecords - before.size() / store::kRecordSize;
     size_t added = 0;
+    bool produced = false;
     std::string error;
     const bool written = replaceFileAtomically(
         dataFile,
@@ -398,9 +405,19 @@ ImportResult importProduced(const std::string& dataFile, bool replace,
                 if (++added > room) return false;
                 return sink.write(r.data(), store::kRecordSize);
             });
-            return added <= room && sink.error() == 0;
+            produced = true;
+            // An input without records changes nothing: above all it does not replace the
+            // records there with none.
+            return added > 0 && added <= room && sink.error() == 0;
         },
         &error);
+    if (produced && added == 0) {
+        result.noRecords = true;
+        result.ok = !replace;
+        if (replace)
+            result.error = "読み込むレコードがありません。データファイルは置き換えません。";
+        return result;
+    }
     if (added > room) {
         result.error = "データファイル '" + dataFile + "' には " +
                        std::to_string(store::kMaxRecords) + " 件までしか登録できません。";
@@ -431,7 +448,13 @@ ImportResult importRecords(const std::string& dataFile, const std::string& in, F
         result.inputFailed = true;
         return result;
     }
-    return importText(dataFile, *text, format, table, replace);
+    result = importText(dataFile, *text, format, table, replace);
+    if (!result.ok && result.noRecords) result.error = noRecordsText(in);
+    return result;
+}
+
+std::string noRecordsText(const std::string& in) {
+    return "'" + in + "' には読み込むレコードがありません。データファイルは置き換えません。";
 }
 
 }  // namespace tebo::output

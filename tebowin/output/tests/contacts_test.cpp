@@ -279,7 +279,8 @@ TEST(Contacts, HalfAndFullWidthKana) {
 TEST(Contacts, BadInput) {
     ScratchDir dir;
     const std::string data = dir.file("OUT.DAT");
-    test::writeBytes(data, std::string(store::kRecordSize, '\0'));
+    test::writeBytes(data,
+                     std::string(test::record().signature().record().data(), store::kRecordSize));
     const std::string before = test::readBytes(data);
     // Input that is no vCard or no Google file is refused and changes nothing.
     std::string garbage;
@@ -321,8 +322,9 @@ TEST(Contacts, FailedImportsAndExportsChangeNothing) {
     // The imported records' creation stamps are the same in every run.
     setFixedClock(ClockReading{2026, 3, 5, 9, 7, 0, 0});
     const auto setup = [](const std::string& dir) {
-        test::writeBytes(dir + "/TEBO01.DAT", std::string(test::record().name("元").record().data(),
-                                                          store::kRecordSize));
+        test::writeBytes(
+            dir + "/TEBO01.DAT",
+            std::string(test::record().signature().name("元").record().data(), store::kRecordSize));
         test::writeBytes(dir + "/in.vcf", "BEGIN:VCARD\r\nN:山田;太郎\r\nEND:VCARD\r\n");
         test::writeBytes(dir + "/out.csv", "old\r\n");
     };

@@ -2,6 +2,9 @@
 // tebo export, import and fields: their arguments, output and exit codes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
+
 #include "output/conversion.h"
 #include "testsupport/records.h"
 #include "testsupport/testsupport.h"
@@ -69,4 +72,98 @@ TEST(ConversionCli, ExportImportAndFields) {
           {"import", "@1", "--csv", "a", "--crs", "b"},
           {"fields", "x"}})
         EXPECT_EQ(runTebo(home, args).exitCode, 2) << args[0];
+}
+
+// Records are imported only into a data file (a missing or empty one, or one that holds
+// records): a list entry that names a text file or other bytes is refused and left as it is, in
+// every form, with and without --replace.
+TEST(ConversionCli, ImportGoesOnlyIntoDataFiles) {
+    ScratchDir dir;
+    const std::string home = dir.path();
+    ASSERT_EQ(runTebo(home, {"add", "@1", "名前=山田", "分類=A"}).exitCode, 0);
+    const struct {
+        const char* flag;
+        const char* input;
+    } forms[] = {{"--csv", "in.csv"},
+                 {"--crs", "in.crs"},
+                 {"--vcard", "in.vcf"},
+                 {"--google", "in.google.csv"}};
+    for (const auto& f : forms)
+        ASSERT_EQ(runTebo(home, {"export", "@1", f.flag, dir.file(f.input)}).exitCode, 0) << f.flag;
+
+    std::string random(3 * 1024 + 100, '\0');
+    for (size_t i = 0; i < random.size(); ++i)
+        random[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const std::string oneRecord = test::readBytes(dir.file("TEBO01.DAT"));
+    const struct {
+        const char* what;
+        std::optional<std::string> bytes;  // nullopt: no file there
+        bool refused;
+        int before;  // records held before the import
+    } targets[] = {
+        {"text file", std::string("a text file\nnot a data file\n"), true, 0},
+        {"random bytes", random, true, 0},
+        {"empty", std::string(), false, 0},
+        {"missing", std::nullopt, false, 0},
+        {"data file", oneRecord, false, 1},
+    };
+    for (const auto& t : targets)
+        for (const auto& f : forms)
+            for (const bool replace : {false, true}) {
+                const std::string target = dir.file("T.DAT");
+                std::remove(target.c_str());
+                if (t.bytes) test::writeBytes(target, *t.bytes);
+                std::vector<std::string> args = {"import", target, f.flag, dir.file(f.input)};
+                if (replace) args.push_back("--replace");
+                const auto r = runTebo(home, args);
+                const std::string what = std::string(t.what) + " " + f.flag + (replace ? " r" : "");
+                if (t.refused) {
+                    EXPECT_EQ(r.exitCode, 1) << what;
+                    EXPECT_EQ(test::lines(r.err).size(), 1u) << what << r.err;
+                    EXPECT_NE(r.err.find("は住所録のデータファイルではありません"),
+                              std::string::npos)
+                        << what << r.err;
+                    EXPECT_EQ(test::readBytes(target), *t.bytes) << what;
+                } else {
+                    EXPECT_EQ(r.exitCode, 0) << what << r.err;
+                    EXPECT_EQ(runTebo(home, {"count", target}).out,
+                              std::to_string(replace ? 1 : t.before + 1) + "\n")
+                        << what;
+                }
+            }
+}
+
+// An input without records never empties the data file: --replace is refused before anything is
+// replaced, with one line saying why, and the file stays byte for byte. (A vCard file holds a
+// record for every card it begins; one that begins none is not taken for a vCard file.)
+TEST(ConversionCli, ReplaceWithNoRecordsReplacesNothing) {
+    ScratchDir dir;
+    const std::string home = dir.path();
+    ASSERT_EQ(runTebo(home, {"add", "@1", "名前=山田"}).exitCode, 0);
+    ASSERT_EQ(runTebo(home, {"add", "@1", "名前=佐藤"}).exitCode, 0);
+    ASSERT_EQ(runTebo(home, {"export", "@1", "--google", dir.file("full.csv")}).exitCode, 0);
+    const std::string google = test::readBytes(dir.file("full.csv"));
+    const std::string before = test::readBytes(dir.file("TEBO01.DAT"));
+    const std::string none = "には読み込むレコードがありません。データファイルは置き換えません。";
+    const struct {
+        const char* flag;
+        std::string input;
+        std::string reason;
+    } cases[] = {
+        {"--google", google.substr(0, google.find('\n') + 1), none},  // the header line only
+        {"--csv", "", none},
+        {"--csv", "; a comment and nothing else\r\n", none},
+        {"--crs", "", none},
+        {"--crs", ";\r\n;\r\n", none},
+        {"--vcard", "\r\n", "は vCard ファイルではありません。"},
+    };
+    for (const auto& c : cases) {
+        test::writeBytes(dir.file("in.txt"), c.input);
+        const auto r = runTebo(home, {"import", "@1", c.flag, dir.file("in.txt"), "--replace"});
+        EXPECT_EQ(r.exitCode, 1) << c.flag << c.input;
+        EXPECT_EQ(test::lines(r.err).size(), 1u) << r.err;
+        EXPECT_NE(r.err.find("'" + dir.file("in.txt") + "' " + c.reason), std::string::npos)
+            << r.err;
+        EXPECT_EQ(test::readBytes(dir.file("TEBO01.DAT")), before) << c.flag << c.input;
+    }
 }

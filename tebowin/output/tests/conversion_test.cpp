@@ -232,7 +232,7 @@ TEST(Conversion, FieldSelectionFile) {
 TEST(Conversion, FailedExportsAndImportsChangeNothing) {
     ScratchDir dir;
     const std::string data = dir.file("TEBO01.DAT");
-    const std::string before = recordsBytes({RecordBuilder().name("A").record()});
+    const std::string before = recordsBytes({RecordBuilder().name("A").signature().record()});
     test::writeBytes(data, before);
     const ConversionTable table = builtInConversionTable();
 

@@ -76,15 +76,20 @@ CarryOutcome carryRecords(const std::string& home, const std::string& current,
         journal->undo(&out.message);
         return out;
     };
-    const int16_t count = CountRecords(current);
-    const int16_t already = CountRecords(destination);
-    if (static_cast<long>(already) + static_cast<long>(chosen.size()) > kMaxRecords) {
+    const RecordCount count = recordCount(current);
+    const RecordCount already = recordCount(destination);
+    for (const RecordCount* n : {&count, &already})
+        if (!n->ok) {
+            out.message = n->error;
+            return failed();
+        }
+    if (static_cast<long>(already.count) + static_cast<long>(chosen.size()) > kMaxRecords) {
         out.message = "移動先または複写先のデータが32767件を超えてしまいます。";
         return failed();
     }
     for (int index : chosen) {
         Record r;
-        if (index < 0 || index >= count || !ReadRecord(current, index, r)) {
+        if (index < 0 || index >= count.count || !ReadRecord(current, index, r)) {
             out.message = "データ " + std::to_string(index) + " を読めませんでした。";
             return failed();
         }
@@ -108,6 +113,7 @@ CarryOutcome carryRecords(const std::string& home, const std::string& current,
 }
 
 long mergedCount(const std::vector<std::string>& sources) {
+    // Only the size of the progress: a source that cannot be read fails the join itself.
     long total = 0;
     for (const auto& s : sources) total += CountRecords(s);
     return total;

@@ -22,7 +22,9 @@ void refreshCurrentDataFile(CurrentDataFile& current, const std::string& home,
     const DataFileEntry& entry = list[static_cast<size_t>(current.number)];
     current.path = entryPath(home, current.number, entry);
     current.comment = std::string(entry.comment());
-    current.count = CountRecords(current.path);
+    const RecordCount n = recordCount(current.path);
+    current.count = n.count;
+    current.countError = n.error;
 }
 
 }  // namespace tebo::store

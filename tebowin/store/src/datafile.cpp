@@ -30,11 +30,17 @@ std::string tooMany() { return "1つのデータファイルに登録できる�
 
 }  // namespace
 
-int16_t CountRecords(const std::string& path) {
+RecordCount recordCount(const std::string& path) {
     const FileSize size = fileSize(path);
-    const uint64_t n = size.ok() ? size.bytes / kRecordSize : 0;
-    return static_cast<int16_t>(n > static_cast<uint64_t>(kMaxRecords) ? kMaxRecords : n);
+    if (size.status == ReadStatus::Missing) return {};
+    if (!size.ok())
+        return {false, 0, "「" + path + "」を読めませんでした。" + readErrorText(size.error)};
+    const uint64_t n = size.bytes / kRecordSize;
+    return {
+        true, static_cast<int16_t>(n > static_cast<uint64_t>(kMaxRecords) ? kMaxRecords : n), {}};
 }
+
+int16_t CountRecords(const std::string& path) { return recordCount(path).count; }
 
 bool ReadRecord(const std::string& path, int index, Record& record) {
     if (index < 0 || index >= kMaxRecords) return false;
@@ -46,7 +52,7 @@ bool ReadRecord(const std::string& path, int index, Record& record) {
 std::string notADataFile(const std::string& path) {
     const FileSize size = fileSize(path);
     if (size.status == ReadStatus::Missing || (size.ok() && size.bytes == 0)) return {};
-    if (!size.ok()) return "「" + path + "」を読めませんでした。" + systemErrorText(size.error);
+    if (!size.ok()) return "「" + path + "」を読めませんでした。" + readErrorText(size.error);
     // A partial record after whole ones is what a write cut short leaves in a data file; a
     // file without one whole record, or whose first record lacks the signature, is another
     // kind of file.
@@ -90,7 +96,7 @@ bool AppendRecord(const std::string& path, const Record& record, std::string* er
     if (!lock) return false;
     const FileSize size = fileSize(path);
     if (!size.ok() && size.status != ReadStatus::Missing) {
-        if (error) *error = "「" + path + "」を読めませんでした。" + systemErrorText(size.error);
+        if (error) *error = "「" + path + "」を読めませんでした。" + readErrorText(size.error);
         return false;
     }
     const uint64_t count = size.bytes / kRecordSize;
@@ -204,7 +210,7 @@ bool CompactFile(const std::string& path, int n, const CompactOptions& options,
         error);
     FILECLOSE(fd);
     if (readError && error)
-        *error = "「" + path + "」を読めませんでした。" + systemErrorText(readError);
+        *error = "「" + path + "」を読めませんでした。" + readErrorText(readError);
     if (replaced && options.onDropped)
         for (int i = 0; i < dropped; ++i) options.onDropped();
     return replaced;

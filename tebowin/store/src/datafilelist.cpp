@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/datafilelist.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -73,61 +74,71 @@ std::string defaultDataFileName(int index) {
     return text;
 }
 
-bool readDataFileList(const std::string& home, DataFileList& list, std::string* error) {
+namespace {
+// Entry index as a new list holds it: unregistered, with the default comment and path.
+DataFileEntry defaultEntry(int index) {
+    DataFileEntry entry;
+    entry.setState(kListUnregistered);
+    entry.setComment(defaultComment(index));
+    entry.setStoredPath(defaultDataFileName(index));
+    return entry;
+}
+}  // namespace
+
+bool readDataFileList(const std::string& home, DataFileList& list, std::string* error,
+                      std::string* notice) {
     const std::string path = dataFileListPath(home);
-    const FileRead file = readRange(path, 0, kListEntrySize * kListEntries);
-    if (!file.ok()) {
+    const FileSize size = fileSize(path);
+    const FileRead file = size.ok() ? readRange(path, 0, kListEntrySize * kListEntries)
+                                    : FileRead{size.status, size.error, {}};
+    if (!file.ok() && file.status != ReadStatus::Short) {
         if (error) *error = "データファイルの一覧を読めません。" + readFailureText(path, file);
         return false;
     }
-    for (int k = 0; k < kListEntries; ++k)
-        std::memcpy(list[k].raw.data(), file.bytes.data() + k * kListEntrySize, kListEntrySize);
+    // A list of the wrong length is used as far as its whole entries go; the entries it does
+    // not hold whole are unregistered here, and the file is left as it is.
+    const size_t whole = std::min(file.bytes.size() / kListEntrySize, size_t{kListEntries});
+    for (size_t k = 0; k < size_t{kListEntries}; ++k) {
+        if (k < whole)
+            std::memcpy(list[k].raw.data(), file.bytes.data() + k * kListEntrySize, kListEntrySize);
+        else
+            list[k] = defaultEntry(static_cast<int>(k));
+    }
+    if (notice) {
+        notice->clear();
+        if (size.bytes / kListEntrySize != static_cast<uint64_t>(kListEntries))
+            *notice = "データファイルの一覧「" + path + "」の長さが正しくありません（" +
+                      std::to_string(size.bytes) + "バイト、" +
+                      std::to_string(kListEntrySize * kListEntries) +
+                      "バイトのはずです）。書き換えずに、読める項目だけを使います。";
+    }
     return true;
 }
 
-bool prepareDataFileList(const std::string& home, DataFileList& list, std::string* error) {
+bool prepareDataFileList(const std::string& home, DataFileList& list, std::string* error,
+                         std::string* notice) {
     const std::string path = dataFileListPath(home);
-    // Only a list that was looked at and found the wrong length is rebuilt: one that cannot
-    // be opened or read keeps its registrations and the failure is reported.
+    // Only a missing list is made: one that is there is read as it stands, whatever its
+    // length, and one that cannot be read keeps its registrations and is reported.
     const FileSize size = fileSize(path);
-    if (!size.ok() && size.status != ReadStatus::Missing) {
-        if (error)
-            *error =
-                "データファイルの一覧「" + path + "」を読めません。" + systemErrorText(size.error);
-        return false;
+    if (size.status != ReadStatus::Missing) return readDataFileList(home, list, error, notice);
+    if (notice) notice->clear();
+    std::string fresh(kListEntrySize * kListEntries, '\0');
+    DataFileList made;
+    for (int k = 0; k < kListEntries; ++k) {
+        made[static_cast<size_t>(k)] = defaultEntry(k);
+        std::memcpy(fresh.data() + k * kListEntrySize, made[static_cast<size_t>(k)].raw.data(),
+                    kListEntrySize);
     }
-    if (size.bytes / kListEntrySize != static_cast<uint64_t>(kListEntries)) {
-        const FileRead old = readRange(path, 0, kListEntrySize * kListEntries);
-        if (old.status == ReadStatus::Unreadable) {
-            if (error) *error = "データファイルの一覧を読めません。" + readFailureText(path, old);
-            return false;
-        }
-        std::string oldBytes = old.bytes;
-        oldBytes.resize(kListEntrySize * kListEntries, '\0');
-        std::string fresh(kListEntrySize * kListEntries, '\0');
-        for (int k = 0; k < kListEntries; ++k) {
-            DataFileEntry entry;
-            entry.setState(kListUnregistered);
-            entry.setComment(defaultComment(k));
-            entry.setStoredPath(defaultDataFileName(k));
-            std::memcpy(entry.raw.data() + kPasswordOffset,
-                        oldBytes.data() + k * kListEntrySize + kPasswordOffset, kListPasswordWidth);
-            std::memcpy(fresh.data() + k * kListEntrySize, entry.raw.data(), kListEntrySize);
-        }
-        if (!replaceFileAtomically(path, fresh, error)) return false;
-        // The default data files are made ready too; a failure here only means the file
-        // will be created when it is first used.
-        for (int k = 0; k < kListEntries; ++k) {
-            const std::string file = joinPath(home, defaultDataFileName(k));
-            if (!CHECKFILEEXIST(file.c_str())) FILECREATE(file.c_str());
-        }
-        // The entries are those just written; reading them back could only fail after the
-        // list was already rebuilt.
-        for (int k = 0; k < kListEntries; ++k)
-            std::memcpy(list[k].raw.data(), fresh.data() + k * kListEntrySize, kListEntrySize);
-        return true;
+    if (!replaceFileAtomically(path, fresh, error)) return false;
+    // The default data files are made ready too; a failure here only means the file will be
+    // created when it is first used.
+    for (int k = 0; k < kListEntries; ++k) {
+        const std::string file = joinPath(home, defaultDataFileName(k));
+        if (!CHECKFILEEXIST(file.c_str())) FILECREATE(file.c_str());
     }
-    return readDataFileList(home, list, error);
+    list = made;
+    return true;
 }
 
 bool registerCurrentEntry(const std::string& home, DataFileList& list, int current,

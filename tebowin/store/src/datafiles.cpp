@@ -29,8 +29,10 @@ EntryStatus entryStatus(const std::string& home, int index, const DataFileEntry&
         s.kind = EntryStatus::Missing;
         return s;
     }
-    s.kind = EntryStatus::Present;
-    s.count = CountRecords(s.path);
+    const RecordCount n = recordCount(s.path);
+    s.kind = n.ok ? EntryStatus::Present : EntryStatus::Unreadable;
+    s.count = n.count;
+    s.error = n.error;
     GETFILETIME2(s.path.c_str(), &s.changed.year, &s.changed.month, &s.changed.day, &s.changed.hour,
                  &s.changed.minute, &s.changed.second);
     s.isProtected = entry.isProtected();
@@ -54,6 +56,10 @@ std::string listRow(const EntryStatus& s, const DataFileEntry& entry, bool curre
                           sjis::lit("件").c_str(), s.changed.year, s.changed.month, s.changed.day,
                           s.changed.hour, s.changed.minute,
                           s.isProtected ? sjis::lit("保護").c_str() : "");
+            break;
+        case EntryStatus::Unreadable:
+            std::snprintf(row, sizeof row, "%-2s%-40s %s", current ? sjis::lit("★").c_str() : "",
+                          comment.c_str(), sjis::lit("(読めません)").c_str());
             break;
     }
     return row;

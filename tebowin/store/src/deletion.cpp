@@ -85,18 +85,23 @@ int restoreDeleted(const std::string& storePath, const std::vector<int>& indexes
         return failed(none);
     auto journal = Journal::begin(homeOf(storePath), {"restore", storePath, {dataPath}}, &why);
     if (!journal) return failed(journal);
-    const int16_t held = CountRecords(storePath);
+    const RecordCount held = recordCount(storePath);
+    const RecordCount present = recordCount(dataPath);
+    for (const RecordCount* n : {&held, &present})
+        if (!n->ok) {
+            why = n->error;
+            return failed(journal);
+        }
     std::vector<int> restored;
     for (int index : indexes)
-        if (index >= 0 && index < held &&
+        if (index >= 0 && index < held.count &&
             std::find(restored.begin(), restored.end(), index) == restored.end())
             restored.push_back(index);
     if (restored.empty()) {
         journal->undo();
         return 0;
     }
-    if (static_cast<long>(CountRecords(dataPath)) + static_cast<long>(restored.size()) >
-        kMaxRecords) {
+    if (static_cast<long>(present.count) + static_cast<long>(restored.size()) > kMaxRecords) {
         why = "1つのデータファイルに登録できるのは32767件までです。";
         return failed(journal);
     }

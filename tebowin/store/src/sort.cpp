@@ -115,8 +115,12 @@ SortOutcome sortDataFile(const std::string& path, int keyNumber, const SortHooks
         if (error) *error = "ソートキーは 0 から 4 です。";
         return SortOutcome::Failed;
     }
-    // A file without a whole record has nothing to sort and is left alone either way.
-    if (const std::string why = CountRecords(path) > 0 ? notADataFile(path) : std::string();
+    // A file without a whole record has nothing to sort and is left alone either way; one that
+    // cannot be read is reported, not taken for an empty one.
+    const RecordCount held = recordCount(path);
+    if (const std::string why = !held.ok         ? held.error
+                                : held.count > 0 ? notADataFile(path)
+                                                 : std::string();
         !why.empty()) {
         if (error) *error = why;
         return SortOutcome::Failed;

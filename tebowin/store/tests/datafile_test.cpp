@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "store/carry.h"
@@ -45,6 +46,51 @@ TEST(DataFile, CountsWholeRecordsAndReadsCreateNothing) {
     EXPECT_EQ(CountRecords(dir.file("TAIL.DAT")), 2);
     Record r;
     EXPECT_FALSE(ReadRecord(dir.file("TAIL.DAT"), 2, r));  // the partial tail is no record
+}
+
+// Counting says when it could not count: a file there that cannot be read is not an empty one.
+// A missing file is (it holds no records), and so is a path in a missing folder.
+TEST(DataFile, RecordCountTellsUnreadableFromEmpty) {
+    using tebo::faults::Op;
+    ScratchDir dir;
+    writeBytes(dir.file("TWO.DAT"), std::string(2 * 1024 + 7, 'x'));
+    writeBytes(dir.file("NONE.DAT"), "");
+    const struct {
+        const char* what;
+        std::string path;
+        std::optional<Op> fault;
+        int error;
+        bool ok;
+        int count;
+        const char* reason;
+    } cases[] = {
+        {"missing", dir.file("GONE.DAT"), {}, 0, true, 0, ""},
+        {"missing folder", dir.file("no/such.DAT"), {}, 0, true, 0, ""},
+        {"empty", dir.file("NONE.DAT"), {}, 0, true, 0, ""},
+        {"two and a tail", dir.file("TWO.DAT"), {}, 0, true, 2, ""},
+        {"no permission", dir.file("TWO.DAT"), Op::Open, EACCES, false, 0,
+         "読み取りが許可されていません。"},
+        {"i/o error", dir.file("TWO.DAT"), Op::Open, EIO, false, 0, "入出力エラーが起きました。"},
+        {"a file as folder",
+         dir.file("TWO.DAT/x.DAT"),
+         {},
+         0,
+         false,
+         0,
+         "フォルダの指定が正しくありません。"},
+    };
+    for (const auto& c : cases) {
+        std::optional<tebo::test::FailCalls> fault;
+        if (c.fault) fault.emplace(*c.fault, c.path, c.error);
+        const RecordCount n = recordCount(c.path);
+        EXPECT_EQ(n.ok, c.ok) << c.what;
+        EXPECT_EQ(n.count, c.count) << c.what;
+        EXPECT_EQ(n.error,
+                  c.ok ? std::string() : "「" + c.path + "」を読めませんでした。" + c.reason)
+            << c.what;
+        EXPECT_EQ(CountRecords(c.path), c.count) << c.what;
+    }
+    EXPECT_FALSE(tebo::test::exists(dir.file("GONE.DAT")));
 }
 
 TEST(DataFile, FullWidthNameHasNoTerminator) {

@@ -66,21 +66,56 @@ TEST(DataFileList, TheCurrentEntryIsRegisteredAsItStands) {
     EXPECT_EQ(list[7].state(), kListUnregistered);
 }
 
-TEST(DataFileList, WrongSizeIsRebuiltKeepingPasswordBytes) {
-    ScratchDir home;
-    std::string bytes(1533, '\0');  // 21 entries
+// A list of the wrong length is never rebuilt by reading it: it stays byte for byte, its whole
+// entries are used, the others count as unregistered, and the length is reported.
+TEST(DataFileList, WrongSizeIsReportedAndUsedAsItStands) {
+    std::string full;
     for (int k = 0; k < 21; ++k) {
-        bytes[k * 73] = 0;  // registered
-        bytes.replace(k * 73 + 41, 9, "OTHER.DAT");
-        bytes.replace(k * 73 + 69, 4, "pw" + std::to_string(k % 10) + "!");
+        std::string entry(73, '\0');
+        entry.replace(41, 6, "R" + std::to_string(k % 10) + ".DAT");
+        entry.replace(69, 4, "pw" + std::to_string(k % 10) + "!");
+        full += entry;
     }
-    writeBytes(home.file("TEBO@LST.DAT"), bytes);
-    DataFileList list;
-    ASSERT_TRUE(prepareDataFileList(home.path(), list));
-    EXPECT_EQ(fileSize(home.file("TEBO@LST.DAT")), 1460);
-    EXPECT_EQ(list[3].state(), kListUnregistered);
-    EXPECT_EQ(list[3].storedPath(), "TEBO04.DAT");
-    EXPECT_EQ(list[3].password(), "pw3!");
+    const struct {
+        const char* what;
+        std::string bytes;
+        int whole;  // entries read from the file
+    } cases[] = {
+        {"one byte short", full.substr(0, 1459), 19},
+        {"half the list", full.substr(0, 700), 9},
+        {"empty", "", 0},
+        {"a 21st entry", full, 20},
+        {"junk appended", full.substr(0, 1460) + std::string(300, 'j'), 20},
+    };
+    for (const auto& c : cases) {
+        ScratchDir home;
+        writeBytes(home.file("TEBO@LST.DAT"), c.bytes);
+        DataFileList list;
+        std::string error, notice;
+        ASSERT_TRUE(prepareDataFileList(home.path(), list, &error, &notice)) << c.what << error;
+        EXPECT_EQ(readBytes(home.file("TEBO@LST.DAT")), c.bytes) << c.what;
+        EXPECT_NE(notice.find("「" + home.file("TEBO@LST.DAT") + "」の長さが正しくありません（" +
+                              std::to_string(c.bytes.size()) + "バイト"),
+                  std::string::npos)
+            << c.what << notice;
+        for (int k = 0; k < kListEntries; ++k) {
+            if (k < c.whole) {
+                EXPECT_EQ(list[k].state(), kListRegistered) << c.what << k;
+                EXPECT_EQ(list[k].storedPath(), "R" + std::to_string(k % 10) + ".DAT") << c.what;
+                EXPECT_EQ(list[k].password(), "pw" + std::to_string(k % 10) + "!") << c.what;
+            } else {
+                EXPECT_EQ(list[k].state(), kListUnregistered) << c.what << k;
+                EXPECT_EQ(list[k].storedPath(), defaultDataFileName(k)) << c.what;
+            }
+        }
+        // Nothing was made for a list that is there.
+        EXPECT_FALSE(tebo::test::exists(home.file("TEBO01.DAT"))) << c.what;
+        DataFileList again;
+        std::string noticeAgain;
+        ASSERT_TRUE(readDataFileList(home.path(), again, nullptr, &noticeAgain)) << c.what;
+        EXPECT_EQ(noticeAgain, notice);
+        for (int k = 0; k < kListEntries; ++k) EXPECT_EQ(again[k].raw, list[k].raw) << c.what;
+    }
 }
 
 TEST(DataFileList, TwentyEntriesWithSpareBytesAreUsedAsTheyAre) {
@@ -92,7 +127,9 @@ TEST(DataFileList, TwentyEntriesWithSpareBytesAreUsedAsTheyAre) {
     }
     writeBytes(home.file("TEBO@LST.DAT"), bytes);
     DataFileList list;
-    ASSERT_TRUE(prepareDataFileList(home.path(), list));
+    std::string notice = "not cleared";
+    ASSERT_TRUE(prepareDataFileList(home.path(), list, nullptr, &notice));
+    EXPECT_EQ(notice, "");
     EXPECT_EQ(readBytes(home.file("TEBO@LST.DAT")), bytes);
     EXPECT_TRUE(list[2].isProtected());
     EXPECT_EQ(list[5].storedPath(), "X5.DAT");
@@ -242,11 +279,8 @@ TEST(DataFileList, ErrorAtEveryOperationOfTheListRewrites) {
              entry.setStoredPath("NEW.DAT");
              return writeDataFileEntry(d, 4, entry);
          }},
-        {"list rebuilt",
+        {"missing list made",
          [](const std::string& d) {
-             writeRegisteredList(d);
-             const std::string bytes = readBytes(d + "/TEBO@LST.DAT");
-             writeBytes(d + "/TEBO@LST.DAT", bytes.substr(0, 700));
              for (int k = 0; k < kListEntries; ++k)
                  writeBytes(d + "/" + defaultDataFileName(k), "");
          },

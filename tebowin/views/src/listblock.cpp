@@ -38,9 +38,9 @@ RecordBlock::LoadStatus RecordBlock::load(const std::string& path, RecordBlock& 
     if (!file.ok()) {
         if (error)
             *error = "「" + path + "」を読めませんでした。" +
-                     systemErrorText(size.error   ? size.error
-                                     : file.error ? file.error
-                                                  : EIO);
+                     readErrorText(size.error   ? size.error
+                                   : file.error ? file.error
+                                                : EIO);
         return LoadStatus::Failed;
     }
     const int n =

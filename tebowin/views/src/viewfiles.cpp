@@ -76,9 +76,9 @@ std::optional<ViewFiles> ViewFiles::split(const std::string& dataPath,
     if (size.status != ReadStatus::Missing && !data.ok()) {
         if (error)
             *error = "「" + dataPath + "」を読めませんでした。" +
-                     systemErrorText(size.error   ? size.error
-                                     : data.error ? data.error
-                                                  : EIO);
+                     readErrorText(size.error   ? size.error
+                                   : data.error ? data.error
+                                                : EIO);
         return std::nullopt;
     }
     struct Close {
@@ -153,7 +153,7 @@ bool ViewFiles::writeBack(const std::string& dataPath, int sortKey, std::string*
     auto readFailure = [&](int g, int failure) {
         if (error)
             *error = "ワークファイル「" + path(g) + "」を読めませんでした。" +
-                     systemErrorText(failure ? failure : EIO);
+                     readErrorText(failure ? failure : EIO);
         return false;
     };
     std::array<size_t, kGroupCount> sizes{};
@@ -170,7 +170,7 @@ bool ViewFiles::writeBack(const std::string& dataPath, int sortKey, std::string*
     if (!dataSize.ok() && !(dataSize.status == ReadStatus::Missing && m_dataBytes == 0)) {
         if (error)
             *error = "「" + dataPath + "」を読めませんでした。" +
-                     systemErrorText(dataSize.error ? dataSize.error : EIO);
+                     readErrorText(dataSize.error ? dataSize.error : EIO);
         return false;
     }
     const uint64_t dataWhole = dataSize.bytes / store::kRecordSize * store::kRecordSize;

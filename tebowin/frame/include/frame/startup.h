@@ -39,6 +39,8 @@ std::optional<Placement> parsePlacement(std::string_view text,
 
 // "TEBO/Win - %s (登録数%4d件)" with the data file's comment (cp932), in cp932.
 std::string titleText(std::string_view commentCp932, int count);
+// "TEBO/Win - %s (読めません)": the title while the current data file cannot be read.
+std::string unreadableTitleText(std::string_view commentCp932);
 
 // The memory the system can still give, in kilobytes (nullopt where it cannot be told).
 std::optional<unsigned long> availableMemoryKb();

@@ -188,11 +188,13 @@ bool MainWindow::startUp() {
     removeStaleFiles(base::workDirectory(home));
     // 1-2. The companion paths are formed from the home directory as they are used; the
     // data-file list is made ready.
-    if (!store::prepareDataFileList(home, m_list, &error)) {
+    std::string notice;
+    if (!store::prepareDataFileList(home, m_list, &error, &notice)) {
         ui::messages().ask(this, QString::fromStdString(error), "TEBO/Win", ui::Buttons::Ok,
                            ui::Icon::Error);
         return false;
     }
+    if (!notice.empty()) ui::messages().warn(this, QString::fromStdString(notice), "TEBO/Win");
     // 3. The settings record, the directories and the display settings.
     if (!base::LoadSettings(home, m_settings, m_current.number, &error))
         ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");
@@ -456,7 +458,14 @@ int MainWindow::refreshTitle() {
     if (!store::readDataFileList(m_options.home, m_list, &error))
         ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");
     store::refreshCurrentDataFile(m_current, m_options.home, m_list);
-    setWindowTitle(sjis::toQString(titleText(m_current.comment, m_current.count)));
+    // A data file that cannot be read is not shown as an empty one: the title says so and the
+    // user is told why.
+    if (!m_current.countError.empty()) {
+        setWindowTitle(sjis::toQString(unreadableTitleText(m_current.comment)));
+        ui::messages().warn(this, QString::fromStdString(m_current.countError), "TEBO/Win");
+    } else {
+        setWindowTitle(sjis::toQString(titleText(m_current.comment, m_current.count)));
+    }
     if (m_card) m_card->setVisible(m_current.count > 0);
     if (m_bar) m_bar->setRecordCount(m_current.count);
     m_client->update();

@@ -420,6 +420,40 @@ class MainWindowTest : public QObject {
         window.runCommand(cmd::Exit);
     }
 
+    // A data-file list one byte short is reported at start and used as it stands, not rebuilt;
+    // a current data file that cannot be read is said to be so, not shown as one of 0 records.
+    void startUsesAShortListAndTellsAnUnreadableDataFile() {
+        test::ScratchDir home;
+        prepareHome(home.path(), 0);
+        const std::string listFile = store::dataFileListPath(home.path());
+        std::string list = test::readBytes(listFile);
+        list[0] = 0;  // data file 1 registered
+        list.replace(1, 40, std::string("mine") + std::string(36, '\0'));
+        list.resize(1459);
+        test::writeBytes(listFile, list);
+        QVERIFY(
+            store::AppendRecord(home.file("TEBO01.DAT"), person("山田太郎", "19600325", false)));
+        ui::RecordingMessages messages;
+        SilentPlayer player;
+        frame::MainWindow window({home.path(), true, &player, {}});
+        window.setDataErrorChoice([] { return 2; });
+        QVERIFY(window.startUp());
+        QCOMPARE(messages.shown.size(), size_t(1));
+        QVERIFY(messages.shown[0].text.contains(u("の長さが正しくありません（1459バイト")));
+        QCOMPARE(window.windowTitle(), u("TEBO/Win - mine (登録数   1件)"));
+        QCOMPARE(test::readBytes(listFile), list);
+        {
+            test::FailCalls refused(faults::Op::Open, "TEBO01.DAT", EACCES);
+            window.runCommand(cmd::RefreshTitle);
+        }
+        QCOMPARE(messages.shown.size(), size_t(2));
+        QCOMPARE(messages.shown[1].text,
+                 u("「") + QString::fromStdString(home.file("TEBO01.DAT")) +
+                     u("」を読めませんでした。読み取りが許可されていません。"));
+        QCOMPARE(window.windowTitle(), u("TEBO/Win - mine (読めません)"));
+        window.runCommand(cmd::Exit);
+    }
+
     void minimisedWindowKeepsTheStoredPlacement() {
         test::ScratchDir home;
         prepareHome(home.path(), 0);

@@ -122,16 +122,22 @@ struct ImportResult {
     bool ok = false;
     int records = 0;           // records added
     bool inputFailed = false;  // the input could not be read (the data file was not touched)
+    bool noRecords = false;    // the input held no record (the data file was not touched)
     std::string error;         // one line naming the file
 };
+
+// "'IN' には読み込むレコードがありません。…": a replace refused for an input without records.
+std::string noRecordsText(const std::string& in);
 
 // Reads the whole input; nullopt with the reason when it is missing or cannot be read.
 std::optional<std::string> readImportInput(const std::string& in, std::string* error);
 
 // Puts the records that text holds into dataFile: after its whole records, or in their place
 // with replace. The new file is written whole and then replaces the old one, so a failure (or
-// a kill) at any moment leaves the data file as it was. Refused when more than 32767 records
-// would result.
+// a kill) at any moment leaves the data file as it was. Refused, with nothing changed, when
+// more than 32767 records would result, when dataFile is not a data file (store::notADataFile)
+// and, with replace, when there is no record to put in (noRecords; without replace that is
+// ok with 0 records, and the file is not rewritten either).
 ImportResult importText(const std::string& dataFile, std::string_view text, Format format,
                         const ConversionTable& table, bool replace);
 

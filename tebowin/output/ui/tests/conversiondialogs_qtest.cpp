@@ -32,7 +32,7 @@ class ConversionDialogsTest : public QObject {
     void writeData(const std::string& path, std::initializer_list<const char*> names) {
         std::string bytes;
         for (const char* n : names) {
-            store::Record r = test::record().name(n);
+            store::Record r = test::record().signature().name(n);
             bytes.append(r.data(), store::kRecordSize);
         }
         test::writeBytes(path, bytes);

@@ -20,14 +20,16 @@ struct CompanionPaths {
 };
 
 struct CurrentDataFile {
-    int16_t number = 0;   // entry of the data-file list, 0 to 19
-    std::string path;     // native path of that entry's file
-    std::string comment;  // cp932 comment of that entry
-    int16_t count = 0;    // records, recounted at every title refresh
-    int16_t page = 0;     // index of the record shown
+    int16_t number = 0;      // entry of the data-file list, 0 to 19
+    std::string path;        // native path of that entry's file
+    std::string comment;     // cp932 comment of that entry
+    int16_t count = 0;       // records, recounted at every title refresh
+    std::string countError;  // why the file could not be counted ("" when it could)
+    int16_t page = 0;        // index of the record shown
 };
 
-// The title refresh: takes the entry's path and comment from the list and recounts.
+// The title refresh: takes the entry's path and comment from the list and recounts. A file
+// that cannot be read counts 0 records with countError set, so nothing is shown from it.
 void refreshCurrentDataFile(CurrentDataFile& current, const std::string& home,
                             const DataFileList& list);
 

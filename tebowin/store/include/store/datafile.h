@@ -27,7 +27,17 @@ namespace tebo::store {
 //  5. Compaction rewrites the file through the atomic replace: killed at any moment, the
 //     file is either the old one or the compacted one.
 
-// The record count: file size / 1024 (at most 32767; 0 for a missing file, which stays missing).
+// The record count of a data file, or why it is not known. A missing file counts 0 and stays
+// missing; a file that exists but cannot be read is not taken for an empty one.
+struct [[nodiscard]] RecordCount {
+    bool ok = true;
+    int16_t count = 0;  // file size / 1024, at most 32767; 0 when not ok
+    std::string error;  // "「PATH」を読めませんでした。" and the system's reason when not ok
+};
+RecordCount recordCount(const std::string& path);
+
+// The old form: the count, or 0 whatever went wrong. Only for callers that check the file
+// another way before they act on it.
 int16_t CountRecords(const std::string& path);
 
 // True when a whole record was read.

@@ -42,12 +42,12 @@ using DataFileList = std::array<DataFileEntry, kListEntries>;
 // The list file's path in the home directory.
 std::string dataFileListPath(const std::string& home);
 
-// Makes the list ready, as every start does: when the file does not hold exactly 20 entries
-// (size / 73 != 20) it is rebuilt with 20 unregistered default entries (the password bytes
-// keep what the file held at their place), and each default data file that is missing is
-// created empty. Then the 20 entries are read into list. False with a message when the list
-// cannot be made or read; a list that cannot be opened or read is never rebuilt.
-bool prepareDataFileList(const std::string& home, DataFileList& list, std::string* error = nullptr);
+// Makes the list ready, as every start does: a missing list is created with 20 unregistered
+// default entries, and each default data file that is missing is created empty. A list that
+// is there is only read (readDataFileList), whatever its length: a read never rebuilds it.
+// False with a message when the list cannot be made or read.
+bool prepareDataFileList(const std::string& home, DataFileList& list, std::string* error = nullptr,
+                         std::string* notice = nullptr);
 
 // The file that holds the user's records is always a registered entry: when the current data
 // file's entry (current outside 0 to 19 counts as 0) is unregistered and names a file, it is
@@ -57,9 +57,13 @@ bool prepareDataFileList(const std::string& home, DataFileList& list, std::strin
 [[nodiscard]] bool registerCurrentEntry(const std::string& home, DataFileList& list, int current,
                                         std::string* error = nullptr);
 
-// Reads the 20 entries of a list file that is already ready; false with the reason otherwise.
+// Reads the 20 entries of the list file; false with the reason when it is missing or cannot be
+// read. A list whose length is not 20 entries (size / 73 != 20) is left as it is and used as
+// far as it goes: its whole entries among the first 20 are read, the others are unregistered
+// default entries in list only, and notice (when given) receives a one-line report of the
+// length; notice is cleared otherwise.
 [[nodiscard]] bool readDataFileList(const std::string& home, DataFileList& list,
-                                    std::string* error = nullptr);
+                                    std::string* error = nullptr, std::string* notice = nullptr);
 
 // Writes one entry in place (a record-sized write).
 bool writeDataFileEntry(const std::string& home, int index, const DataFileEntry& entry,

@@ -17,11 +17,13 @@ struct FileTime {
 };
 
 struct EntryStatus {
-    enum Kind { Unregistered, Missing, Present } kind = Unregistered;
+    // Unreadable: the file is there but its records cannot be counted (error says why).
+    enum Kind { Unregistered, Missing, Present, Unreadable } kind = Unregistered;
     std::string path;  // native
     int count = 0;
-    FileTime changed;
+    FileTime changed;  // Present and Unreadable
     bool isProtected = false;
+    std::string error;  // Unreadable: "「PATH」を読めませんでした。" and the reason
 };
 
 // Reads what entry stands for without creating anything.
@@ -29,7 +31,8 @@ EntryStatus entryStatus(const std::string& home, int index, const DataFileEntry&
 
 // The row of the list dialogs, cp932, laid out in byte cells:
 // "%-2s%-40s%5d件 %4d.%02d.%02d %02d:%02d %-4s" for a present file ("★" on the current one,
-// "保護" when protected), "  %-40s (不明)" for a missing one, "  %-40s" with "※未登録".
+// "保護" when protected), "  %-40s (不明)" for a missing one, "%-2s%-40s (読めません)" for
+// one that cannot be read, "  %-40s" with "※未登録".
 std::string listRow(const EntryStatus& status, const DataFileEntry& entry, bool current);
 // The heading above those rows.
 std::string listHeading();

@@ -110,8 +110,10 @@ MoveCopyDialog::MoveCopyDialog(QWidget* parent, const std::string& home, const s
 int MoveCopyDialog::recordCount() const { return m_model->rowCount(); }
 
 void MoveCopyDialog::refill() {
-    m_model->load(m_path, m_comments);
-    m_total->setText(QString("全%1件").arg(m_model->rowCount()));
+    const RecordCount loaded = m_model->load(m_path, m_comments);
+    m_loadError = loaded.error;
+    // A file that cannot be read shows that, not a total of 0, and offers nothing to carry.
+    m_total->setText(loaded.ok ? QString("全%1件").arg(loaded.count) : QString("読めません"));
     selectionChanged();
 }
 
@@ -148,7 +150,11 @@ void MoveCopyDialog::run() {
     CarryDialog carry(this, settingsFile(), std::move(request));
     carry.exec();
     m_carried += carry.outcome().carried;
-    if (carry.outcome().carried > 0) refill();
+    if (carry.outcome().carried > 0) {
+        refill();
+        if (!m_loadError.empty())
+            ui::messages().warn(this, QString::fromStdString(m_loadError), windowTitle());
+    }
 }
 
 // ---- DLG_CPMVEX ----------------------------------------------------------------------------
@@ -402,8 +408,8 @@ void MergeDialog::run() {
                                               "保存", ui::Buttons::YesNo, ui::Icon::Question);
         return answer == ui::kYes ? MergeSave::Replace : MergeSave::Append;
     };
-    m_outcome = mergeDataFiles(sources, target.path, base::workDirectory(m_home),
-                               chooseSave, [&](long done, long total) {
+    m_outcome = mergeDataFiles(sources, target.path, base::workDirectory(m_home), chooseSave,
+                               [&](long done, long total) {
                                    box.setProgress(done, total);
                                    // Lets the cancel button be pressed between records.
                                    QApplication::processEvents();

@@ -56,12 +56,13 @@ QString entryNumberLine(int index, std::string_view comment) {
 }
 
 QString changedLine(const EntryStatus& s) {
-    if (s.kind != EntryStatus::Present) return {};
+    if (s.kind != EntryStatus::Present && s.kind != EntryStatus::Unreadable) return {};
     return parts::dateTimeText(s.changed.year, s.changed.month, s.changed.day, s.changed.hour,
                                s.changed.minute, s.changed.second);
 }
 
 QString countLine(const EntryStatus& s) {
+    if (s.kind == EntryStatus::Unreadable) return QString::fromStdString(s.error);
     return s.kind == EntryStatus::Present ? QString("%1件").arg(s.count) : QString();
 }
 
@@ -88,6 +89,8 @@ std::string orderRow(const EntryStatus& s, const DataFileEntry& e, int position)
                       s.changed.hour, s.changed.minute);
     else if (s.kind == EntryStatus::Missing)
         std::snprintf(tail, sizeof tail, "%s", sjis::lit("(不明)").c_str());
+    else if (s.kind == EntryStatus::Unreadable)
+        std::snprintf(tail, sizeof tail, "%s", sjis::lit("(読めません)").c_str());
     char row[160];
     std::snprintf(row, sizeof row, "%2s %-40.40s %s", pos, comment.c_str(), tail);
     return row;
@@ -353,7 +356,11 @@ DataFileInfoDialog::DataFileInfoDialog(QWidget* parent, const std::string& home,
                  : parts::text(this, QString::fromStdString(entryPath(home, currentNumber, entry)),
                                1003);
     m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_count = parts::text(this, QString("%1件").arg(status.count), 1005);
+    m_count =
+        parts::text(this,
+                    status.kind == EntryStatus::Unreadable ? QString::fromStdString(status.error)
+                                                           : QString("%1件").arg(status.count),
+                    1005);
     m_changed = parts::text(this, changedLine(status), 1524);
     const std::string dataPath = entryPath(home, currentNumber, entry);
     m_dataSpace =

@@ -183,10 +183,19 @@ bool DeletionManagerDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool DeletionManagerDialog::refresh() {
-    const int n = CountRecords(m_store);
-    m_count->setText(QString::asprintf("%4d件", n));
-    m_model->load(m_store, m_comments);
+    const RecordCount loaded = m_model->load(m_store, m_comments);
     updateButtons();
+    if (!loaded.ok) {
+        // A store that cannot be read is not an empty one: it says why and closes, and
+        // nothing is purged or restored from a list that is not there.
+        m_count->setText("読めません");
+        m_status->setText(QString::fromStdString(loaded.error));
+        ui::messages().warn(this, QString::fromStdString(loaded.error), windowTitle());
+        if (isVisible()) reject();
+        return false;
+    }
+    const int n = loaded.count;
+    m_count->setText(QString::asprintf("%4d件", n));
     if (n > 0) {
         m_status->setText("抹消／復活するデータを選択して下さい。");
         return true;

@@ -7,9 +7,11 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "store/datafile.h"
 #include "store/search.h"
+#include "teboutil/fileio.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/fonts.h"
 
@@ -27,14 +29,19 @@ QString recordRowsHeading() { return "名前                 分類"; }
 
 RecordRowsModel::RecordRowsModel(QObject* parent) : QAbstractListModel(parent) {}
 
-bool RecordRowsModel::load(const std::string& path, const base::CategoryComments& comments) {
+RecordCount RecordRowsModel::load(const std::string& path, const base::CategoryComments& comments) {
     std::vector<std::string> rows;
-    const bool opened = forEachRecord(path, [&](int, const Record& r) {
-        rows.push_back(recordRow(r, comments));
-        return true;
-    });
+    RecordCount n = recordCount(path);
+    if (n.ok && n.count > 0 && !forEachRecord(path, [&](int, const Record& r) {
+            rows.push_back(recordRow(r, comments));
+            return true;
+        })) {
+        n = {false, 0, "「" + path + "」を読めませんでした。" + readErrorText(errno)};
+        rows.clear();
+    }
     setRows(std::move(rows));
-    return opened;
+    if (n.ok) n.count = static_cast<int16_t>(m_rows.size());
+    return n;
 }
 
 void RecordRowsModel::setRows(std::vector<std::string> rows) {

@@ -30,8 +30,11 @@ void settle(CurrentDataFile& current, const std::string& home) {
     DataFileList list;
     if (readDataFileList(home, list))
         refreshCurrentDataFile(current, home, list);
-    else
-        current.count = CountRecords(current.path);
+    else {
+        const RecordCount n = recordCount(current.path);
+        current.count = n.count;
+        current.countError = n.error;
+    }
     clampPage(current.page, current.count);
 }
 
@@ -50,7 +53,12 @@ int entryOf(const std::string& home, const std::string& path) {
 
 bool DeleteRecord(const std::string& home, const DataCommandContext& c,
                   const DeleteCommandSettings& settings) {
-    c.count = CountRecords(c.path);
+    const RecordCount n = recordCount(c.path);
+    if (!n.ok) {
+        ui::messages().warn(c.owner, QString::fromStdString(n.error), kProtectedTitle);
+        return false;
+    }
+    c.count = n.count;
     if (c.page < 0 || c.page >= c.count) return false;
     if (isProtectedRecord(c.path, c.page)) {
         ui::messages().warn(c.owner, kProtectedMessage, kProtectedTitle);
@@ -64,7 +72,12 @@ bool DeleteRecord(const std::string& home, const DataCommandContext& c,
 }
 
 int DeletionManager(const std::string& home, const DataCommandContext& c) {
-    if (CountRecords(deletedStorePath(home)) < 1) {
+    const RecordCount held = recordCount(deletedStorePath(home));
+    if (!held.ok) {
+        ui::messages().warn(c.owner, QString::fromStdString(held.error), "削除データの抹消と復活");
+        return 0;
+    }
+    if (held.count < 1) {
         ui::messages().inform(c.owner, "削除データはありません。", "削除データの抹消と復活");
         return 0;
     }
@@ -76,6 +89,11 @@ int DeletionManager(const std::string& home, const DataCommandContext& c) {
 
 bool moveCopyCommand(const std::string& home, const DataCommandContext& c) {
     MoveCopyDialog dialog(c.owner, home, c.path, entryOf(home, c.path));
+    if (!dialog.loadError().empty()) {
+        ui::messages().warn(c.owner, QString::fromStdString(dialog.loadError()),
+                            dialog.windowTitle());
+        return false;
+    }
     if (dialog.recordCount() < 1) {
         ui::messages().inform(c.owner, "データがありません。\n終了します。", dialog.windowTitle());
         return false;

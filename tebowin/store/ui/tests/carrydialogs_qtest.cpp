@@ -101,6 +101,32 @@ class CarryDialogsTest : public QObject {
         QCOMPARE(messages.shown[0].caption, QString("データの移動と複写"));
     }
 
+    // A data file that cannot be read shows that and why, not "no records", and nothing moves.
+    void unreadableFileIsNotEmpty() {
+        Home home;
+        home.prepare();
+        home.registerFile(1, {"甲", "乙"});
+        home.registerFile(3, {});
+        CurrentDataFile current = currentOf(home, 1);
+        const std::string before = tebo::test::readBytes(home.data(1));
+        RecordingMessages messages;
+        {
+            tebo::test::FailCalls refused(tebo::faults::Op::Open, "TEBO01.DAT", EACCES);
+            QVERIFY(!moveCopyCommand(home.path(), {current.path, current.page, current.count}));
+            MoveCopyDialog d(nullptr, home.path(), home.data(1), 0);
+            QCOMPARE(d.totalText()->text(), QString("読めません"));
+            QCOMPARE(d.list()->model()->rowCount(), 0);
+            QVERIFY(!d.runButton()->isEnabled());
+        }
+        QCOMPARE(messages.shown.size(), 1u);
+        QCOMPARE(messages.shown[0].text,
+                 "「" + QString::fromStdString(home.data(1)) +
+                     "」を読めませんでした。読み取りが許可されていません。");
+        QCOMPARE(messages.shown[0].caption, QString("データの移動と複写"));
+        QCOMPARE(tebo::test::readBytes(home.data(1)), before);
+        QCOMPARE(namesIn(home.data(3)), Names{});
+    }
+
     void aWorkFileCarriesThroughTheDataCommandHandler() {
         // As a group window runs it: on its own work file, which the list does not hold.
         Home home;

@@ -120,6 +120,34 @@ class DeleteDialogsTest : public QObject {
         QCOMPARE(messages.shown[0].icon, tebo::ui::Icon::Information);
     }
 
+    // A store that cannot be read is not an empty one: the manager says why, in the system's
+    // words, and neither "no deleted records" nor a count of 0 is shown.
+    void unreadableStoreIsNotEmpty() {
+        Home home;
+        home.prepare();
+        const std::string store = deletedStorePath(home.path());
+        for (const char* n : {"甲", "乙"}) QVERIFY(AppendRecord(store, tebo::test::named(n)));
+        const std::string before = tebo::test::readBytes(store);
+        CurrentDataFile current = currentOf(home, 1, 0);
+        RecordingMessages messages;
+        {
+            tebo::test::FailCalls refused(tebo::faults::Op::Open, "TEBO@DEL.DAT", EACCES);
+            QCOMPARE(DeletionManager(home.path(), {current.path, current.page, current.count}), 0);
+            DeletionManagerDialog d(nullptr, home.path(), home.data(1));
+            QCOMPARE(d.countText()->text(), QString("読めません"));
+            QVERIFY(d.status()->text().contains("読み取りが許可されていません。"));
+            QCOMPARE(d.list()->model()->rowCount(), 0);
+        }
+        QCOMPARE(messages.shown.size(), 2u);
+        for (const auto& shown : messages.shown) {
+            QCOMPARE(shown.text, "「" + QString::fromStdString(store) +
+                                     "」を読めませんでした。読み取りが許可されていません。");
+            QCOMPARE(shown.caption, QString("削除データの抹消と復活"));
+            QCOMPARE(shown.icon, tebo::ui::Icon::Warning);
+        }
+        QCOMPARE(tebo::test::readBytes(store), before);
+    }
+
     void managerButtonsFollowTheSelection() {
         Home home;
         home.prepare();

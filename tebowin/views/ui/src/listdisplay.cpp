@@ -244,6 +244,11 @@ void ListDisplayDialog::done(int result) {
 }
 
 int ListDisplay(QWidget* owner, const std::string& home, const std::string& path, int16_t& page) {
+    // A file that cannot be read is said to be so, not listed as one without records.
+    if (const store::RecordCount n = store::recordCount(path); !n.ok) {
+        ui::messages().warn(owner, QString::fromStdString(n.error), u("一覧表示"));
+        return 2;
+    }
     ListDisplayDialog dialog(owner, home, path, page);
     const int result = dialog.exec();
     if (owner) owner->setFocus();

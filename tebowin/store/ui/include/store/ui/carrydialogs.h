@@ -44,6 +44,8 @@ class MoveCopyDialog : public ui::SuiteDialog {
     // The records carried while the dialog was open.
     int carried() const { return m_carried; }
     int recordCount() const;
+    // Why the file's records could not be listed ("" when they could).
+    const std::string& loadError() const { return m_loadError; }
 
     QListView* list() const { return m_list; }
     QLabel* totalText() const { return m_total; }
@@ -61,6 +63,7 @@ class MoveCopyDialog : public ui::SuiteDialog {
     int m_number;
     base::CategoryComments m_comments;
     int m_carried = 0;
+    std::string m_loadError;
     RecordRowsModel* m_model;
     QListView* m_list;
     QLabel *m_total, *m_selected;

@@ -88,7 +88,8 @@ class DeletionManagerDialog : public ui::SuiteDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // Recounts the store and refills the list; false (and the dialog closed) when it is empty.
+    // Recounts the store and refills the list; false (and the dialog closed) when it is empty
+    // or cannot be read.
     bool refresh();
     void updateButtons();
     // Message 25 for k selected rows with "抹消" or "復活"; true on Yes.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/categories.h"
+#include "store/datafile.h"
 #include "store/record.h"
 
 class QAbstractItemView;
@@ -28,9 +29,9 @@ class RecordRowsModel : public QAbstractListModel {
   public:
     explicit RecordRowsModel(QObject* parent = nullptr);
 
-    // One row per record of the file, in file order. False when the file cannot be opened
-    // (the list is then empty).
-    bool load(const std::string& path, const base::CategoryComments& comments);
+    // One row per record of the file, in file order (none for a missing file). Not ok, with
+    // the reason, when the file cannot be read; the list is then empty.
+    RecordCount load(const std::string& path, const base::CategoryComments& comments);
     void setRows(std::vector<std::string> rows);
     // Drops the first n rows (the records already carried).
     void removeFirst(int n);
