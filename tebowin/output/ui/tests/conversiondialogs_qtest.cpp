@@ -122,6 +122,45 @@ class ConversionDialogsTest : public QObject {
         QVERIFY(messages.shown[1].text.startsWith(
             "読み込めませんでした。データファイルは変換前のままです。"));
         QCOMPARE(test::readBytes(data), three);
+
+        // Replacing with an input of no records replaces nothing.
+        test::writeBytes(home.file("none.crs"), "");
+        dialog.fileName()->setText("none.crs");
+        messages.shown.clear();
+        messages.answers = {ui::kYes};
+        dialog.run();
+        QCOMPARE(messages.shown.size(), size_t{2});
+        QCOMPARE(messages.shown[1].text,
+                 QString("読み込めませんでした。データファイルは変換前のままです。\n"
+                         "読み込むレコードがありません。データファイルは置き換えません。"));
+        QCOMPARE(test::readBytes(data), three);
+    }
+
+    // The file being converted may be anything a list entry names: records go only into a data
+    // file, whether they are added or replace what is there.
+    void importsGoOnlyIntoDataFiles() {
+        ScratchDir home;
+        const std::string notes = home.file("notes.txt");
+        const std::string text = "a text file\nnot a data file\n";
+        test::writeBytes(notes, text);
+        test::writeBytes(home.file("in.csv"), "\"X\",\r\n");
+        for (const bool replace : {false, true}) {
+            ui::RecordingMessages messages;
+            ConversionDialog dialog(nullptr, home.path(), notes, {});
+            dialog.modes()->setCurrentIndex(static_cast<int>(Mode::CsvImport));
+            dialog.fileName()->setText("in.csv");
+            dialog.overwrite()->setChecked(replace);
+            dialog.run();
+            QCOMPARE(messages.shown.size(), size_t{1});
+            QCOMPARE(
+                messages.shown[0].text,
+                "読み込めませんでした。データファイルは変換前のままです。\n「" +
+                    QString::fromStdString(notes) +
+                    "」は住所録のデータファイルではありません（長さがレコード1件に足りません）。"
+                    "書き込みません。");
+            QCOMPARE(test::readBytes(notes), text);
+            QVERIFY(!dialog.changedData());
+        }
     }
 
     void settingsAreWrittenAtClosing() {
