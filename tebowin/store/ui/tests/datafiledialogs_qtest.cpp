@@ -37,6 +37,13 @@ class DataFileDialogsTest : public QObject {
         QVERIFY(list->item(1)->text().endsWith(" 保護"));
         QCOMPARE(list->item(2)->text(), "  ファイル3" + QString(31, ' ') + " (不明)");
         QCOMPARE(list->item(3)->text(), "  ※未登録" + QString(32, ' '));
+        {
+            // A file that is there but cannot be read is not listed with 0 records.
+            tebo::test::FailCalls refused(tebo::faults::Op::Open, "TEBO01.DAT", EACCES);
+            DataFileListDialog unreadable(nullptr, home.path(), 0);
+            QCOMPARE(unreadable.list()->item(0)->text(),
+                     "★ファイル1" + QString(31, ' ') + " (読めません)");
+        }
 
         struct Case {
             int row;
