@@ -147,6 +147,10 @@ bool registerCurrentEntry(const std::string& home, DataFileList& list, int curre
     DataFileEntry& entry = list[static_cast<size_t>(current)];
     // An entry without a path stays as it is: registered, it would name the home itself.
     if (entry.isRegistered() || entry.storedPath().empty()) return true;
+    // Nor is an entry written that a list cut short does not hold whole: what the file holds of
+    // it stays for the user to see to.
+    const FileSize size = fileSize(dataFileListPath(home));
+    if (size.ok() && size.bytes < static_cast<uint64_t>(current + 1) * kListEntrySize) return true;
     DataFileEntry registered = entry;
     registered.setState(kListRegistered);
     if (!writeDataFileEntry(home, current, registered, error)) return false;

@@ -115,6 +115,9 @@ TEST(DataFileList, WrongSizeIsReportedAndUsedAsItStands) {
         ASSERT_TRUE(readDataFileList(home.path(), again, nullptr, &noticeAgain)) << c.what;
         EXPECT_EQ(noticeAgain, notice);
         for (int k = 0; k < kListEntries; ++k) EXPECT_EQ(again[k].raw, list[k].raw) << c.what;
+        // Making the last entry current does not write over what a short list holds of it.
+        ASSERT_TRUE(registerCurrentEntry(home.path(), list, kListEntries - 1)) << c.what;
+        EXPECT_EQ(readBytes(home.file("TEBO@LST.DAT")), c.bytes) << c.what;
     }
 }
 

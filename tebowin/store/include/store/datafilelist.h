@@ -53,7 +53,8 @@ bool prepareDataFileList(const std::string& home, DataFileList& list, std::strin
 // file's entry (current outside 0 to 19 counts as 0) is unregistered and names a file, it is
 // registered in list and in the file, its comment, path and password bytes kept. A new home's
 // data file 1 is current before the user ever opened its entry. False with a message when the
-// entry cannot be written (list then unchanged).
+// entry cannot be written (list then unchanged). An entry that a list cut short does not hold
+// whole is left as it is.
 [[nodiscard]] bool registerCurrentEntry(const std::string& home, DataFileList& list, int current,
                                         std::string* error = nullptr);
 
