@@ -79,8 +79,7 @@ void PreviewWidget::paintEvent(QPaintEvent*) {
     painter.setPen(pen);
     store::Record record;
     const bool shown = !m_path.empty() && readCard(m_path, m_index, record);
-    const CardFields fields = shown ? cardFields(record, m_settings) : CardFields{};
-    drawFrame(painter, isSevenDigitCode(fields.zip), m_sender && m_settings.sender.boxes);
+    drawFrame(painter);
     if (!shown) return;
     PrintJob job;
     job.settings = m_settings;
