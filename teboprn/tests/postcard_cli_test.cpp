@@ -87,6 +87,20 @@ TEST_F(PostcardCli, ErrorsAndUsage) {
     EXPECT_FALSE(tebo::test::exists(home.file("o.pdf")));
 }
 
+TEST_F(PostcardCli, ACodeThatCannotBePlacedIsNamedOnStandardError) {
+    tebo::test::writeBytes(data, fileOf({{"一郎", "〒123-45", "", "", ""},
+                                         {"四郎", "12-34", "", "", ""},
+                                         {"五郎", "", "", "", ""}}));
+    const auto r = runTebo(home.path(), {"postcard", data, "--pdf", home.file("o.pdf")});
+    EXPECT_EQ(r.exitCode, 0);
+    // Qt may add its own notes about the environment; ours are the lines about codes.
+    std::vector<std::string> notes;
+    for (const std::string& l : lines(r.err))
+        if (l.starts_with("郵便番号")) notes.push_back(l);
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "郵便番号を枠に入れられません: データ1 四郎: 郵便番号「12-34」"}));
+}
+
 TEST_F(PostcardCli, PdfHasOnePostcardPagePerCardWithTheFontsEmbedded) {
     struct stat before {};
     ASSERT_EQ(::stat(data.c_str(), &before), 0);
