@@ -169,11 +169,12 @@ struct NameColumn {
 // Without honorifics (the sender's) the names stand alone.
 std::vector<NameColumn> nameColumns(const std::string& name, const std::string& honorific,
                                     const std::vector<card::JointName>& joint, bool honorifics) {
-    std::vector<NameColumn> columns;
-    auto withHonorific = [&](const std::string& text, const std::string& h) {
-        return longVowelDashes(honorifics ? text + " " + h : text);
+    struct Part {
+        std::string text, honorific;
+        double offset;
+        int member;
     };
-    columns.push_back({withHonorific(name, honorific), 0, 0});
+    std::vector<Part> parts{{longVowelDashes(name), honorific, 0, 0}};
     const std::string_view family = familyPart(name);
     const double givenAt = ems(family);
     for (const card::JointName& j : joint) {
@@ -184,8 +185,24 @@ std::vector<NameColumn> nameColumns(const std::string& name, const std::string& 
         };
         const bool sameFamily = own.empty() || (!family.empty() && trimmed(own) == trimmed(family));
         const std::string given = std::string(sameFamily ? member.substr(own.size()) : member);
-        columns.push_back(
-            {withHonorific(given, j.honorific), sameFamily ? givenAt : 0, j.member + 1});
+        parts.push_back(
+            {longVowelDashes(given), j.honorific, sameFamily ? givenAt : 0, j.member + 1});
+    }
+    // Every honorific of the block stands on one line across, below the longest name: the
+    // shorter names are filled up with blanks (whole cells, then thirds of one).
+    double end = 0;
+    for (const Part& p : parts) end = std::max(end, p.offset + ems(p.text));
+    std::vector<NameColumn> columns;
+    for (const Part& p : parts) {
+        std::string text = p.text;
+        if (honorifics) {
+            const double missing = end - p.offset - ems(p.text);
+            const int thirds = static_cast<int>(missing * 3 + 0.5);
+            for (int k = 0; k < thirds / 3; ++k) text += sjis::lit("　");
+            text.append(static_cast<size_t>(thirds % 3), ' ');
+            text += " " + p.honorific;
+        }
+        columns.push_back({text, p.offset, p.member});
     }
     return columns;
 }

@@ -67,6 +67,36 @@ TEST(JointNames, SameFamilyUnderTheGivenNameOthersWhole) {
               (std::vector<std::string>{"name\t460\t-400\t@ＭＳ 明朝\t72\t900\t山田　太郎 殿"}));
 }
 
+TEST(JointNames, GivenNamesStartTogetherAndEveryHonorificStandsOnOneLine) {
+    // One to four members of the family, given names of different lengths; a half-width
+    // blank in the recipient's name.
+    const std::vector<JointName> members = {joint(0, "美智子"), joint(1, "山田 一"),
+                                            joint(2, "山田　健太郎", "君"), joint(3, "花")};
+    for (size_t n = 1; n <= members.size(); ++n) {
+        SCOPED_TRACE(n);
+        const std::vector<JointName> some(members.begin(), members.begin() + n);
+        const auto texts =
+            cardLayout(makeRecord({"山田 太郎", "", "", "", "様"}), defaultPrintSettings(), {some});
+        std::vector<DrawText> block = of(texts, Element::Name);
+        for (const DrawText& t : of(texts, Element::Joint)) block.push_back(t);
+        ASSERT_EQ(block.size(), n + 1);
+        const double size = block[0].size;
+        // The given name of the recipient starts below 山田 and the blank.
+        const double givenAt = block[0].y - verticalEms(lit("山田 ")) * size;
+        std::vector<double> honorificAt;
+        for (size_t k = 0; k < block.size(); ++k) {
+            const DrawText& t = block[k];
+            if (k > 0) {
+                EXPECT_NEAR(t.y, givenAt, 1);
+            }
+            const std::string h = k == 3 ? lit(" 君") : lit(" 様");
+            ASSERT_TRUE(t.text.ends_with(h));
+            honorificAt.push_back(t.y - (verticalEms(t.text) - verticalEms(h)) * size);
+        }
+        for (double at : honorificAt) EXPECT_NEAR(at, honorificAt[0], 1);
+    }
+}
+
 TEST(JointNames, FourJointNamesAndTheSenderFitTheCard) {
     const Sender s = sender("田中　一", "123-4567", "東京都港区芝公園四丁目二番八号", "");
     const auto r = makeRecord({"山田　太郎", "", "東京都港区", "芝公園", "様"});
