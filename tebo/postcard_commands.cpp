@@ -16,6 +16,7 @@
 #include "teboprn/postcard.h"
 #include "teboprn/printsettings.h"
 #include "teboutil/home.h"
+#include "teboutil/sjis.h"
 
 namespace tebo::cli {
 namespace {
@@ -130,6 +131,9 @@ int postcard(Context& c) {
         for (int i = 0; i < count; ++i) job.indexes.push_back(i);
     }
     if (job.indexes.empty()) fail("印刷するデータがありません: " + path);
+    // Such a card prints without its code; the user hears which ones.
+    for (const std::string& note : unplacedCodes(path, job.indexes))
+        std::fprintf(stderr, "郵便番号を枠に入れられません: %s\n", sjis::toUtf8Lossy(note).c_str());
     OffscreenApplication app;
     std::string error;
     if (!writePdf(pdf, job, &error)) fail(error);

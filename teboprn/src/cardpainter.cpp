@@ -36,11 +36,22 @@ void drawTexts(QPainter& painter, TextShaper& shaper, const std::vector<DrawText
         // The angle turns the line clockwise; a vertical face stands upright at 90 degrees.
         painter.rotate(t.angle / 10.0 - (vertical ? 90.0 : 0.0));
         painter.drawGlyphRun(QPointF(0, 0), run);
+        for (const TurnedRun& turned : line.turned) {
+            QGlyphRun sideways;
+            sideways.setRawFont(line.font);
+            sideways.setGlyphIndexes(turned.glyphs);
+            sideways.setPositions(turned.positions);
+            painter.save();
+            painter.translate(turned.origin);
+            painter.rotate(90);
+            painter.drawGlyphRun(QPointF(0, 0), sideways);
+            painter.restore();
+        }
         painter.restore();
     }
 }
 
-void drawFrame(QPainter& painter, bool sevenDigits, bool senderBoxes) {
+void drawFrame(QPainter& painter) {
     auto draw = [&](const Box& b) {
         painter.drawRect(QRectF(b.left, -b.top, b.right - b.left, b.top - b.bottom));
     };
@@ -48,8 +59,8 @@ void drawFrame(QPainter& painter, bool sevenDigits, bool senderBoxes) {
     painter.setBrush(Qt::NoBrush);
     draw(cardOutline());
     draw(stampBox());
-    for (const Box& b : recipientZipBoxes(sevenDigits)) draw(b);
-    for (const Box& b : senderBoxes ? senderSevenBoxes() : senderZipBoxes()) draw(b);
+    for (const Box& b : recipientZipBoxes()) draw(b);
+    for (const Box& b : senderSevenBoxes()) draw(b);
     painter.restore();
 }
 

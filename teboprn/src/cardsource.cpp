@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <optional>
 
+#include "teboprn/postcard.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/fileio.h"
+#include "teboutil/sjis.h"
 #include "teboutil/workfile.h"
 
 namespace tebo::prn {
@@ -145,6 +147,21 @@ bool ChosenRecords::choose(const std::string& dataFile, const std::vector<int>& 
     m_indexes = indexes;
     m_count = static_cast<int>(indexes.size());
     return true;
+}
+
+std::vector<std::string> unplacedCodes(const std::string& path, const std::vector<int>& indexes) {
+    std::vector<std::string> notes;
+    const CardReader reader(path);
+    for (int index : indexes) {
+        store::Record record;
+        if (reader.read(index, record) != 0) continue;
+        const CardFields f = cardFields(record, PrintSettings{});
+        if (postalDigits(f.zip)) continue;
+        notes.push_back(sjis::lit("データ") + std::to_string(index) + " " +
+                        std::string(record.text(store::field::kName)) + ": " +
+                        sjis::lit("郵便番号「") + f.zip + sjis::lit("」"));
+    }
+    return notes;
 }
 
 }  // namespace tebo::prn

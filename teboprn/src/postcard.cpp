@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "teboutil/sjis.h"
 
@@ -16,11 +17,6 @@ const store::FieldDef& address1Field() { return field("現住所１"); }
 const store::FieldDef& address2Field() { return field("現住所２"); }
 const store::FieldDef& honorificField() { return field("宛名印刷の敬称"); }
 
-// The old five boxes: the digit's left edge in each, all on one baseline.
-constexpr std::array<int, 5> kFiveDigitX = {450, 545, 640, 745, 830};
-constexpr std::array<int, 5> kFiveDigitChars = {0, 1, 2, 4, 5};
-constexpr int kFiveDigitY = -160;
-
 // Today's seven boxes: left edges, top, width and height of each box.
 constexpr std::array<int, 7> kSevenBoxLeft = {443, 513, 583, 659, 727, 795, 863};
 constexpr int kSevenBoxTop = -120, kSevenBoxWidth = 57, kSevenBoxHeight = 80;
@@ -31,42 +27,6 @@ constexpr int kNameX = 460, kNameY = -400;
 // The length of the character starting at text[i].
 size_t charLength(std::string_view text, size_t i) {
     return sjis::isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-}
-
-// Replaces characters by the table (keys and values cp932); other characters stay whole.
-std::string mapChars(std::string_view text,
-                     const std::vector<std::pair<std::string, std::string>>& table) {
-    std::string out;
-    for (size_t i = 0; i < text.size();) {
-        const size_t n = charLength(text, i);
-        const std::string_view c = text.substr(i, n);
-        const std::string* to = nullptr;
-        for (const auto& [from, repl] : table)
-            if (c == from) to = &repl;
-        out += to ? std::string_view(*to) : c;
-        i += n;
-    }
-    return out;
-}
-
-const std::vector<std::pair<std::string, std::string>>& dashTable() {
-    static const std::vector<std::pair<std::string, std::string>> table = {
-        {"-", sjis::lit("ー")}, {sjis::lit("－"), sjis::lit("ー")}};
-    return table;
-}
-
-const std::vector<std::pair<std::string, std::string>>& numeralTable() {
-    static const std::vector<std::pair<std::string, std::string>> table = [] {
-        auto t = dashTable();
-        const char* numerals[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
-        const char* wide[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
-        for (int d = 0; d < 10; ++d) {
-            t.emplace_back(std::string(1, static_cast<char>('0' + d)), sjis::lit(numerals[d]));
-            t.emplace_back(sjis::lit(wide[d]), sjis::lit(numerals[d]));
-        }
-        return t;
-    }();
-    return table;
 }
 
 // The full-width form of an ASCII digit, empty for anything else.
@@ -87,12 +47,6 @@ std::string foldBlanks(std::string_view text) {
         s.replace(at, 2, wide);
     return s;
 }
-
-std::string addressNumerals(std::string_view text) { return mapChars(text, numeralTable()); }
-
-std::string longVowelDashes(std::string_view text) { return mapChars(text, dashTable()); }
-
-bool isSevenDigitCode(std::string_view zip) { return zip.size() > 6; }
 
 CardFields cardFields(const store::Record& record, const PrintSettings& settings) {
     CardFields f;
@@ -123,32 +77,7 @@ constexpr int kSenderAddressX = 255, kSenderAddressPitch = 45, kSenderLeft = 20;
 
 bool isBlank(std::string_view c) { return c == " " || c == sjis::lit("　"); }
 
-// The length of a vertical line in character heights: a half-width katakana stands in its
-// full-width form, other single bytes take half a cell.
-double ems(std::string_view text) {
-    double n = 0;
-    for (size_t i = 0; i < text.size();) {
-        const size_t len = charLength(text, i);
-        const auto c = static_cast<unsigned char>(text[i]);
-        n += len == 2 || (c >= 0xA1 && c <= 0xDF) ? 1.0 : 0.5;
-        i += len;
-    }
-    return n;
-}
-
-// The first bytes of text that take at most cells character heights.
-size_t fitBytes(std::string_view text, double cells) {
-    double n = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        const size_t len = charLength(text, i);
-        const double w = ems(text.substr(i, len));
-        if (n + w > cells) break;
-        n += w;
-        i += len;
-    }
-    return i;
-}
+double ems(std::string_view text) { return verticalEms(text); }
 
 // The size at which lines of these lengths fit the room, at most the set size and at least
 // the legible one (or the set size when that is smaller).
@@ -158,23 +87,61 @@ int fittingSize(int size, double room, double longest) {
     return std::max(fitting, std::min(size, kLegibleSize));
 }
 
+// A character of a written-out number: a break between two of them would split the number
+// from its 丁目 or 番地.
+bool inNumber(std::string_view c) {
+    static const std::string chars = sjis::lit("〇一二三四五六七八九十百千ー丁目番地号");
+    if (c.size() != 2) return c.size() == 1 && c[0] >= '0' && c[0] <= '9';
+    for (size_t i = 0; i + 1 < chars.size(); i += 2)
+        if (chars.compare(i, 2, c) == 0) return true;
+    return false;
+}
+
+// Moves a break at n back to the start of the number it would split, when the column keeps
+// something before it.
+size_t breakOutsideNumbers(std::string_view text, size_t n) {
+    if (n == 0 || n >= text.size()) return n;
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); i += charLength(text, i)) starts.push_back(i);
+    auto charAt = [&](size_t k) {
+        const size_t end = k + 1 < starts.size() ? starts[k + 1] : text.size();
+        return text.substr(starts[k], end - starts[k]);
+    };
+    size_t k = 0;
+    while (k < starts.size() && starts[k] < n) ++k;  // the first character of the next column
+    if (k == 0 || k >= starts.size() || !inNumber(charAt(k)) || !inNumber(charAt(k - 1))) return n;
+    size_t from = k - 1;
+    while (from > 0 && inNumber(charAt(from - 1))) --from;
+    return from > 0 ? starts[from] : n;
+}
+
+// A column of address text and the line it comes from (0 for line 1, 1 for line 2).
+struct AddressColumn {
+    std::string text;
+    size_t source = 0;
+    bool first = true;  // the first column of its line
+};
+
 // Address lines fitted to the room: one size for all of them; a line still too long at the
-// smallest size wraps into one more column, up to maxLines.
-std::vector<std::string> fitLines(std::vector<std::string> lines, int& size, double room,
-                                  size_t maxLines) {
+// smallest size wraps into one more column, up to maxLines, never inside a number.
+std::vector<AddressColumn> fitLines(const std::vector<std::string>& lines, int& size, double room,
+                                    size_t maxLines) {
     double longest = 0;
     for (const std::string& l : lines) longest = std::max(longest, ems(l));
     size = fittingSize(size, room, longest);
     const double cells = room / size;
-    if (room <= 0 || longest <= cells) return lines;
-    std::vector<std::string> out;
-    for (const std::string& l : lines) {
-        std::string rest = l;
+    std::vector<AddressColumn> out;
+    for (size_t source = 0; source < lines.size(); ++source) {
+        std::string rest = lines[source];
+        bool first = true;
         while (!rest.empty()) {
-            const bool last = out.size() + 1 >= maxLines;
-            const size_t n = last ? rest.size() : std::max<size_t>(fitBytes(rest, cells), 1);
-            out.push_back(rest.substr(0, n));
+            const bool last = out.size() + 1 >= maxLines || room <= 0 || ems(rest) <= cells;
+            const size_t n =
+                last ? rest.size()
+                     : std::max<size_t>(breakOutsideNumbers(rest, verticalFit(rest, cells)), 1);
+            out.push_back({rest.substr(0, n), source, first});
             rest.erase(0, n);
+            first = false;
         }
     }
     return out;
@@ -202,11 +169,12 @@ struct NameColumn {
 // Without honorifics (the sender's) the names stand alone.
 std::vector<NameColumn> nameColumns(const std::string& name, const std::string& honorific,
                                     const std::vector<card::JointName>& joint, bool honorifics) {
-    std::vector<NameColumn> columns;
-    auto withHonorific = [&](const std::string& text, const std::string& h) {
-        return longVowelDashes(honorifics ? text + " " + h : text);
+    struct Part {
+        std::string text, honorific;
+        double offset;
+        int member;
     };
-    columns.push_back({withHonorific(name, honorific), 0, 0});
+    std::vector<Part> parts{{longVowelDashes(name), honorific, 0, 0}};
     const std::string_view family = familyPart(name);
     const double givenAt = ems(family);
     for (const card::JointName& j : joint) {
@@ -217,8 +185,24 @@ std::vector<NameColumn> nameColumns(const std::string& name, const std::string& 
         };
         const bool sameFamily = own.empty() || (!family.empty() && trimmed(own) == trimmed(family));
         const std::string given = std::string(sameFamily ? member.substr(own.size()) : member);
-        columns.push_back(
-            {withHonorific(given, j.honorific), sameFamily ? givenAt : 0, j.member + 1});
+        parts.push_back(
+            {longVowelDashes(given), j.honorific, sameFamily ? givenAt : 0, j.member + 1});
+    }
+    // Every honorific of the block stands on one line across, below the longest name: the
+    // shorter names are filled up with blanks (whole cells, then thirds of one).
+    double end = 0;
+    for (const Part& p : parts) end = std::max(end, p.offset + ems(p.text));
+    std::vector<NameColumn> columns;
+    for (const Part& p : parts) {
+        std::string text = p.text;
+        if (honorifics) {
+            const double missing = end - p.offset - ems(p.text);
+            const int thirds = static_cast<int>(missing * 3 + 0.5);
+            for (int k = 0; k < thirds / 3; ++k) text += sjis::lit("　");
+            text.append(static_cast<size_t>(thirds % 3), ' ');
+            text += " " + p.honorific;
+        }
+        columns.push_back({text, p.offset, p.member});
     }
     return columns;
 }
@@ -269,38 +253,35 @@ std::vector<DrawText> cardLayout(const store::Record& record, const PrintSetting
         list.push_back({e, line, x + s.horizontal, y + s.vertical, s.face, size ? size : s.size,
                         s.angle, std::move(text)});
     };
-    auto charAt = [&](size_t i) { return i < f.zip.size() ? f.zip[i] : '\0'; };
-    if (isSevenDigitCode(f.zip)) {
-        // Written without the separator ("1234567"), the digits simply follow each other.
-        const size_t second = charAt(3) >= '0' && charAt(3) <= '9' ? 3 : 4;
+    // Today's cards carry seven boxes; an old three- or five-digit code fills the first ones.
+    if (const std::optional<std::string> digits = postalDigits(f.zip)) {
         const int size = settings.zip.size;
-        for (size_t box = 0; box < kSevenBoxLeft.size(); ++box) {
-            const std::string digit = wideDigit(charAt(box < 3 ? box : second + box - 3));
-            if (digit.empty()) continue;
+        for (size_t box = 0; box < digits->size(); ++box) {
             // Centred in the box: a full-width digit is as wide as it is high.
             const int x = (2 * kSevenBoxLeft[box] + kSevenBoxWidth - size) / 2;
             const int y = kSevenBoxTop - (kSevenBoxHeight + size) / 2;
-            add(Element::Zip, 0, x, y, digit);
-        }
-    } else {
-        for (size_t box = 0; box < kFiveDigitX.size(); ++box) {
-            const std::string digit = wideDigit(charAt(static_cast<size_t>(kFiveDigitChars[box])));
-            if (!digit.empty()) add(Element::Zip, 0, kFiveDigitX[box], kFiveDigitY, digit);
+            add(Element::Zip, 0, x, y, wideDigit((*digits)[box]));
         }
     }
 
-    std::vector<std::string> address;
+    std::vector<std::string> lines;
     for (const std::string* line : {&f.address1, &f.address2})
-        if (!line->empty()) address.push_back(addressNumerals(*line));
+        if (!line->empty()) lines.push_back(addressNumerals(*line, settings.keepDigits));
     int addressSize = settings.address.size;
     const int addressTop = kAddressY + settings.address.vertical;
-    address = fitLines(address, addressSize, addressTop - kFootY, 3);
+    const double room = addressTop - kFootY;
+    const std::vector<AddressColumn> address = fitLines(lines, addressSize, room, 3);
     // Without wrapping, an empty first line leaves its column empty, as it always did.
     const bool shifted = f.address1.empty() && address.size() == 1;
     for (size_t i = 0; i < address.size(); ++i) {
+        const AddressColumn& column = address[i];
         const int line = static_cast<int>(i) + (shifted ? 2 : 1);
-        add(Element::Address, line, kAddress1X - kAddressPitch * (line - 1), kAddressY, address[i],
-            addressSize);
+        // The building line starts two characters lower than the first, as cards are written
+        // by hand, when it still fits so.
+        const bool indented = !shifted && column.source == 1 && column.first && lines.size() > 1 &&
+                              (2 + ems(column.text)) * addressSize <= room;
+        add(Element::Address, line, kAddress1X - kAddressPitch * (line - 1),
+            kAddressY - (indented ? 2 * addressSize : 0), column.text, addressSize);
     }
 
     const bool senderShown = extras.sender != nullptr;
@@ -334,32 +315,31 @@ std::vector<DrawText> cardLayout(const store::Record& record, const PrintSetting
                         std::move(text)});
     };
     const bool boxes = settings.sender.boxes;
-    std::string digits;
-    for (char c : s.zip) digits += c == '-' ? sjis::lit("－") : wideDigit(c);
+    const std::string senderDigits = postalDigits(s.zip).value_or(std::string());
     if (boxes) {
-        size_t box = 0;
-        for (size_t i = 0; i < s.zip.size() && box < kSenderBoxLeft.size(); ++i) {
-            const std::string digit = wideDigit(s.zip[i]);
-            if (digit.empty()) continue;
+        for (size_t box = 0; box < senderDigits.size(); ++box)
             put(Element::SenderZip, 0,
                 (2 * kSenderBoxLeft[box] + kSenderBoxWidth - kSenderZipSize) / 2,
-                kSenderBoxTop - (kSenderBoxHeight + kSenderZipSize) / 2, digit, kSenderZipSize);
-            ++box;
-        }
-    } else if (!digits.empty()) {
+                kSenderBoxTop - (kSenderBoxHeight + kSenderZipSize) / 2,
+                wideDigit(senderDigits[box]), kSenderZipSize);
+    } else if (!senderDigits.empty()) {
+        std::string digits;
+        for (size_t i = 0; i < senderDigits.size(); ++i)
+            digits += (i == 3 ? sjis::lit("－") : "") + wideDigit(senderDigits[i]);
         put(Element::SenderZip, 0, kSenderBoxLeft[0], kSenderTop - kSenderZipSize, digits,
             kSenderZipSize);
     }
     const int foot = boxes ? kSenderBoxTop + 20 : kFootY;
-    std::vector<std::string> senderAddress;
+    std::vector<std::string> senderLines;
     for (const std::string* line : {&s.address1, &s.address2})
-        if (!line->empty()) senderAddress.push_back(addressNumerals(*line));
+        if (!line->empty()) senderLines.push_back(addressNumerals(*line, settings.keepDigits));
     int senderAddressSize = kSenderAddressSize;
-    senderAddress = fitLines(senderAddress, senderAddressSize, kSenderColumnsY - foot, 3);
+    const std::vector<AddressColumn> senderAddress =
+        fitLines(senderLines, senderAddressSize, kSenderColumnsY - foot, 3);
     int x = kSenderAddressX;
     for (size_t i = 0; i < senderAddress.size(); ++i, x -= kSenderAddressPitch)
-        put(Element::SenderAddress, static_cast<int>(i) + 1, x, kSenderColumnsY, senderAddress[i],
-            senderAddressSize);
+        put(Element::SenderAddress, static_cast<int>(i) + 1, x, kSenderColumnsY,
+            senderAddress[i].text, senderAddressSize);
     if (!s.name.empty()) {
         const std::vector<NameColumn> columns =
             nameColumns(s.name, "", extras.sender->joint, false);
@@ -383,24 +363,12 @@ Box cardOutline() { return {0, 0, kCardWidth, -kCardHeight}; }
 
 Box stampBox() { return {70, -70, 275, -310}; }
 
-std::vector<Box> recipientZipBoxes(bool sevenDigits) {
+std::vector<Box> recipientZipBoxes() {
     std::vector<Box> boxes;
-    if (sevenDigits) {
-        for (int left : kSevenBoxLeft)
-            boxes.push_back(
-                {left, kSevenBoxTop, left + kSevenBoxWidth, kSevenBoxTop - kSevenBoxHeight});
-    } else {
-        for (int i = 0; i < 5; ++i) boxes.push_back({440 + 95 * i, -80, 520 + 95 * i, -185});
-    }
+    for (int left : kSevenBoxLeft)
+        boxes.push_back(
+            {left, kSevenBoxTop, left + kSevenBoxWidth, kSevenBoxTop - kSevenBoxHeight});
     return boxes;
-}
-
-std::vector<Box> senderZipBoxes() {
-    return {{55, -1260, 95, -1330},
-            {95, -1260, 135, -1330},
-            {135, -1260, 175, -1330},
-            {185, -1260, 225, -1330},
-            {225, -1260, 265, -1330}};
 }
 
 std::string listRow(const store::Record& record) {

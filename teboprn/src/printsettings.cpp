@@ -18,6 +18,7 @@ constexpr const char* kSenderFileKey = "差出人(ﾌｧｲﾙ)";
 constexpr const char* kSenderStampKey = "差出人(作成日時)";
 constexpr const char* kMarkYearKey = "差出済みの年";
 constexpr const char* kMarkPrintedKey = "印刷で差出済み";
+constexpr const char* kKeepDigitsKey = "住所の数字(そのまま)";
 
 // The keys of one element: face, size, angle, vertical and horizontal shift, with defaults.
 struct ElementKeys {
@@ -100,6 +101,7 @@ PrintSettings readPrintSettings(const std::string& file) {
     s.sender.stamp = profile::readString(file, section, sjis::lit(kSenderStampKey), "");
     s.markYear = readInt(file, section, sjis::lit(kMarkYearKey), 0);
     s.markPrinted = readInt(file, section, sjis::lit(kMarkPrintedKey), 1) != 0;
+    s.keepDigits = readInt(file, section, sjis::lit(kKeepDigitsKey), 0) != 0;
     return s;
 }
 
@@ -120,7 +122,8 @@ bool writePrintSettings(const std::string& file, const PrintSettings& s, std::st
     return put(kSenderPrintKey, s.sender.print ? "1" : "0") &&
            put(kSenderBoxesKey, s.sender.boxes ? "1" : "0") && put(kSenderFileKey, s.sender.file) &&
            put(kSenderStampKey, s.sender.stamp) && put(kMarkYearKey, std::to_string(s.markYear)) &&
-           put(kMarkPrintedKey, s.markPrinted ? "1" : "0");
+           put(kMarkPrintedKey, s.markPrinted ? "1" : "0") &&
+           put(kKeepDigitsKey, s.keepDigits ? "1" : "0");
 }
 
 bool isVerticalFace(std::string_view face) {

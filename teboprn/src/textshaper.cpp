@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QFontDatabase>
 
+#include "teboprn/verticaltext.h"
 #include "teboutil/facenames.h"
 #include "teboutil/sjis.h"
 
@@ -122,7 +123,64 @@ ShapedLine TextShaper::shapeAnew(std::string_view faceCp932, const QString& text
     }
     line.font = sized->second;
 
-    const QString shaped = vertical ? verticalForms(text) : text;
+    if (!vertical) {
+        line.length = run(f, text, size, false, line.glyphs, line.positions, QPointF(0, 0));
+        return line;
+    }
+    // A vertical line is set run by run, as the layout measured it: upright characters down
+    // the column, one or two half-width letters or digits side by side in a cell, longer Latin
+    // words turned onto the line, half-width blanks a third of a cell.
+    const std::optional<std::string> bytes = sjis::fromQString(text);
+    const std::vector<VerticalRun> runs =
+        bytes ? verticalRuns(*bytes) : std::vector<VerticalRun>{{RunKind::Upright, std::string()}};
+    const double k = size / f.unitsPerEm;
+    hb_font_extents_t extents{};
+    hb_font_get_h_extents(f.font, &extents);
+    double down = 0;
+    for (const VerticalRun& r : runs) {
+        const QString piece = bytes ? sjis::toQString(r.text) : text;
+        switch (r.kind) {
+            case RunKind::Upright:
+                down += run(f, verticalForms(piece), size, true, line.glyphs, line.positions,
+                            QPointF(0, down));
+                break;
+            case RunKind::Blank:
+                down += size * static_cast<double>(r.text.size()) / 3.0;
+                break;
+            case RunKind::Across: {
+                QList<quint32> glyphs;
+                QList<QPointF> positions;
+                const double width = run(f, piece, size, false, glyphs, positions, QPointF(0, 0));
+                // Centred in the cell: across by its width, down by the height of a capital.
+                const QPointF at((size - width) / 2,
+                                 down + (size + line.font.capHeight()) / 2 - extents.descender * k);
+                for (qsizetype g = 0; g < glyphs.size(); ++g) {
+                    line.glyphs.append(glyphs[g]);
+                    line.positions.append(positions[g] + at);
+                }
+                down += size;
+                break;
+            }
+            case RunKind::Sideways: {
+                TurnedRun turned;
+                const double width =
+                    run(f, piece, size, false, turned.glyphs, turned.positions, QPointF(0, 0));
+                // Turned clockwise, the text box's height lies across the column: centred on it.
+                const double ascent = extents.ascender * k, descent = extents.descender * k;
+                turned.origin = QPointF(size / 2 - (ascent + descent) / 2, down);
+                for (QPointF& p : turned.positions) p.ry() -= descent;
+                line.turned.push_back(std::move(turned));
+                down += width;
+                break;
+            }
+        }
+    }
+    line.length = down;
+    return line;
+}
+
+double TextShaper::run(Face& f, const QString& shaped, double size, bool vertical,
+                       QList<quint32>& glyphs, QList<QPointF>& positions, QPointF at) {
     hb_buffer_t* buffer = hb_buffer_create();
     hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(shaped.utf16()),
                         static_cast<int>(shaped.size()), 0, static_cast<int>(shaped.size()));
@@ -144,19 +202,18 @@ ShapedLine TextShaper::shapeAnew(std::string_view faceCp932, const QString& text
     hb_font_get_h_extents(f.font, &extents);
     double penX = 0, penY = 0;
     for (unsigned i = 0; i < count; ++i) {
-        line.glyphs.append(info[i].codepoint);
+        glyphs.append(info[i].codepoint);
         if (vertical)
-            line.positions.append(
-                QPointF(size / 2 + (penX + pos[i].x_offset) * k, -(penY + pos[i].y_offset) * k));
+            positions.append(at + QPointF(size / 2 + (penX + pos[i].x_offset) * k,
+                                          -(penY + pos[i].y_offset) * k));
         else
-            line.positions.append(QPointF((penX + pos[i].x_offset) * k,
+            positions.append(at + QPointF((penX + pos[i].x_offset) * k,
                                           (extents.descender - pos[i].y_offset - penY) * k));
         penX += pos[i].x_advance;
         penY += pos[i].y_advance;
     }
-    line.length = vertical ? -penY * k : penX * k;
     hb_buffer_destroy(buffer);
-    return line;
+    return vertical ? -penY * k : penX * k;
 }
 
 }  // namespace tebo::prn

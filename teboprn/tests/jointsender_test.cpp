@@ -34,19 +34,7 @@ JointName joint(int member, const char* name, const char* honorific = "様") {
 }
 
 // Where a vertical line ends: its length in character heights, a half-width byte half a one.
-int footOf(const DrawText& t) {
-    double ems = 0;
-    for (size_t i = 0; i < t.text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(t.text[i]);
-        if (tebo::sjis::isLeadByte(c)) {
-            ems += 1;
-            ++i;
-        } else {
-            ems += 0.5;
-        }
-    }
-    return t.y - static_cast<int>(ems * t.size + 0.5);
-}
+int footOf(const DrawText& t) { return t.y - static_cast<int>(verticalEms(t.text) * t.size + 0.5); }
 
 Sender sender(const char* name, const char* zip, const char* address1, const char* address2,
               std::vector<JointName> joint = {}) {
@@ -77,6 +65,36 @@ TEST(JointNames, SameFamilyUnderTheGivenNameOthersWhole) {
     // Without joint names the card is the one it always was.
     EXPECT_EQ(lines(r, {}),
               (std::vector<std::string>{"name\t460\t-400\t@ＭＳ 明朝\t72\t900\t山田　太郎 殿"}));
+}
+
+TEST(JointNames, GivenNamesStartTogetherAndEveryHonorificStandsOnOneLine) {
+    // One to four members of the family, given names of different lengths; a half-width
+    // blank in the recipient's name.
+    const std::vector<JointName> members = {joint(0, "美智子"), joint(1, "山田 一"),
+                                            joint(2, "山田　健太郎", "君"), joint(3, "花")};
+    for (size_t n = 1; n <= members.size(); ++n) {
+        SCOPED_TRACE(n);
+        const std::vector<JointName> some(members.begin(), members.begin() + n);
+        const auto texts =
+            cardLayout(makeRecord({"山田 太郎", "", "", "", "様"}), defaultPrintSettings(), {some});
+        std::vector<DrawText> block = of(texts, Element::Name);
+        for (const DrawText& t : of(texts, Element::Joint)) block.push_back(t);
+        ASSERT_EQ(block.size(), n + 1);
+        const double size = block[0].size;
+        // The given name of the recipient starts below 山田 and the blank.
+        const double givenAt = block[0].y - verticalEms(lit("山田 ")) * size;
+        std::vector<double> honorificAt;
+        for (size_t k = 0; k < block.size(); ++k) {
+            const DrawText& t = block[k];
+            if (k > 0) {
+                EXPECT_NEAR(t.y, givenAt, 1);
+            }
+            const std::string h = k == 3 ? lit(" 君") : lit(" 様");
+            ASSERT_TRUE(t.text.ends_with(h));
+            honorificAt.push_back(t.y - (verticalEms(t.text) - verticalEms(h)) * size);
+        }
+        for (double at : honorificAt) EXPECT_NEAR(at, honorificAt[0], 1);
+    }
 }
 
 TEST(JointNames, FourJointNamesAndTheSenderFitTheCard) {
@@ -162,17 +180,18 @@ TEST(LongLines, AddressShrinksWithinTheCardThenWraps) {
     EXPECT_EQ(shrunk[1].size, 56);
     EXPECT_GE(footOf(shrunk[0]), -1450);
 
-    // Moved down 60 mm, even 3.5 mm is too large: the first line wraps into a second column
-    // and the second line moves one column on.
+    // Moved down 60 mm, even 3.5 mm is too large: the first line wraps into a second column,
+    // before the number rather than inside it, and the second line moves one column on.
     big.address.vertical = -600;
     const auto wrapped = of(cardLayout(makeRecord(card), big), Element::Address);
     ASSERT_EQ(wrapped.size(), 3u);
     std::vector<std::string> got;
     for (const auto& t : wrapped) got.push_back(layoutLine(t));
     EXPECT_EQ(got, (std::vector<std::string>{
-                       "address1\t800\t-920\t@ＭＳ 明朝\t35\t900\t北海道札幌市中央区北一条西二丁",
-                       "address2\t700\t-920\t@ＭＳ 明朝\t35\t900\t目三番地四",
-                       "address3\t600\t-920\t@ＭＳ 明朝\t35\t900\t札幌ビル",
+                       "address1\t800\t-920\t@ＭＳ 明朝\t35\t900\t北海道札幌市中央区北一条西",
+                       "address2\t700\t-920\t@ＭＳ 明朝\t35\t900\t二丁目三番地四",
+                       // The building line starts two characters lower.
+                       "address3\t600\t-990\t@ＭＳ 明朝\t35\t900\t札幌ビル",
                    }));
     for (const auto& t : wrapped) EXPECT_GE(footOf(t), -1450);
 }
@@ -183,7 +202,7 @@ TEST(LongLines, NameShrinksWithinTheCard) {
     const auto name =
         of(cardLayout(makeRecord({"長谷川  美智子", "", "", "", "御中"}), s), Element::Name);
     ASSERT_EQ(name.size(), 1u);
-    // 長谷川　美智子 御中: 9.5 character heights in 55 mm.
-    EXPECT_EQ(name[0].size, 57);
+    // 長谷川　美智子 御中: 9 characters and a third-cell blank in 55 mm.
+    EXPECT_EQ(name[0].size, 58);
     EXPECT_GE(footOf(name[0]), -1450);
 }

@@ -48,7 +48,7 @@ TEST_F(PostcardCli, LayoutLinesOfOneCard) {
                   "zip\t793\t-190\tＭＳ 明朝\t60\t0\t６",
                   "zip\t861\t-190\tＭＳ 明朝\t60\t0\t７",
                   "address1\t800\t-320\t@ＭＳ 明朝\t56\t900\t大阪府大阪市北区梅田三ー一ー一",
-                  "address2\t700\t-320\t@ＭＳ 明朝\t56\t900\t梅田ビル（本館）",
+                  "address2\t700\t-432\t@ＭＳ 明朝\t56\t900\t梅田ビル（本館）",
                   "name\t460\t-400\t@ＭＳ 明朝\t72\t900\t佐藤 花子 殿",
               }));
 }
@@ -85,6 +85,20 @@ TEST_F(PostcardCli, ErrorsAndUsage) {
     }
     EXPECT_FALSE(tebo::test::exists(home.file("NONE.DAT")));
     EXPECT_FALSE(tebo::test::exists(home.file("o.pdf")));
+}
+
+TEST_F(PostcardCli, ACodeThatCannotBePlacedIsNamedOnStandardError) {
+    tebo::test::writeBytes(data, fileOf({{"一郎", "〒123-45", "", "", ""},
+                                         {"四郎", "12-34", "", "", ""},
+                                         {"五郎", "", "", "", ""}}));
+    const auto r = runTebo(home.path(), {"postcard", data, "--pdf", home.file("o.pdf")});
+    EXPECT_EQ(r.exitCode, 0);
+    // Qt may add its own notes about the environment; ours are the lines about codes.
+    std::vector<std::string> notes;
+    for (const std::string& l : lines(r.err))
+        if (l.starts_with("郵便番号")) notes.push_back(l);
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "郵便番号を枠に入れられません: データ1 四郎: 郵便番号「12-34」"}));
 }
 
 TEST_F(PostcardCli, PdfHasOnePostcardPagePerCardWithTheFontsEmbedded) {
@@ -153,15 +167,17 @@ TEST_F(PostcardCli, InkLandsWhereTheLayoutPlacesIt) {
     EXPECT_NEAR(page.width(), 1000, 2);
     EXPECT_NEAR(page.height(), 1480, 2);
     // Address line 1 hangs from y = 32 mm in the column from x = 80 mm, 5.6 mm wide; the
-    // name's column starts at 46 mm, 7.2 mm wide, 40 mm down; the digits stand on y = 16 mm.
+    // name's column starts at 46 mm, 7.2 mm wide, 40 mm down; the digits stand in the first
+    // five of the seven boxes, 12 to 20 mm down.
     EXPECT_GT(inked(page, 800, 320, 856, 900), 500);
     EXPECT_EQ(inked(page, 560, 320, 790, 1480), 0);  // no second address line
     EXPECT_EQ(inked(page, 856, 320, 1000, 1480), 0);
-    EXPECT_EQ(inked(page, 800, 0, 860, 315), inked(page, 800, 100, 860, 160));  // only digits
+    EXPECT_EQ(inked(page, 725, 0, 785, 315), inked(page, 725, 120, 785, 200));  // only digits
+    EXPECT_EQ(inked(page, 793, 0, 1000, 315), 0);  // the last two boxes stay empty
     EXPECT_GT(inked(page, 460, 400, 532, 1000), 500);
     EXPECT_EQ(inked(page, 0, 0, 445, 1480), 0);
-    EXPECT_GT(inked(page, 450, 100, 510, 160), 50);  // "１" in the first box
-    EXPECT_EQ(inked(page, 0, 161, 1000, 315), 0);
+    EXPECT_GT(inked(page, 443, 120, 500, 200), 50);  // "１" in the first box
+    EXPECT_EQ(inked(page, 0, 201, 1000, 315), 0);
 }
 
 TEST_F(PostcardCli, AnAngleTurnsTheElementClockwiseAboutItsCorner) {

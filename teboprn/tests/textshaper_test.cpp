@@ -74,3 +74,31 @@ TEST_F(TextShaperTest, VerticalLinesRunDownACentredColumn) {
     EXPECT_LT(across.positions[0].y(), 0);  // the baseline stands above the box's bottom
     EXPECT_GT(across.positions[0].y(), -20);
 }
+
+TEST_F(TextShaperTest, LatinInVerticalLinesTakesItsRealLength) {
+    const double size = 60;
+    // Two words turned onto the line, each half a cell per letter, blanks a third of a cell,
+    // and the honorific upright below them: nothing is drawn past the measured length.
+    const auto name = shaper.shape(lit("@ＭＳ 明朝"), "Jonathan Livingston 様", size, true);
+    EXPECT_NEAR(name.length, (4 + 1.0 / 3 + 5 + 1.0 / 3 + 1) * size, 0.5);
+    ASSERT_EQ(name.turned.size(), 2u);
+    EXPECT_EQ(name.turned[0].glyphs.size(), 8);
+    EXPECT_NEAR(name.turned[1].origin.y(), (4 + 1.0 / 3) * size, 0.5);
+    ASSERT_EQ(name.glyphs.size(), 1);  // 様
+    EXPECT_GT(name.positions[0].y(), (9 + 2.0 / 3) * size);
+    EXPECT_LT(name.positions[0].y(), name.length);
+    // Turned text lies across the column's middle.
+    EXPECT_GT(name.turned[0].origin.x(), 0);
+    EXPECT_LT(name.turned[0].origin.x(), size);
+
+    // One or two letters or digits stand side by side inside one cell.
+    const auto floor = shaper.shape(lit("@ＭＳ 明朝"), "3F", size, true);
+    EXPECT_NEAR(floor.length, size, 0.5);
+    ASSERT_EQ(floor.glyphs.size(), 2);
+    EXPECT_TRUE(floor.turned.empty());
+    EXPECT_NEAR(floor.positions[0].y(), floor.positions[1].y(), 0.01);
+    EXPECT_GE(floor.positions[0].x(), 0);
+    EXPECT_NEAR(floor.positions[1].x() - floor.positions[0].x(), size / 2, 0.5);
+    EXPECT_GT(floor.positions[0].y(), size / 2);  // the baseline below the cell's middle
+    EXPECT_LT(floor.positions[0].y(), size);
+}

@@ -22,9 +22,9 @@ void useCardUnits(QPainter& painter, double dpiX, double dpiY, const QPointF& or
 
 // Draws the texts; the painter is in card units (useCardUnits).
 void drawTexts(QPainter& painter, TextShaper& shaper, const std::vector<DrawText>& texts);
-// Draws the preview's frame: the outline, the stamp box and the postal-code boxes; the
-// sender's seven boxes in place of the old five when a sender prints into them.
-void drawFrame(QPainter& painter, bool sevenDigits, bool senderBoxes = false);
+// Draws the preview's frame as today's cards print it: the outline, the stamp box and the
+// seven postal-code boxes of the recipient and of the sender.
+void drawFrame(QPainter& painter);
 
 // Sets a device to one postcard per page, 100 x 148 mm, without margins.
 void usePostcardPages(QPagedPaintDevice& device);

@@ -46,6 +46,10 @@ class CardReader {
 // The number of whole records (at most 32767); -1 when the file cannot be opened.
 int countCards(const std::string& path);
 
+// The records among indexes whose stored postal code cannot be placed in the boxes, one line
+// each naming the record and the code as stored (cp932): "データN 名前: 郵便番号「値」".
+std::vector<std::string> unplacedCodes(const std::string& path, const std::vector<int>& indexes);
+
 // The sender's record from a data file: the record at index, or, for index -1, the first one
 // that carries the creation stamp; with its joint names from the book when there is one.
 // nullopt with the reason when the file cannot be read or holds no such record.

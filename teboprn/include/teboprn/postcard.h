@@ -17,6 +17,7 @@
 #include "card/postcardbook.h"
 #include "store/record.h"
 #include "teboprn/printsettings.h"
+#include "teboprn/verticaltext.h"
 
 namespace tebo::prn {
 
@@ -78,21 +79,13 @@ std::vector<DrawText> cardLayout(const store::Record& record, const PrintSetting
 // The sender's seven postal-code boxes, as New Year cards print them.
 std::vector<Box> senderSevenBoxes();
 
-// True when the code has the seven-digit form: it runs past the old six bytes "123-45".
-bool isSevenDigitCode(std::string_view zip);
-
 // Each pair of half-width blanks becomes one full-width blank, until no pair is left.
 std::string foldBlanks(std::string_view text);
-// Digits (half- or full-width) become kanji numerals, "-" and "－" become "ー".
-std::string addressNumerals(std::string_view text);
-// "-" and "－" become "ー".
-std::string longVowelDashes(std::string_view text);
 
 Box cardOutline();
 Box stampBox();
-// The recipient's postal-code boxes: five for the old codes, seven for seven-digit ones.
-std::vector<Box> recipientZipBoxes(bool sevenDigits);
-std::vector<Box> senderZipBoxes();
+// The recipient's seven postal-code boxes.
+std::vector<Box> recipientZipBoxes();
 
 // The row of a record in the choice and list dialogs: "%-20.20s %-40.40s %-4.4s" of name,
 // address line 1 and the record's own honorific, in byte cells (cp932).

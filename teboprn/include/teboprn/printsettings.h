@@ -39,6 +39,9 @@ struct PrintSettings {
     SenderSettings sender;
     int markYear = 0;         // the year printing marks cards sent in; 0: the coming New Year's
     bool markPrinted = true;  // printing a card marks it sent
+    // The address keeps its digits (one or two side by side in a cell, longer numbers digit
+    // by digit) instead of turning them into kanji numerals.
+    bool keepDigits = false;
 
     ElementStyle& style(Element e);
     const ElementStyle& style(Element e) const;

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace tebo::prn {
 
@@ -22,13 +23,23 @@ namespace tebo::prn {
 // names ("@ＭＳ 明朝" → IPAMincho), else the name itself without its "@".
 QString installedFamily(std::string_view faceCp932);
 
+// Glyphs set across and turned a quarter turn clockwise onto a vertical line: positions are
+// those of a horizontal line whose baseline starts at origin (in the column's coordinates).
+struct TurnedRun {
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    QPointF origin;
+};
+
 // Glyphs of one line, placed for a painter whose y grows downwards. A horizontal line has the
 // bottom-left corner of its text box at (0, 0); a vertical line has the top-left corner of its
-// column there and runs down the y axis.
+// column there and runs down the y axis: upright characters and the pairs set across in one
+// cell are in glyphs, the Latin words set sideways in turned.
 struct ShapedLine {
     QRawFont font;  // at the pixel size asked for
     QList<quint32> glyphs;
     QList<QPointF> positions;
+    std::vector<TurnedRun> turned;
     double length = 0;  // along the line
 };
 
@@ -47,6 +58,9 @@ class TextShaper {
     ShapedLine shapeAnew(std::string_view faceCp932, const QString& text, double size,
                          bool vertical);
     Face& face(const QString& family);
+    // Appends the glyphs of text shaped in one direction; returns the advance along it.
+    double run(Face& f, const QString& text, double size, bool vertical, QList<quint32>& glyphs,
+               QList<QPointF>& positions, QPointF at);
     std::map<QString, std::unique_ptr<Face>> m_faces;
     std::map<std::string, QString> m_families;  // stored face name to installed family
     std::unordered_map<QString, ShapedLine> m_shaped;

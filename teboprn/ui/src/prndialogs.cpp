@@ -393,6 +393,11 @@ FontChangeDialog::FontChangeDialog(QWidget* parent, const std::string& settingsF
     m_markYear->setValidator(new QIntValidator(0, 9999, m_markYear));
     connect(m_markYear, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_settings.markYear = text.toInt(); });
+    m_keepDigits = new QCheckBox("住所の数字を漢数字にしない(&D)", this);
+    m_keepDigits->setObjectName("keepDigits");
+    m_keepDigits->setChecked(m_settings.keepDigits);
+    connect(m_keepDigits, &QCheckBox::toggled, this,
+            [this](bool on) { m_settings.keepDigits = on; });
     auto* yearLabel = new QLabel("年賀の年(&Y):", this);
     yearLabel->setBuddy(m_markYear);
     auto* marksRow = new QHBoxLayout;
@@ -407,6 +412,7 @@ FontChangeDialog::FontChangeDialog(QWidget* parent, const std::string& settingsF
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(row);
+    layout->addWidget(m_keepDigits);
     layout->addLayout(senderRow);
     layout->addLayout(senderChoice);
     layout->addLayout(marksRow);

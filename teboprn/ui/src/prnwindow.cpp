@@ -79,8 +79,7 @@ void PreviewWidget::paintEvent(QPaintEvent*) {
     painter.setPen(pen);
     store::Record record;
     const bool shown = !m_path.empty() && readCard(m_path, m_index, record);
-    const CardFields fields = shown ? cardFields(record, m_settings) : CardFields{};
-    drawFrame(painter, isSevenDigitCode(fields.zip), m_sender && m_settings.sender.boxes);
+    drawFrame(painter);
     if (!shown) return;
     PrintJob job;
     job.settings = m_settings;
@@ -326,6 +325,22 @@ void PrnWindow::changeSettings() {
     refresh();
 }
 
+namespace {
+
+// The cards whose code cannot go into the boxes, named before printing starts.
+QString unplacedNote(const std::string& source, const std::vector<int>& indexes) {
+    const std::vector<std::string> notes = unplacedCodes(source, indexes);
+    if (notes.empty()) return {};
+    constexpr size_t kShown = 10;
+    QString text = "次のデータは郵便番号を枠に入れられないため、郵便番号なしで印刷されます。\n";
+    for (size_t i = 0; i < notes.size() && i < kShown; ++i)
+        text += sjis::toQString(notes[i]) + "\n";
+    if (notes.size() > kShown) text += QString("ほか%1件\n").arg(notes.size() - kShown);
+    return text + "\n";
+}
+
+}  // namespace
+
 void PrnWindow::print() {
     const std::string source = m_chosen.source(m_dataFile);
     const int count = source.empty() ? 0 : countCards(source);
@@ -343,8 +358,12 @@ void PrnWindow::print() {
     printer.setDocName(title());
     usePostcardPages(printer);
     if (!runPrintDialog(this, printer)) return;
-    if (ui::messages().ask(this, "宛名印刷を開始します。\nプリンタを準備して下さい。", title(),
-                           ui::Buttons::YesNo, ui::Icon::Question) != ui::kYes)
+    std::vector<int> indexes;
+    for (int i = 0; i < count; ++i) indexes.push_back(i);
+    if (ui::messages().ask(
+            this,
+            unplacedNote(source, indexes) + "宛名印刷を開始します。\nプリンタを準備して下さい。",
+            title(), ui::Buttons::YesNo, ui::Icon::Question) != ui::kYes)
         return;
     // The card is the paper, whatever the dialog offered; its corner is the origin.
     usePostcardPages(printer);
@@ -356,7 +375,7 @@ void PrnWindow::print() {
     progress.show();
     PrintJob job;
     job.source = source;
-    for (int i = 0; i < count; ++i) job.indexes.push_back(i);
+    job.indexes = indexes;
     job.settings = m_settings;
     job.book = &*m_book;
     job.sender = m_sender ? &*m_sender : nullptr;

@@ -137,6 +137,21 @@ class PrnWindowTest : public QObject {
         QVERIFY(messages.shown.empty());
     }
 
+    void aCodeThatCannotBePlacedIsNamedBeforePrinting() {
+        tebo::test::writeBytes(m_data, fileOf({{"一郎", "123-45", "東京都", "", ""},
+                                               {"四郎", "12-34", "東京都", "", ""}}));
+        tebo::ui::RecordingMessages messages;
+        PrnWindow window(m_home->path(), m_data);
+        setPrintDialogRunner([](QWidget*, QPrinter&) { return true; });
+        messages.answers = {tebo::ui::kNo};
+        window.run(kPrintCommand);
+        QCOMPARE(
+            messages.shown.back().text,
+            QString("次のデータは郵便番号を枠に入れられないため、郵便番号なしで印刷されます。\n"
+                    "データ1 四郎: 郵便番号「12-34」\n\n"
+                    "宛名印刷を開始します。\nプリンタを準備して下さい。"));
+    }
+
     void aDroppedFileClearsTheChoice() {
         tebo::ui::RecordingMessages messages;
         PrnWindow window(m_home->path(), m_data);

@@ -147,6 +147,7 @@ class FontChangeDialog : public ui::SuiteDialog {
     QCheckBox* m_senderPrint;
     QCheckBox* m_senderBoxes;
     QCheckBox* m_markPrinted;
+    QCheckBox* m_keepDigits;
     QLineEdit* m_markYear;
     QLabel* m_sender;
 };
