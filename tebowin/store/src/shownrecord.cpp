@@ -48,6 +48,7 @@ bool stillShown(const ShownRecord& shown, const std::string& path, int16_t page)
 int16_t findShownAgain(const ShownRecord& shown, const std::string& path, int16_t page,
                        int16_t count) {
     int exact = -1, stamped = -1;
+    bool stampedAtPage = false;
     if (shown.record) {
         const Record& was = *shown.record;
         const bool stamp = hasCreationStamp(was);
@@ -57,17 +58,34 @@ int16_t findShownAgain(const ShownRecord& shown, const std::string& path, int16_
                 exact = index;
                 return false;
             }
-            if (stamp && stamped < 0 &&
-                sameBytes(r, was, offset::kCreationStamp, kCreationStampWidth))
-                stamped = index;
+            if (stamp && sameBytes(r, was, offset::kCreationStamp, kCreationStampWidth)) {
+                if (stamped < 0) stamped = index;
+                if (index == page) stampedAtPage = true;
+            }
             return true;
         });
     }
     if (exact >= 0) return static_cast<int16_t>(exact);
+    // Changed but still where it was (records sharing a stamp are told apart by that).
+    if (stampedAtPage) return page;
     if (stamped >= 0) return static_cast<int16_t>(stamped);
     if (page >= count) page = static_cast<int16_t>(count - 1);
     if (page < 0 && count > 0) page = 0;
     return page;
+}
+
+WriteOver writeOverRecord(const std::string& path, int index, const Record& expected,
+                          const Record& record, std::string* error) {
+    Record now;
+    if (!ReadRecord(path, index, now) && CountRecords(path) > index) {
+        if (error) *error = "「" + path + "」のデータを読み込めませんでした。";
+        return WriteOver::Failed;
+    }
+    if (index >= CountRecords(path) || now != expected) {
+        if (error) *error = kShownRecordChangedMessage;
+        return WriteOver::Changed;
+    }
+    return WriteRecord(path, index, record, error) ? WriteOver::Written : WriteOver::Failed;
 }
 
 FileState fileStateOf(const std::string& path) {

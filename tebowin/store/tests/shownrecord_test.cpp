@@ -166,6 +166,49 @@ TEST(ShownRecord, ACommandWithoutRedrawRedrawsWhenTheRecordChangedUnderIt) {
         const DataCommandResult r = handler.dispatch(cmd::Family, c);
         EXPECT_FALSE(r.stale);
         EXPECT_EQ(r.followUp.redraw, w);
+        EXPECT_EQ(page, 0);
+    }
+    // A record put before it while the dialog was open: the card follows its record.
+    write = false;
+    handler.setFeature(cmd::Family, [&](DataCommandContext& c) {
+        writeFile(c.path, {kNew, kA, kB});
+        return 1;
+    });
+    writeFile(path, {kA, kB});
+    int16_t page = 0, count = 2;
+    DataCommandContext c{path, page, count, nullptr, &shown};
+    const DataCommandResult r = handler.dispatch(cmd::Family, c);
+    EXPECT_TRUE(r.followUp.refreshTitle && r.followUp.redraw);
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(count, 3);
+}
+
+TEST(ShownRecord, WriteOverOnlyTheRecordReadBeforeTheDialog) {
+    Record aEdited = kA;
+    aEdited.setText(field::kName, "A2");
+    struct Case {
+        const char* what;
+        std::vector<Record> meanwhile;
+        WriteOver result;
+        std::vector<Record> after;
+    } cases[] = {
+        {"unchanged", {kA, kB}, WriteOver::Written, {aEdited, kB}},
+        {"inserted before", {kNew, kA, kB}, WriteOver::Changed, {kNew, kA, kB}},
+        {"deleted", {}, WriteOver::Changed, {}},
+    };
+    ScratchDir dir;
+    const std::string path = dir.file("TEBO01.DAT");
+    for (const Case& c : cases) {
+        writeFile(path, c.meanwhile);
+        std::string error;
+        EXPECT_EQ(writeOverRecord(path, 0, kA, aEdited, &error), c.result) << c.what;
+        EXPECT_EQ(error.empty(), c.result == WriteOver::Written) << c.what;
+        std::vector<Record> now;
+        (void)forEachRecord(path, [&](int, const Record& r) {
+            now.push_back(r);
+            return true;
+        });
+        EXPECT_EQ(now, c.after) << c.what;
     }
 }
 

@@ -33,10 +33,18 @@ extern const char* const kShownRecordChangedMessage;
 bool stillShown(const ShownRecord& shown, const std::string& path, int16_t page);
 
 // Where the record shown is now in path, whose records are count: the first record with the
-// same bytes, else the first with its creation stamp, else page kept within the records
-// (-1 when there are none).
+// same bytes, else page when the record there has its creation stamp, else the first that
+// has it, else page kept within the records (-1 when there are none).
 int16_t findShownAgain(const ShownRecord& shown, const std::string& path, int16_t page,
                        int16_t count);
+
+// Writes record over record index of path only while the file still holds expected there (what
+// the caller read before its dialog was answered). Changed, with kShownRecordChangedMessage as
+// error, when it does not (the record is gone or different): nothing is written then; Failed
+// when the file cannot be read or written.
+enum class WriteOver { Written, Changed, Failed };
+[[nodiscard]] WriteOver writeOverRecord(const std::string& path, int index, const Record& expected,
+                                        const Record& record, std::string* error = nullptr);
 
 // What a file is on disk, for noticing cheaply that another program changed it: a rewrite
 // through the atomic replace gives it a new inode, a write in place a new size or time.
