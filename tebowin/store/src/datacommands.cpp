@@ -75,16 +75,20 @@ DataCommandResult DataCommandHandler::dispatch(int command, DataCommandContext& 
     r.handled = true;
     r.followUp = base::followUpOf(command, r.answer);
     if (r.followUp.pageZero) c.page = 0;
-    // A command that draws no card afterwards (family, image, dialling...) may still have
-    // written the record, or another program may have changed the file while its dialog was
-    // open: whenever the file no longer holds what the card shows, the card follows its record
-    // and is drawn again, under a recounted title.
-    if (onShown && c.shown && !r.followUp.redraw && !r.followUp.postedRedraw &&
-        !stillShown(*c.shown, c.path, c.page)) {
-        c.count = CountRecords(c.path);
-        c.page = findShownAgain(*c.shown, c.path, c.page, c.count);
-        r.followUp.refreshTitle = true;
-        r.followUp.redraw = true;
+    // A command on the record shown whose follow-ups recount nothing may still have written
+    // the record, or another program may have changed the file while its dialog was open: the
+    // title is refreshed when the count changed, and the card follows its record and is drawn
+    // again when the file no longer holds what it shows.
+    if (onShown && c.shown && !r.followUp.refreshTitle) {
+        if (const int16_t count = CountRecords(c.path); count != c.count) {
+            c.count = count;
+            r.followUp.refreshTitle = true;
+            r.followUp.redraw = true;
+        }
+        if (c.page == before && !stillShown(*c.shown, c.path, c.page)) {
+            c.page = findShownAgain(*c.shown, c.path, c.page, c.count);
+            r.followUp.redraw = true;
+        }
     }
     r.pageChanged = c.page != before;
     return r;

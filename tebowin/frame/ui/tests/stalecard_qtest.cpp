@@ -3,6 +3,7 @@
 // shown acts on no other record, the window refreshes and says so, and the file watch keeps the
 // card on its record.
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -15,6 +16,7 @@
 #include "card/cardtext.h"
 #include "card/postcardbook.h"
 #include "card/ui/cardview.h"
+#include "card/ui/entryform.h"
 #include "frame/notices.h"
 #include "frame/ui/controlbar.h"
 #include "frame/ui/mainwindow.h"
@@ -186,6 +188,22 @@ class StaleCardTest : public QObject {
         QCOMPARE(messages.shown[0].text, u(store::kShownRecordChangedMessage));
         QTRY_COMPARE(s.cardName(), u("馬場"));
         QCOMPARE(s.pageText(), u("Page:3/4"));
+    }
+
+    void anEditFollowsItsRecordWhenAnotherProgramMovesItWhileTheFormIsOpen() {
+        Shown s;
+        ui::RecordingMessages messages;
+        test::modal::whenShown<card::EntryForm>([&](card::EntryForm* form) {
+            QVERIFY(replaceFileAtomically(s.file, bytesOf({kNew, kA, kB, kC})));
+            form->field(10000)->setText(u("馬場一郎"));
+            form->storeButton()->click();
+        });
+        s.window.runCommand(cmd::Edit);
+        QCOMPARE(namesIn(s.file), (std::vector<std::string>{"新井", "青木", "馬場一郎", "千葉"}));
+        QCOMPARE(s.cardName(), u("馬場一郎"));
+        QCOMPARE(s.pageText(), u("Page:3/4"));
+        QCOMPARE(s.window.windowTitle(), title(4));
+        QVERIFY(messages.shown.empty());
     }
 
     void otherCommandsOnTheCardShownAreRefusedAlike() {
