@@ -140,6 +140,15 @@ class StaleCardTest : public QObject {
              "千葉",
              "Page:2/2",
              {"青木"}},
+            {"the record before it deleted by the command-line tool",
+             [](const std::string&, const std::string& home) {
+                 const test::RunResult r = test::runTebo(home, {"delete", "@1", "0"});
+                 QCOMPARE(r.exitCode, 0);
+             },
+             {"馬場", "千葉"},
+             "馬場",
+             "Page:1/2",
+             {"千葉"}},
             {"the record shown edited, written in place",
              [bRenamed](const std::string& file, const std::string&) {
                  QVERIFY(store::WriteRecord(file, 1, bRenamed));
