@@ -194,6 +194,7 @@ std::optional<EntrySession> EntrySession::forEdit(const std::string& home,
                                                   const std::string& dataPath, int index) {
     EntrySession session(Mode::Edit, home, dataPath, index);
     if (!store::ReadRecord(dataPath, index, session.page())) return std::nullopt;
+    session.m_opened = session.page();
     return session;
 }
 
@@ -226,8 +227,25 @@ EntrySession::Outcome EntrySession::close(const Sorter& sort) {
     Outcome outcome;
     if (!m_saved) return outcome;
     if (m_mode == Mode::Edit) {
+        // Files are not locked while the form is open: the record opened is looked for first.
+        int at = -1;
+        if (store::Record now; store::ReadRecord(m_dataPath, m_index, now) && now == m_opened)
+            at = m_index;
+        else
+            (void)store::forEachRecord(m_dataPath, [&](int index, const store::Record& r) {
+                if (r != m_opened) return true;
+                at = index;
+                return false;
+            });
+        if (at < 0) {
+            outcome.error =
+                "修正中のデータがほかのプログラムで変更または削除されていたので、修正は書き込み"
+                "ませんでした。";
+            return outcome;
+        }
         store::TouchRecord(page());
-        if (store::WriteRecord(m_dataPath, m_index, page(), &outcome.error)) outcome.written = 1;
+        if (store::WriteRecord(m_dataPath, at, page(), &outcome.error)) outcome.written = 1;
+        if (at != m_index) outcome.newCurrent = at;
         return outcome;
     }
     std::optional<Record> first;

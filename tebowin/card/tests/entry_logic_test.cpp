@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "base/settings.h"
 #include "card/entry.h"
 #include "card/era.h"
@@ -380,6 +384,80 @@ TEST_F(EntrySessionTest, EditWritesTheRecordBackWithANewUpdateStamp) {
 
     // A record that cannot be read does not open the form.
     EXPECT_FALSE(EntrySession::forEdit(f.home.path(), f.path, 5));
+}
+
+TEST_F(EntrySessionTest, AnEditGoesToTheRecordItOpenedWhateverAnotherProgramDidMeanwhile) {
+    // ｱ ｲ ｳ, the form open on ｲ; meanwhile another program changes the file.
+    const auto rewrite = [](const std::string& path, const std::vector<Record>& records) {
+        std::string bytes;
+        for (const Record& r : records) bytes.append(r.data(), store::kRecordSize);
+        test::writeBytes(path, bytes);
+    };
+    struct Case {
+        const char* what;
+        std::function<std::vector<Record>(const Record& a, const Record& b, const Record& c)>
+            change;
+        int written;
+        std::optional<int> movedTo;  // where the edit landed when not at its index
+        std::vector<std::string> after;
+    } cases[] = {
+        {"nothing",
+         [](auto& a, auto& b, auto& c) {
+             return std::vector{a, b, c};
+         },
+         1,
+         std::nullopt,
+         {"ｱ", "ﾍﾝｼｭｳ", "ｳ"}},
+        {"a record inserted before it",
+         [](auto& a, auto& b, auto& c) {
+             return std::vector{c, a, b, c};
+         },
+         1,
+         2,
+         {"ｳ", "ｱ", "ﾍﾝｼｭｳ", "ｳ"}},
+        {"the record before it deleted",
+         [](auto&, auto& b, auto& c) {
+             return std::vector{b, c};
+         },
+         1,
+         0,
+         {"ﾍﾝｼｭｳ", "ｳ"}},
+        {"it deleted",
+         [](auto& a, auto&, auto& c) {
+             return std::vector{a, c};
+         },
+         0,
+         std::nullopt,
+         {"ｱ", "ｳ"}},
+        {"it edited there",
+         [](auto& a, auto& b, auto& c) {
+             Record edited = b;
+             edited.setText(store::field::kReading, lit("ﾎｶ"));
+             return std::vector{a, edited, c};
+         },
+         0,
+         std::nullopt,
+         {"ｱ", "ﾎｶ", "ｳ"}},
+    };
+    for (const Case& c : cases) {
+        DataFile f;
+        for (const char* reading : {"ｱ", "ｲ", "ｳ"}) f.add(reading);
+        Record a, b, cc;
+        ASSERT_TRUE(store::ReadRecord(f.path, 0, a) && store::ReadRecord(f.path, 1, b) &&
+                    store::ReadRecord(f.path, 2, cc));
+        std::optional<EntrySession> s = EntrySession::forEdit(f.home.path(), f.path, 1);
+        ASSERT_TRUE(s);
+        s->page().setText(store::field::kReading, lit("ﾍﾝｼｭｳ"));
+        EXPECT_EQ(s->store(), EntrySession::StoreStep::Close);
+        rewrite(f.path, c.change(a, b, cc));
+        const EntrySession::Outcome o = s->close(sortByReading());
+        EXPECT_EQ(o.written, c.written) << c.what;
+        EXPECT_EQ(o.error.empty(), c.written == 1) << c.what;
+        EXPECT_EQ(o.newCurrent, c.movedTo) << c.what;
+        std::vector<std::string> readings;
+        for (int i = 0; i < store::CountRecords(f.path); ++i) readings.push_back(f.readingAt(i));
+        EXPECT_EQ(readings, c.after) << c.what;
+    }
 }
 
 }  // namespace

@@ -28,16 +28,25 @@ DispatchResult Dispatcher::dispatch(int command) {
         followUp(f);
         return {Route::Window, answer};
     }
+    store::DataCommandContext context{m_current.path, m_current.page, m_current.count, m_owner,
+                                      m_current.shown ? &*m_current.shown : nullptr};
     if (command >= cmd::FirstExtensionApp) {
-        if (m_extensions && m_extensions(command)) return {Route::Extension, 0};
+        if (!m_extensions) return {};
+        // An application is started on the record shown: not on another one that took its index.
+        if (const auto stale = store::refreshIfStale(context)) return finishData(*stale);
+        if (m_extensions(command)) return {Route::Extension, 0};
         return {};
     }
-    store::DataCommandContext context{m_current.path, m_current.page, m_current.count, m_owner};
     const store::DataCommandResult r = m_data.dispatch(command, context);
     if (!r.handled) return {};
+    return finishData(r);
+}
+
+DispatchResult Dispatcher::finishData(const store::DataCommandResult& r) {
     if (r.pageChanged && m_pageChanged) m_pageChanged();
     followUp(r.followUp);
-    return {Route::Data, r.answer};
+    if (r.stale && m_staleNotice) m_staleNotice();
+    return {Route::Data, r.answer, r.stale};
 }
 
 void Dispatcher::followUp(const base::FollowUp& f) {

@@ -10,6 +10,9 @@
 
 #include "base/commandids.h"
 #include "frame/commands.h"
+#include "store/datafile.h"
+#include "testsupport/records.h"
+#include "testsupport/testsupport.h"
 
 namespace tebo::frame {
 namespace {
@@ -123,6 +126,49 @@ TEST(Dispatcher, DataFeaturesGetTheFileAndAnswerWithTheirFollowUps) {
     EXPECT_EQ(f.log, (Log{"216@5", "167"}));
 }
 
+TEST(Dispatcher, ACardChangedBehindTheWindowIsRefreshedBeforeAnyCommandOnItAndThenTold) {
+    // The card shows B of A B; another program has since put N before it.
+    test::ScratchDir dir;
+    Fixture f;
+    f.current.path = dir.file("TEBO01.DAT");
+    const store::Record a = test::record().signature().name("A").stamps("20260101000000", "");
+    const store::Record b = test::record().signature().name("B").stamps("20260101000001", "");
+    const store::Record n = test::record().signature().name("N").stamps("20260101000002", "");
+    for (const store::Record* r : {&n, &a, &b})
+        ASSERT_TRUE(store::AppendRecord(f.current.path, *r));
+    f.current.page = 1;
+    f.current.count = 2;
+    f.current.shown = store::ShownRecord{f.current.path, 1, b};
+    std::vector<int> ran;
+    f.data.setFeature(cmd::Delete, [&](store::DataCommandContext&) {
+        ran.push_back(cmd::Delete);
+        return 1;
+    });
+    f.dispatcher.setExtensionHandler([&](int c) {
+        ran.push_back(c);
+        return true;
+    });
+    f.dispatcher.setStaleNotice([&] { f.log.push_back("told"); });
+    for (int command : {int(cmd::Delete), int(cmd::FirstExtensionApp)}) {
+        f.current.page = 1;
+        f.current.count = 2;
+        f.log.clear();
+        const DispatchResult r = f.dispatcher.dispatch(command);
+        EXPECT_TRUE(r.stale) << command;
+        EXPECT_EQ(f.current.page, 2) << command;
+        EXPECT_EQ(f.current.count, 3) << command;
+        EXPECT_EQ(f.log, (Log{"sound", "216@2", "167", "told"})) << command;
+    }
+    EXPECT_TRUE(ran.empty());
+    // Once the card shows what is there, both run.
+    f.current.shown = store::ShownRecord{f.current.path, 2, b};
+    f.log.clear();
+    EXPECT_FALSE(f.dispatcher.dispatch(cmd::FirstExtensionApp).stale);
+    EXPECT_FALSE(f.dispatcher.dispatch(cmd::Delete).stale);
+    EXPECT_EQ(ran, (std::vector<int>{cmd::FirstExtensionApp, cmd::Delete}));
+    EXPECT_EQ(f.log, (Log{"216@2", "167"}));
+}
+
 TEST(Dispatcher, UnknownCommandsAreIgnoredAndExtensionsTakeTheirRange) {
     Fixture f;
     EXPECT_EQ(f.dispatcher.dispatch(cmd::Memo).route, Route::Ignored);  // no feature yet
@@ -170,8 +216,7 @@ TEST(MenuState, EmptyFileGraysTheDataCommandsOnly) {
     std::vector<int> enabledData;
     for (const MenuEntry& e : mainMenu()[1].entries)
         if (commandEnabled(e.command, empty)) enabledData.push_back(e.command);
-    EXPECT_EQ(enabledData,
-              (std::vector<int>{cmd::Register, cmd::ItemCommandSettings}));
+    EXPECT_EQ(enabledData, (std::vector<int>{cmd::Register, cmd::ItemCommandSettings}));
     EXPECT_FALSE(commandEnabled(cmd::Search, MenuState{-1, false, true}));
 }
 

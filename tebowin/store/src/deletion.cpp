@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "store/shownrecord.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/home.h"
 #include "teboutil/journal.h"
@@ -30,7 +31,8 @@ std::string homeOf(const std::string& storePath) {
 }  // namespace
 
 DeleteOutcome deleteRecord(const std::string& path, const std::string& storePath, int index,
-                           int16_t& page, int16_t count, const CompactOptions& options) {
+                           int16_t& page, int16_t count, const CompactOptions& options,
+                           const Record* expected) {
     DeleteOutcome out;
     if (!checkWritable(path, WriteKind::Replace, &out.message) ||
         !checkWritable(storePath, WriteKind::InPlace, &out.message))
@@ -40,6 +42,12 @@ DeleteOutcome deleteRecord(const std::string& path, const std::string& storePath
     Record r;
     if (!ReadRecord(path, index, r)) {
         out.message = "削除するデータを読めませんでした。";
+        journal->undo(&out.message);
+        return out;
+    }
+    if (expected && r != *expected) {
+        out.status = DeleteStatus::Changed;
+        out.message = kShownRecordChangedMessage;
         journal->undo(&out.message);
         return out;
     }

@@ -107,7 +107,8 @@ class EntrySession {
     // What closing wrote.
     struct Outcome {
         int written = 0;                // records appended (registration), 1 when written (edit)
-        std::optional<int> newCurrent;  // the first new record after the sort
+        std::optional<int> newCurrent;  // the first new record after the sort; for an edit,
+                                        // where the record was written when it had moved
         std::string error;              // UTF-8; not empty when writing failed
         int unsaved = 0;                // registration: stored pages that could not be appended
     };
@@ -120,6 +121,9 @@ class EntrySession {
     // sort after registration on, sort runs on the file and the first new record is found
     // again.
     // Pages that could not be appended stay in the session (unsaved).
+    // An edit writes over the record it opened only: when another program moved it meanwhile
+    // (a record inserted or deleted before it) the edit goes to where it is now; when it changed
+    // or deleted it, nothing is written and error says so.
     Outcome close(const Sorter& sort);
     // After a close that left pages unsaved: the last of them becomes the page in the form
     // again, so the form can be opened on them; the others stay stored before it.
@@ -132,7 +136,8 @@ class EntrySession {
     std::string m_home, m_dataPath;
     int m_index = 0;
     std::vector<store::Record> m_pages;
-    size_t m_stored = 0;  // registration: the pages stored with "登録", all before page n
+    store::Record m_opened{};  // edit: the record as it was read
+    size_t m_stored = 0;       // registration: the pages stored with "登録", all before page n
     bool m_saved = false;
     bool m_sortAfter = true;
     int m_room = store::kMaxRecords;

@@ -17,7 +17,10 @@ void setCardFeatures(store::DataCommandHandler& handler,
         return r.appended > 0 ? 1 : 0;
     });
     handler.setFeature(cmd::Edit, [environment, &layout](Context& c) {
-        return EditRecord(c.owner, environment(), c.path, c.page, layout);
+        int at = c.page;
+        const int written = EditRecord(c.owner, environment(), c.path, c.page, layout, &at);
+        c.page = static_cast<int16_t>(at);
+        return written;
     });
     handler.setFeature(cmd::Memo, [environment](Context& c) {
         return EditMemo(c.owner, environment(), c.path, c.page);

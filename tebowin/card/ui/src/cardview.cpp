@@ -60,6 +60,8 @@ bool CardView::showRecord(const std::string& path, int page, int count,
     display(card::composeCard(m_layout, read ? &record : nullptr, page, count, comments, now()));
     m_path = path;
     m_page = page;
+    m_shownRecord = store::ShownRecord{path, static_cast<int16_t>(page),
+                                       read ? std::optional<store::Record>(record) : std::nullopt};
     showMarks(read ? &record : nullptr);
     return m_shown.recordShown;
 }
@@ -68,6 +70,7 @@ void CardView::showRecord(const store::Record& record, const base::CategoryComme
                           int page, int count) {
     display(card::composeCard(m_layout, &record, page, count, comments, now()));
     m_page = -1;
+    m_shownRecord.reset();
     showMarks(nullptr);
 }
 
@@ -111,6 +114,14 @@ void CardView::showMarks(const store::Record* record) {
 }
 
 void CardView::changeMark(size_t i, bool on) {
+    // The marks belong to the record drawn; when the file holds another one at its index now,
+    // the box goes back and nothing is written.
+    if (!m_shownRecord ||
+        !store::stillShown(*m_shownRecord, m_path, static_cast<int16_t>(m_page))) {
+        m_markBoxes[i]->setChecked(!on);
+        emit shownRecordChanged();
+        return;
+    }
     card::RecordChange change;
     change.year = m_year;
     (on ? change.setMarks : change.clearMarks) = card::kMarks[i];

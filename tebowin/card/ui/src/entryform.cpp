@@ -493,7 +493,7 @@ RegistrationResult RegisterRecords(QWidget* owner, const CardEnvironment& env,
 }
 
 int EditRecord(QWidget* owner, const CardEnvironment& env, const std::string& dataPath, int index,
-               LayoutMemory& layout) {
+               LayoutMemory& layout, int* writtenAt) {
     std::optional<EntrySession> session = EntrySession::forEdit(env.home, dataPath, index);
     if (!session) {
         ui::messages().warn(owner, QStringLiteral("データを読み込めませんでした。"),
@@ -509,6 +509,7 @@ int EditRecord(QWidget* owner, const CardEnvironment& env, const std::string& da
     if (!outcome.error.empty())
         ui::messages().warn(owner, QString::fromStdString(outcome.error),
                             QStringLiteral("データの修正"));
+    if (writtenAt) *writtenAt = outcome.newCurrent.value_or(index);
     return outcome.written;
 }
 

@@ -9,6 +9,7 @@
 #include "card/ui/eradialog.h"
 #include "formparts.h"
 #include "store/datafile.h"
+#include "store/shownrecord.h"
 #include "teboutil/clock.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/fonts.h"
@@ -211,6 +212,7 @@ void FamilyBox::change() {
 int ShowFamily(QWidget* owner, const CardEnvironment& env, const std::string& dataPath, int index) {
     Record record;
     if (!store::ReadRecord(dataPath, index, record)) return 0;
+    const Record read = record;  // the box changes record in place
     FamilyBox box(owner, env, record);
     if (!hasFamily(record)) {
         const int answer = ui::messages().ask(
@@ -223,7 +225,9 @@ int ShowFamily(QWidget* owner, const CardEnvironment& env, const std::string& da
     if (!box.stored()) return 0;
     store::TouchRecord(record);
     std::string error;
-    if (!store::WriteRecord(dataPath, index, record, &error)) {
+    // Another program may have changed the file while the box was open.
+    if (store::writeOverRecord(dataPath, index, read, record, &error) !=
+        store::WriteOver::Written) {
         ui::messages().warn(owner, QString::fromStdString(error), box.windowTitle());
         return 0;
     }

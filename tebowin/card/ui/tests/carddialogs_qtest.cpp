@@ -14,6 +14,7 @@
 #include "card/ui/familydialogs.h"
 #include "card/ui/memodialog.h"
 #include "store/datafile.h"
+#include "store/shownrecord.h"
 #include "teboutil/clock.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
@@ -212,6 +213,31 @@ class CardDialogsTest : public QObject {
         QCOMPARE(ShowFamily(nullptr, home.env, home.data, index), 0);
         QCOMPARE(tebo::test::readBytes(home.data), stored);
         QCOMPARE(ShowFamily(nullptr, home.env, home.data, 7), 0);
+
+        // Another program put a record before this one while the box was open: what the box
+        // stored is not written over the record that took its place.
+        const int other = home.add("鈴木一郎");
+        test::modal::whenShown<FamilyBox>([&](FamilyBox* box) {
+            box->change();
+            Record first = home.record(other), second = home.record(index);
+            tebo::test::writeBytes(home.data, std::string(first.data(), store::kRecordSize) +
+                                                  std::string(second.data(), store::kRecordSize));
+            box->accept();
+        });
+        test::modal::whenShown<FamilyDialog>([](FamilyDialog* d) {
+            d->edit(0)->setText(QStringLiteral("次郎"));
+            d->accept();
+        });
+        const std::string swapped = [&] {
+            Record first = home.record(other), second = home.record(index);
+            return std::string(first.data(), store::kRecordSize) +
+                   std::string(second.data(), store::kRecordSize);
+        }();
+        messages.shown.clear();
+        QCOMPARE(ShowFamily(nullptr, home.env, home.data, index), 0);
+        QCOMPARE(tebo::test::readBytes(home.data), swapped);
+        QCOMPARE(messages.shown.size(), size_t(1));
+        QCOMPARE(messages.shown[0].text, QString::fromUtf8(store::kShownRecordChangedMessage));
     }
 
     void memoOpenedAndClosedWithoutTypingWritesNothing() {

@@ -20,7 +20,8 @@ enum class Route { Window, Extension, Data, Ignored };
 
 struct DispatchResult {
     Route route = Route::Ignored;
-    int answer = 0;  // what the window's own command answered (a dialog's result)
+    int answer = 0;      // what the window's own command answered (a dialog's result)
+    bool stale = false;  // the record shown had changed: refreshed instead of carried out
 };
 
 class Dispatcher {
@@ -45,11 +46,16 @@ class Dispatcher {
     // Called when a data command moved the current page (the "ページ変更" sound).
     void setPageChanged(std::function<void()> changed) { m_pageChanged = std::move(changed); }
 
+    // Called after the refresh when a command on the record shown found it changed by another
+    // program and did not run: the window tells the user.
+    void setStaleNotice(std::function<void()> notice) { m_staleNotice = std::move(notice); }
+
     // Routes the command by number and carries out its follow-ups.
     DispatchResult dispatch(int command);
 
   private:
     void followUp(const base::FollowUp& f);
+    DispatchResult finishData(const store::DataCommandResult& r);
 
     store::CurrentDataFile& m_current;
     const store::DataCommandHandler& m_data;
@@ -59,6 +65,7 @@ class Dispatcher {
     std::function<void(int)> m_post;
     std::function<void()> m_applyDisplay;
     std::function<void()> m_pageChanged;
+    std::function<void()> m_staleNotice;
 };
 
 // What the menu preparation and the accelerators look at.

@@ -3,10 +3,13 @@
 #include "frame/ui/mainwindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
@@ -18,6 +21,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
+#include <QTimer>
 
 #include "base/commandids.h"
 #include "base/settings.h"
@@ -40,6 +44,8 @@
 #include "output/ui/conversiondialogs.h"
 #include "output/ui/lookupdialogs.h"
 #include "output/ui/outputcommands.h"
+#include "store/datafile.h"
+#include "store/shownrecord.h"
 #include "store/ui/storecommands.h"
 #include "teboutil/journal.h"
 #include "teboutil/profile.h"
@@ -156,6 +162,15 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     m_client = new ClientArea(this);
     setCentralWidget(m_client);
     setAcceptDrops(true);
+    // A change seen by the watcher is looked at once the burst of writes that made it is over.
+    m_watcher = new QFileSystemWatcher(this);
+    m_watchDelay = new QTimer(this);
+    m_watchDelay->setSingleShot(true);
+    m_watchDelay->setInterval(30);
+    connect(m_watchDelay, &QTimer::timeout, this, &MainWindow::checkDataFile);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, m_watchDelay, qOverload<>(&QTimer::start));
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_watchDelay,
+            qOverload<>(&QTimer::start));
     registerOwnCommands();
     buildMenus();
     buildAccelerators();
@@ -222,6 +237,11 @@ bool MainWindow::startUp() {
                 mouseAction(static_cast<int>(action), modifiers);
             });
     connect(m_card, &card::CardView::command, this, [this](int number) { postCommand(number); });
+    connect(m_card, &card::CardView::shownRecordChanged, this, [this] {
+        m_fileState = {};
+        checkDataFile();
+        showStaleNotice();
+    });
     connect(m_card, &card::CardView::statusTexts, m_bar,
             [bar = m_bar](const QString& page, const QString& memo, const QString& message) {
                 bar->setMessage(message);
@@ -275,6 +295,7 @@ void MainWindow::registerOwnCommands() {
     });
     m_dispatcher.setWindowCommand(cmd::RefreshTitle, [this] { return refreshTitle(); });
     m_dispatcher.setWindowCommand(cmd::Redraw, [this] { return redraw(); });
+    m_dispatcher.setStaleNotice([this] { showStaleNotice(); });
     m_dispatcher.setWindowCommand(cmd::ToggleControlBar, [this] { return toggleControlBar(); });
     m_dispatcher.setWindowCommand(cmd::ButtonSettings, [this] {
         if (m_bar) m_bar->openButtonSettings();
@@ -444,7 +465,13 @@ void MainWindow::menuHovered(QAction* action) {
         m_bar->setMessage(QString());
 }
 
-DispatchResult MainWindow::runCommand(int command) { return m_dispatcher.dispatch(command); }
+DispatchResult MainWindow::runCommand(int command) {
+    ++m_running;
+    const DispatchResult r = m_dispatcher.dispatch(command);
+    --m_running;
+    if (m_running == 0 && m_lookAgain) checkDataFile();
+    return r;
+}
 
 void MainWindow::postCommand(int command) {
     QMetaObject::invokeMethod(
@@ -469,12 +496,16 @@ int MainWindow::refreshTitle() {
     if (m_card) m_card->setVisible(m_current.count > 0);
     if (m_bar) m_bar->setRecordCount(m_current.count);
     m_client->update();
+    watchDataFile();
     return 1;
 }
 
 int MainWindow::redraw() {
     if (!m_card) return 0;
-    if (m_card->showRecord(m_current.path, m_current.page, m_current.count, m_comments)) return 1;
+    const bool shown =
+        m_card->showRecord(m_current.path, m_current.page, m_current.count, m_comments);
+    if (const store::ShownRecord* drawn = m_card->shownRecord()) m_current.shown = *drawn;
+    if (shown) return 1;
     switch (showDataError()) {
         case cmd::Register:
             postCommand(cmd::Register);
@@ -490,6 +521,52 @@ int MainWindow::redraw() {
             break;
     }
     return 0;
+}
+
+void MainWindow::watchDataFile() {
+    // The file itself; while it is missing, its folder, so that its creation is seen. A file
+    // replaced whole is a new inode the watch has lost, so this is done again after each look.
+    const QString file = QFile::decodeName(QByteArray::fromStdString(m_current.path));
+    const QString watch = QFileInfo::exists(file) ? file : QFileInfo(file).absolutePath();
+    const QStringList watched = m_watcher->files() + m_watcher->directories();
+    if (watched.size() == 1 && watched.front() == watch) return;
+    if (!watched.isEmpty()) m_watcher->removePaths(watched);
+    if (!watch.isEmpty()) m_watcher->addPath(watch);
+}
+
+void MainWindow::checkDataFile() {
+    if (!m_card || m_exiting) return;
+    // Not under a running command, whose dialogs hold the page and the count.
+    if (m_running > 0 || QApplication::activeModalWidget()) {
+        m_lookAgain = true;
+        return;
+    }
+    m_lookAgain = false;
+    watchDataFile();
+    const store::FileState now = store::fileStateOf(m_current.path);
+    if (now == m_fileState) return;
+    m_fileState = now;
+    // The window's own commands have shown their changes already: only what differs from the
+    // title and the card is refreshed.
+    if (store::CountRecords(m_current.path) == m_current.count && m_current.shown &&
+        store::stillShown(*m_current.shown, m_current.path, m_current.page))
+        return;
+    runCommand(cmd::RefreshTitle);
+    if (m_current.shown)
+        m_current.page = store::findShownAgain(*m_current.shown, m_current.path, m_current.page,
+                                               m_current.count);
+    if (m_current.count > 0) runCommand(cmd::Redraw);
+}
+
+void MainWindow::showStaleNotice() {
+    ui::messages().warn(this, u(store::kShownRecordChangedMessage), "TEBO/Win");
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // Coming back to the window: another program may have changed the file meanwhile, and a
+    // watch can miss that (a folder on a network, a watch limit reached).
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) checkDataFile();
 }
 
 int MainWindow::showDataError() {

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "store/datafilelist.h"
+#include "store/shownrecord.h"
 
 namespace tebo::store {
 
@@ -26,6 +28,9 @@ struct CurrentDataFile {
     int16_t count = 0;       // records, recounted at every title refresh
     std::string countError;  // why the file could not be counted ("" when it could)
     int16_t page = 0;        // index of the record shown
+    // What the card drew last, for the commands on it to check; nothing before the first
+    // redraw (and where no card is drawn), when nothing is checked.
+    std::optional<ShownRecord> shown;
 };
 
 // The title refresh: takes the entry's path and comment from the list and recounts. A file

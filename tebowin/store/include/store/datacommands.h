@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "base/followups.h"
+#include "store/shownrecord.h"
 
 class QWidget;
 
@@ -22,6 +24,9 @@ struct DataCommandContext {
     int16_t& page;             // the record shown; a command may move it
     int16_t& count;            // its records; a command that adds or drops records sets it
     QWidget* owner = nullptr;  // the window that runs the command: its dialogs open over it
+    // What the window shows at page, as it drew it. Commands on the record shown run only
+    // while the file still holds it there (nullptr: the caller shows no card, nothing checked).
+    const ShownRecord* shown = nullptr;
 };
 
 struct DataCommandResult {
@@ -29,7 +34,21 @@ struct DataCommandResult {
     int answer = 0;            // what the feature answered (1: its dialog was closed with OK)
     bool pageChanged = false;  // the page differs from before: the "ページ変更" sound
     base::FollowUp followUp;   // what the caller does next (page 0 is already done)
+    // The record shown was no longer at its index: the command did not run, page and count
+    // now say where it is (or the nearest record), and the caller refreshes the title and the
+    // card and then tells the user kShownRecordChangedMessage.
+    bool stale = false;
 };
+
+// Whether the command works on the record shown (edit, delete, memo, family, the clipboard,
+// the image, a mail document, the biorhythm, dialling, sorting, an extension application or a
+// configured program started on it).
+bool actsOnShownRecord(int command);
+
+// The check made before such a command: when the context shows a record that is no longer at
+// its page, finds it again (or clamps the page), recounts, and answers the stale result with
+// the title refresh and the redraw; nothing when the command may go on.
+std::optional<DataCommandResult> refreshIfStale(DataCommandContext& context);
 
 class DataCommandHandler {
   public:
@@ -41,6 +60,8 @@ class DataCommandHandler {
     bool hasFeature(int command) const;
 
     // Carries out the command. Commands without a present feature are ignored (handled false).
+    // A command on the record shown is refused with the stale result when the file no longer
+    // holds that record at the page (see refreshIfStale).
     DataCommandResult dispatch(int command, DataCommandContext& context) const;
 
   private:

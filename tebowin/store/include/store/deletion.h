@@ -24,11 +24,11 @@ extern const char* const kProtectedTitle;
 // The deleted-record store TEBO@DEL.DAT of the home directory.
 std::string deletedStorePath(const std::string& home);
 
-enum class DeleteStatus { Deleted, Protected, Failed };
+enum class DeleteStatus { Deleted, Protected, Changed, Failed };
 
 struct DeleteOutcome {
     DeleteStatus status = DeleteStatus::Failed;
-    std::string message;  // UTF-8, for Protected and Failed
+    std::string message;  // UTF-8, for Protected, Changed and Failed
 };
 
 // True when the record at index carries the protection state 0x44.
@@ -36,9 +36,12 @@ bool isProtectedRecord(const std::string& path, int index);
 
 // Deletes record index of the data file: copy into the store, mark, compact with count (the
 // count before the deletion). When index was the last record the page is lowered by one, so
-// deleting the only record leaves page -1. A protected record is refused unchanged.
+// deleting the only record leaves page -1. A protected record is refused unchanged; so is,
+// with Changed, a record other than expected (when given): what the user was asked about is
+// no longer at index, another program having changed the file meanwhile.
 DeleteOutcome deleteRecord(const std::string& path, const std::string& storePath, int index,
-                           int16_t& page, int16_t count, const CompactOptions& options = {});
+                           int16_t& page, int16_t count, const CompactOptions& options = {},
+                           const Record* expected = nullptr);
 
 // Purges the store records at the given indexes for good. False with a message on failure;
 // the store is then unchanged.

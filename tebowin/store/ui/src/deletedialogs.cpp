@@ -38,11 +38,11 @@ DeleteDialog::DeleteDialog(QWidget* parent, const std::string& home, const std::
     m_name = parts::valueText(this, name.width, 1007);
     m_reading = parts::valueText(this, reading.width, 1008);
     m_address = parts::valueText(this, address.width, 1878);
-    Record r;
-    if (ReadRecord(path, page, r)) {
+    if (Record r; ReadRecord(path, page, r)) {
         m_name->setText(sjis::toQString(r.text(name.offset, name.width)));
         m_reading->setText(sjis::toQString(r.text(reading.offset, reading.width)));
         m_address->setText(sjis::toQString(r.text(address.offset, address.width)));
+        m_record = r;
     }
     m_status = parts::text(this, "削除します。よろしいですか？", 1030);
     m_yes = parts::button(this, "はい(&Y)", 1);
@@ -93,8 +93,9 @@ void DeleteDialog::yes() {
     if (m_sounds.deleted) options.onDropped = m_sounds.deleted;
     {
         const ui::WaitCursor wait;
+        const Record* asked = m_record ? &*m_record : nullptr;
         m_outcome =
-            deleteRecord(m_path, deletedStorePath(m_home), m_page, m_page, m_count, options);
+            deleteRecord(m_path, deletedStorePath(m_home), m_page, m_page, m_count, options, asked);
     }
     switch (m_outcome.status) {
         case DeleteStatus::Deleted:
@@ -103,6 +104,7 @@ void DeleteDialog::yes() {
         case DeleteStatus::Protected:
             ui::messages().warn(this, QString::fromStdString(m_outcome.message), kProtectedTitle);
             break;
+        case DeleteStatus::Changed:
         case DeleteStatus::Failed:
             ui::messages().warn(this, QString::fromStdString(m_outcome.message), windowTitle());
             break;

@@ -68,6 +68,10 @@ bool DeleteRecord(const std::string& home, const DataCommandContext& c,
                         {settings.confirmSound, settings.deletedSound});
     const bool deleted = dialog.exec() == QDialog::Accepted;
     c.count = CountRecords(c.path);
+    // Another program changed the file while the question was open: the card goes to where
+    // the record it showed is now.
+    if (dialog.outcome().status == DeleteStatus::Changed && c.shown)
+        c.page = findShownAgain(*c.shown, c.path, c.page, c.count);
     return deleted;
 }
 

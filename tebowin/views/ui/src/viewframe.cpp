@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "base/commandids.h"
 #include "base/settings.h"
@@ -214,19 +215,29 @@ void GroupWindow::runCommand(int command) {
             break;
     }
     if (mainWindowOnly(command)) return;
-    store::DataCommandContext c{files.path(m_group), page, count, m_frame};
+    // The commands on the record shown check that the group's file still holds what the card
+    // drew.
+    store::DataCommandContext c{files.path(m_group), page, count, m_frame, m_card->shownRecord()};
+    std::optional<store::DataCommandResult> stale;
     // The registered applications, on this window's work file and record.
     if (command >= cmd::FirstExtensionApp) {
         const ViewServices& s = m_frame->services();
-        if (s.apps) apps::runMenuCommand(m_frame, s.apps(), command, c);
-        return;
+        stale = store::refreshIfStale(c);
+        if (!stale) {
+            if (s.apps) apps::runMenuCommand(m_frame, s.apps(), command, c);
+            return;
+        }
     }
-    const store::DataCommandResult r = m_frame->services().data->dispatch(command, c);
+    const store::DataCommandResult r =
+        stale ? *stale : m_frame->services().data->dispatch(command, c);
     if (!r.handled) return;
     if (r.pageChanged) frame::PlaySoundEvent(frame::SoundEvent::PageChanged);
     if (r.followUp.refreshTitle) runCommand(cmd::RefreshTitle);
     if (r.followUp.redraw) runCommand(cmd::Redraw);
     if (r.followUp.postedRedraw) postCommand(cmd::Redraw);
+    if (r.stale)
+        ui::messages().warn(m_frame, u(store::kShownRecordChangedMessage),
+                            u(viewName(m_frame->grouping())));
 }
 
 // ---- frame ----

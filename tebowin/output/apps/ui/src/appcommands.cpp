@@ -25,6 +25,7 @@
 #include "output/apps/ui/launchdialogs.h"
 #include "store/datafile.h"
 #include "store/record.h"
+#include "store/shownrecord.h"
 #include "teboutil/controls/choosers.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/dialogitems.h"
@@ -122,7 +123,9 @@ int showImage(QWidget* owner, const std::string& home, store::DataCommandContext
         std::string error;
         if (box.storeBox()->isChecked()) {
             store::TouchRecord(changed);
-            if (!store::WriteRecord(c.path, c.page, changed, &error))
+            // Another program may have changed the file while the box was open.
+            if (store::writeOverRecord(c.path, c.page, *record, changed, &error) !=
+                store::WriteOver::Written)
                 ui::messages().warn(owner, QString::fromStdString(error), box.windowTitle());
         }
     }

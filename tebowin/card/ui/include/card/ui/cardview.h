@@ -11,11 +11,13 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "base/settings.h"
 #include "card/cardtext.h"
 #include "card/layout.h"
+#include "store/shownrecord.h"
 
 class QCheckBox;
 class QLabel;
@@ -58,6 +60,11 @@ class CardView : public QWidget {
                     int page = 0, int count = 1);
     // What the last redraw showed.
     const card::CardTexts& shown() const { return m_shown; }
+    // The record the last redraw read from a file, for a command on it to check that the file
+    // still holds it; nullptr before the first redraw from a file and after one from memory.
+    const store::ShownRecord* shownRecord() const {
+        return m_shownRecord ? &*m_shownRecord : nullptr;
+    }
 
     // Shows, below the items, the line of this year's postcard marks of the record shown from
     // a file ("sent", "received", "mourning"), kept in the companion file of home; clicking a
@@ -83,6 +90,9 @@ class CardView : public QWidget {
 
   signals:
     void mouse(tebo::card::CardView::Mouse action, Qt::KeyboardModifiers modifiers);
+    // A mark was clicked on a record that another program had changed or moved meanwhile: no
+    // mark was changed, and the owner refreshes and says so.
+    void shownRecordChanged();
     // An item command, or an item notification the owner may ignore (its control number).
     void command(int number);
     // After each redraw: what the status fields show for the record (page "n/count", the memo
@@ -105,6 +115,7 @@ class CardView : public QWidget {
     CardLook m_look;
     std::map<int, controls::ItemView*> m_items;
     card::CardTexts m_shown;
+    std::optional<store::ShownRecord> m_shownRecord;
     // The marks line: the home it works in, the record it is about (path and page).
     std::string m_marksHome, m_path;
     int m_page = -1;
@@ -113,6 +124,5 @@ class CardView : public QWidget {
     std::array<QCheckBox*, 3> m_markBoxes{};
     int m_year = 0;
 };
-
 
 }  // namespace tebo::card

@@ -120,9 +120,10 @@ struct RegistrationResult {
 // when newCurrent is set, makes it the current page and redraws the card.
 RegistrationResult RegisterRecords(QWidget* owner, const CardEnvironment& env,
                                    const std::string& dataPath, LayoutMemory& layout);
-// Command 202 (and the views): edits record index; 1 when it was written back.
+// Command 202 (and the views): edits record index; 1 when it was written back. writtenAt (when
+// given) receives where: another program may have moved the record while the form was open.
 int EditRecord(QWidget* owner, const CardEnvironment& env, const std::string& dataPath, int index,
-               LayoutMemory& layout);
+               LayoutMemory& layout, int* writtenAt = nullptr);
 
 // The filter of the image-file chooser ("画像ファイル名の参照").
 QString imageFilter();

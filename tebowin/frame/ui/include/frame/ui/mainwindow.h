@@ -26,7 +26,9 @@
 #include "store/datafilelist.h"
 
 class QAction;
+class QFileSystemWatcher;
 class QMenu;
+class QTimer;
 
 namespace tebo::card {
 class CardView;
@@ -90,12 +92,18 @@ class MainWindow : public QMainWindow {
     // The card view's and the window's mouse rules.
     void mouseAction(int action, Qt::KeyboardModifiers modifiers);
 
+    // Looks whether another program changed the data file shown (the file watcher and the
+    // window's activation call it); when it did, refreshes the title and the card, which stays
+    // on the same record where it can be found again. Waits while a command runs.
+    void checkDataFile();
+
   signals:
     // The exit has saved its state; the window closes next.
     void exited();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     // A .vcf file dropped on the window is offered for import into the current data file.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -107,6 +115,8 @@ class MainWindow : public QMainWindow {
     void menuHovered(QAction* action);
     int refreshTitle();
     int redraw();
+    void watchDataFile();
+    void showStaleNotice();
     int toggleControlBar();
     int exitProgram();
     int showDataError();
@@ -136,6 +146,12 @@ class MainWindow : public QMainWindow {
     QMenu* m_extensionMenu = nullptr;
     std::function<int()> m_dataErrorChoice;
     QPointer<HelpWindow> m_help;
+    // The data file shown, watched for changes by other programs.
+    QFileSystemWatcher* m_watcher = nullptr;
+    QTimer* m_watchDelay = nullptr;
+    store::FileState m_fileState;  // as the last look saw it
+    int m_running = 0;             // commands under way (nested ones count too)
+    bool m_lookAgain = false;      // a change came while a command ran
 };
 
 }  // namespace tebo::frame

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "base/categories.h"
@@ -61,6 +62,8 @@ class DeleteDialog : public ui::SuiteDialog {
     bool m_shown = false;
     DeleteSounds m_sounds;
     DeleteOutcome m_outcome;
+    // The record the dialog shows and asks about: only that one is deleted.
+    std::optional<Record> m_record;
     QLabel *m_name, *m_reading, *m_address, *m_status;
     QPushButton *m_yes, *m_no;
 };
