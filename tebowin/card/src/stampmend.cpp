@@ -85,11 +85,18 @@ StampMend mendSharedStamps(const std::string& home, const std::string& dataPath)
         out.error = std::move(why);
         return out;
     };
-    // A first look without locks: most files need nothing.
+    // A first look without locks: most files need nothing. A file that is not a data file (no
+    // whole record, or no signature on the first) is none of this mend's business; one that
+    // cannot be read is reported, as nothing can be said of it.
     {
-        if (!store::notADataFile(dataPath).empty()) return out;
         const FileRead data = readFile(dataPath);
-        if (!data.ok() || groupsToMend(data.bytes).empty()) return out;
+        if (data.missing()) return out;
+        if (!data.ok()) return failed(readFailureText(dataPath, data));
+        if (data.bytes.size() < kRecord ||
+            data.bytes.compare(store::offset::kSignature, store::kSignatureWidth,
+                               store::kSignature) != 0 ||
+            groupsToMend(data.bytes).empty())
+            return out;
     }
     std::string why;
     if (!checkWritable(dataPath, WriteKind::Replace, &why)) return failed(why);
