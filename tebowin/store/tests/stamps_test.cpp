@@ -12,6 +12,7 @@
 #include "store/carry.h"
 #include "store/datafile.h"
 #include "store/deletion.h"
+#include "store/sort.h"
 #include "store/stamps.h"
 #include "teboutil/clock.h"
 #include "testsupport/records.h"
@@ -176,4 +177,16 @@ TEST(Stamps, CarriedRecordsAreRestampedOnlyWhereTheTargetHasTheirStamp) {
         EXPECT_EQ(got[1], restamped(a)) << c.name;
         EXPECT_EQ(got[2], b) << c.name;
     }
+}
+
+// Before a sort the current record gets a stamp to be found by; a stamp of its own.
+TEST(Stamps, TheCurrentRecordOfASortGetsAStampNoOtherRecordHas) {
+    const StillClock clock;
+    ScratchDir dir;
+    const std::string path = dir.file("TEBO01.DAT");
+    writeRecords(path, {named("old", "20261231235958"), test::record().signature().name("bare")});
+    Record current;
+    ASSERT_TRUE(prepareCurrentRecord(path, 1, current));
+    EXPECT_EQ(rawCreationStamp(current), "20261231235959");
+    EXPECT_EQ(stampsIn(path), (std::vector<std::string>{"20261231235958", "20261231235959"}));
 }
