@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "card/stampmend.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -63,8 +66,10 @@ std::vector<size_t> owners(const std::string& data, const std::vector<size_t>& g
     return out.empty() ? group : out;
 }
 
+// Groups and owners are in file order, so a whole file under one stamp is looked through in
+// n log n.
 bool contains(const std::vector<size_t>& v, size_t i) {
-    return std::find(v.begin(), v.end(), i) != v.end();
+    return std::binary_search(v.begin(), v.end(), i);
 }
 
 }  // namespace
@@ -184,6 +189,7 @@ StampMend mendSharedStamps(const std::string& home, const std::string& dataPath)
         }
     }
 
+    // Each file's copies go after its last entry, in transfers of less than 64 KB.
     auto append = [&](const std::string& path, const std::string& bytes, size_t size, size_t held) {
         if (bytes.empty()) return true;
         const size_t n = bytes.size() / size;
@@ -191,11 +197,22 @@ StampMend mendSharedStamps(const std::string& home, const std::string& dataPath)
             why = "「" + path + "」に書き込めませんでした。";
             return false;
         }
-        const Transfer put = writeRecords(path, bytes.data(), static_cast<uint16_t>(size),
-                                          static_cast<uint16_t>(held), static_cast<uint16_t>(n));
-        if (put.complete(static_cast<uint16_t>(n))) return true;
-        why = "「" + path + "」に書き込めませんでした。" +
-              systemErrorText(put.error ? put.error : EIO);
+        const OpenedFile file = openExistingFile(path, O_WRONLY);
+        if (!file.ok()) {
+            why = "「" + path + "」に書き込めませんでした。" + systemErrorText(file.error);
+            return false;
+        }
+        const size_t step = 0xFFFF / size;
+        Transfer put;
+        for (size_t done = 0; done < n && put.error == 0; done += step) {
+            const auto count = static_cast<uint16_t>(std::min(step, n - done));
+            put = writeRecords(file.file, bytes.data() + done * size, static_cast<uint16_t>(size),
+                               static_cast<uint16_t>(held + done), count);
+            if (put.error == 0 && put.records != count) put.error = EIO;
+        }
+        FILECLOSE(file.file);
+        if (put.error == 0) return true;
+        why = "「" + path + "」に書き込めませんでした。" + systemErrorText(put.error);
         return false;
     };
     if (!append(memoPath, memoCopies, kMemoRecordSize, memos.bytes.size() / kMemoRecordSize) ||
