@@ -188,8 +188,7 @@ bool PostcardBook::save(std::string* error) const {
         // written.
         if (!store::isCreationStamp(e.stamp) || !decode(entry)) {
             if (error)
-                *error =
-                    "「" + m_path + "」に正しくない記録を書き込むところでした。書き込みません。";
+                *error = "「" + m_path + "」には、作成日時が数字14桁でない記録を書き込めません。";
             return false;
         }
         bytes.append(entry, kPostcardEntrySize);
