@@ -5,7 +5,9 @@
 
 #include <charconv>
 #include <cstdio>
+#include <set>
 
+#include "card/stampmend.h"
 #include "store/datafile.h"
 #include "store/datafilelist.h"
 #include "teboutil/sjis.h"
@@ -24,15 +26,28 @@ Registrar::Registrar(std::initializer_list<Command> list) {
     for (const auto& c : list) commands().push_back(c);
 }
 
+namespace {
+// A data file whose records share creation stamps is mended the first time a command names
+// it; what could not be told apart, or why it could not be mended, is one line on stderr.
+const std::string& mended(const std::string& home, const std::string& path) {
+    static std::set<std::string> done;
+    if (!done.insert(path).second) return path;
+    const card::StampMend mend = card::mendSharedStamps(home, path);
+    const std::string line = mend.ok ? mend.notice(path) : mend.error;
+    if (!line.empty()) std::fprintf(stderr, "tebo: %s\n", line.c_str());
+    return path;
+}
+}  // namespace
+
 std::string Context::dataFile(const std::string& arg) const {
     if (arg.empty()) usage("FILE が空です");
-    if (arg[0] != '@') return arg;
+    if (arg[0] != '@') return mended(home, arg);
     int n = 0;
     auto [end, ec] = std::from_chars(arg.data() + 1, arg.data() + arg.size(), n);
     if (ec != std::errc() || end != arg.data() + arg.size() || n < 1 || n > store::kListEntries)
         usage("@N の N は 1 から 20 です: " + arg);
     const store::DataFileList list = dataFileList();
-    return store::entryPath(home, n - 1, list[static_cast<size_t>(n - 1)]);
+    return mended(home, store::entryPath(home, n - 1, list[static_cast<size_t>(n - 1)]));
 }
 
 store::DataFileList Context::dataFileList() const {

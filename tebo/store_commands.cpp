@@ -10,6 +10,7 @@
 #include "cli.h"
 #include "store/datafile.h"
 #include "store/datafilelist.h"
+#include "store/stamps.h"
 #include "teboutil/fileio.h"
 #include "teboutil/sjis.h"
 
@@ -115,12 +116,12 @@ int add(Context& c) {
             fail("「" + name + "」は " + std::to_string(f->width) + " バイトまでです (" +
                  std::to_string(stored.size()) + " バイトあります)");
     }
-    StampNewRecord(r);
     TouchRecord(r);
-    const int index = recordsIn(path);
     std::string error;
-    if (!AppendRecord(path, r, &error)) fail(error);
-    std::printf("%d\n", index);
+    // Each added record gets a creation stamp no other record of the file has, however many
+    // are added within one second.
+    if (appendNewRecords(path, std::span<Record>(&r, 1), &error) != 1) fail(error);
+    std::printf("%d\n", FindByCreationStamp(path, r, CountRecords(path) - 1));
     return kOk;
 }
 

@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QTimer>
 
+#include "card/stampmend.h"
 #include "store/datafile.h"
 #include "teboprn/cardpainter.h"
 #include "teboprn/postcard.h"
@@ -117,7 +118,19 @@ PrnWindow::PrnWindow(const std::string& home, const std::string& dataFile)
         if (item.separatorAfter) file->addSeparator();
     }
     m_info = new InfoBox(this);
+    mendStamps();
     refresh();
+}
+
+void PrnWindow::mendStamps() {
+    // Records that share a creation stamp would share their marks: printing one would mark
+    // them all sent. The file gets a stamp per record before any is chosen.
+    if (m_dataFile.empty()) return;
+    const card::StampMend mend = card::mendSharedStamps(m_home, m_dataFile);
+    if (!mend.ok)
+        ui::messages().warn(this, QString::fromStdString(mend.error), title());
+    else if (const std::string notice = mend.notice(m_dataFile); !notice.empty())
+        ui::messages().inform(this, QString::fromStdString(notice), title());
 }
 
 PrnWindow::~PrnWindow() = default;
@@ -427,6 +440,7 @@ void PrnWindow::markPrinted(const std::vector<std::string>& printed,
 void PrnWindow::takeDroppedFile(const std::string& path) {
     m_dataFile = path;
     m_preview = 0;
+    mendStamps();
     if (m_chosen.count() > 0) {
         ui::messages().inform(
             this, "データファイルが変更されました。\n再度データを選択して下さい。", title());

@@ -15,8 +15,11 @@
 #include <QtTest>
 
 #include <functional>
+#include <set>
 
 #include "../../tests/cards.h"
+#include "card/postcardbook.h"
+#include "store/datafile.h"
 #include "teboprn/ui/prndialogs.h"
 #include "teboprn/ui/prnwindow.h"
 #include "teboutil/profile.h"
@@ -127,6 +130,47 @@ class PrnWindowTest : public QObject {
         QCOMPARE(window.chosen().count(), 0);
         QVERIFY(window.infoBox()->text().contains("全てのデータを印刷"));
         QCOMPARE(tebo::test::readBytes(m_data).size(), 3 * tebo::store::kRecordSize);
+    }
+
+    // A file whose records share one creation stamp (as older imports left them): the window
+    // gives each its own before anything is chosen, so printing one marks only that one sent.
+    void printingOneOfRecordsThatSharedAStampMarksOnlyIt() {
+        std::string bytes = tebo::test::readBytes(m_data);
+        for (size_t at = 0; at < bytes.size(); at += tebo::store::kRecordSize) {
+            bytes.replace(at + tebo::store::offset::kSignature, tebo::store::kSignatureWidth,
+                          tebo::store::kSignature);
+            bytes.replace(at + tebo::store::offset::kCreationStamp,
+                          tebo::store::kCreationStampWidth, "20250101090000");
+        }
+        tebo::test::writeBytes(m_data, bytes);
+        tebo::ui::RecordingMessages messages;
+        PrnWindow window(m_home->path(), m_data);
+        QVERIFY(messages.shown.empty());  // nothing to tell: there were no marks yet
+        whenShown<ChoiceDialog>([&](ChoiceDialog* d) {
+            select(d->list(), {1});
+            click(d, "1");
+        });
+        window.run(kChooseCommand);
+        const std::string pdf = m_home->file("print.pdf");
+        setPrintDialogRunner([&](QWidget*, QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf));
+            return true;
+        });
+        messages.answers = {tebo::ui::kYes};
+        window.run(kPrintCommand);
+        const auto book =
+            tebo::card::PostcardBook::load(tebo::card::postcardBookPath(m_home->path()), nullptr);
+        QVERIFY(book);
+        QCOMPARE(book->entries().size(), size_t(1));
+        std::set<std::string> stamps;
+        for (int i = 0; i < 3; ++i) {
+            tebo::store::Record r;
+            QVERIFY(tebo::store::ReadRecord(m_data, i, r));
+            stamps.emplace(tebo::card::creationStamp(r));
+            QCOMPARE(book->find(tebo::card::creationStamp(r)) != nullptr, i == 1);
+        }
+        QCOMPARE(stamps.size(), size_t(3));
     }
 
     void aCancelledPrintDialogPrintsNothing() {

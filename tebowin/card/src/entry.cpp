@@ -9,6 +9,7 @@
 #include "base/settings.h"
 #include "store/datafile.h"
 #include "store/sort.h"
+#include "store/stamps.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
 
@@ -248,13 +249,12 @@ EntrySession::Outcome EntrySession::close(const Sorter& sort) {
         if (at != m_index) outcome.newCurrent = at;
         return outcome;
     }
+    // Pages stored within one second, or taken from the clipboard with another record's
+    // stamp, each get a stamp of their own here.
+    outcome.written = store::appendNewRecords(
+        m_dataPath, std::span<Record>(m_pages.data(), m_stored), &outcome.error);
     std::optional<Record> first;
-    for (size_t i = 0; i < m_stored; ++i) {
-        const Record& r = m_pages[i];
-        if (!store::AppendRecord(m_dataPath, r, &outcome.error)) break;
-        if (!first) first = r;
-        ++outcome.written;
-    }
+    if (outcome.written > 0) first = m_pages[0];
     // What was appended leaves the session; what was not stays in it.
     m_pages.erase(m_pages.begin(), m_pages.begin() + outcome.written);
     m_stored -= static_cast<size_t>(outcome.written);

@@ -4,10 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <set>
 
 #include "store/datafile.h"
+#include "store/stamps.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/fileio.h"
 #include "teboutil/filelock.h"
@@ -74,26 +73,9 @@ void encode(const PostcardEntry& e, char* bytes) {
     }
 }
 
-// The creation stamp one second after stamp (14 digits), for a stamp already in use.
-std::string nextSecond(const std::string& stamp) {
-    std::tm t{};
-    t.tm_year = digitsValue(stamp.substr(0, 4)) - 1900;
-    t.tm_mon = digitsValue(stamp.substr(4, 2)) - 1;
-    t.tm_mday = digitsValue(stamp.substr(6, 2));
-    t.tm_hour = digitsValue(stamp.substr(8, 2));
-    t.tm_min = digitsValue(stamp.substr(10, 2));
-    t.tm_sec = digitsValue(stamp.substr(12, 2)) + 1;
-    const std::time_t s = timegm(&t);
-    std::tm out{};
-    gmtime_r(&s, &out);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d%02d%02d%02d%02d%02d", out.tm_year + 1900,
-                  out.tm_mon + 1, out.tm_mday, out.tm_hour, out.tm_min, out.tm_sec);
-    return std::string(buffer, store::kCreationStampWidth);
-}
-
-// Reads the record and makes sure it has a creation stamp that no other record of the file
-// carries, writing it back when it had none; before receives the record as it was read.
+// Reads the record and makes sure it has a creation stamp of 14 digits, giving one that no
+// other record of the file carries and writing it back when it had none; before receives the
+// record as it was read.
 bool stampedRecord(const std::string& dataPath, int index, store::Record& record,
                    store::Record& before, std::string* error) {
     // The read must not create a data file that is not there.
@@ -102,19 +84,11 @@ bool stampedRecord(const std::string& dataPath, int index, store::Record& record
         return false;
     }
     before = record;
-    if (!creationStamp(record).empty()) return true;
-    std::set<std::string> used;
-    if (!store::forEachRecord(dataPath, [&](int, const store::Record& r) {
-            used.emplace(creationStamp(r));
-            return true;
-        })) {
-        if (error) *error = "「" + dataPath + "」を読み込めませんでした。";
-        return false;
-    }
+    // A stamp that is not 14 digits could not be written into the book: such a record gets a
+    // valid one as well as a record without any.
+    if (!store::stampIfMissing(dataPath, record, true, error)) return false;
+    if (record == before) return true;
     store::StampNewRecord(record);
-    std::string stamp(creationStamp(record));
-    while (used.count(stamp)) stamp = nextSecond(stamp);
-    std::memcpy(record.data() + store::offset::kCreationStamp, stamp.data(), stamp.size());
     return store::WriteRecord(dataPath, index, record, error);
 }
 
@@ -210,6 +184,13 @@ bool PostcardBook::save(std::string* error) const {
     for (const PostcardEntry& e : m_entries) {
         if (e.empty()) continue;
         encode(e, entry);
+        // An entry the reader would refuse would make the whole book unreadable: it is never
+        // written.
+        if (!store::isCreationStamp(e.stamp) || !decode(entry)) {
+            if (error)
+                *error = "「" + m_path + "」には、作成日時が数字14桁でない記録を書き込めません。";
+            return false;
+        }
         bytes.append(entry, kPostcardEntrySize);
     }
     return replaceFileAtomically(m_path, bytes, error);
@@ -290,7 +271,7 @@ bool markSent(const std::string& home, const std::vector<std::string>& stamps, i
     if (!book) return false;
     bool any = false;
     for (const std::string& stamp : stamps) {
-        if (stamp.size() != store::kCreationStampWidth) continue;
+        if (!store::isCreationStamp(stamp)) continue;
         const PostcardEntry* found = book->find(stamp);
         PostcardEntry& e = book->entry(stamp, found ? std::string_view(found->name) : "");
         e.setMarks(year, e.marks(year) | kMarkSent);

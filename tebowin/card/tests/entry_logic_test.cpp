@@ -265,12 +265,16 @@ TEST_F(EntrySessionTest, TwoRecordsThenAnEmptyPageAreAppendedAndSorted) {
     ASSERT_TRUE(o.newCurrent);
     EXPECT_EQ(*o.newCurrent, 1);  // the first of the two new records
 
-    // Each new record has its signature, creation stamp and update stamp.
+    // Each new record has its signature, creation stamp and update stamp; the creation stamps
+    // of the clock's one second move on past the one the file's first record already has.
     Record r;
     ASSERT_TRUE(store::ReadRecord(f.path, 1, r));
     EXPECT_EQ(r.text(store::offset::kSignature, store::kSignatureWidth), "TDAT03@W");
     EXPECT_EQ(std::string(r.data() + store::offset::kCreationStamp, store::kCreationStampWidth),
-              "20261220103000");
+              "20261220103001");
+    ASSERT_TRUE(store::ReadRecord(f.path, 0, r));
+    EXPECT_EQ(std::string(r.data() + store::offset::kCreationStamp, store::kCreationStampWidth),
+              "20261220103002");
     EXPECT_EQ(std::string(r.data() + store::offset::kUpdateStamp, store::kUpdateStampWidth),
               "2026122010300000");
 }

@@ -3,9 +3,11 @@
 // first, the choice rule, and a file that cannot be read never written back.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <cstring>
 
 #include "card/postcardbook.h"
 #include "store/datafile.h"
+#include "store/stamps.h"
 #include "teboutil/clock.h"
 #include "teboutil/sjis.h"
 #include "testsupport/records.h"
@@ -170,6 +172,37 @@ TEST_F(PostcardBookTest, PrintingMarksOnlyTheStampsGiven) {
     EXPECT_EQ(b.marks(stamp, 2027), kMarkSent | kMarkReceived);
     EXPECT_EQ(b.marks("20250101000000", 2027), kMarkSent);
     EXPECT_EQ(b.entries().size(), 2u);
+}
+
+// A creation stamp that is not 14 digits never reaches the book: a change gives the record a
+// valid stamp (one the other records do not have) first, printing passes such a stamp over,
+// and the writer refuses an entry the reader would refuse, leaving the file as it was.
+TEST_F(PostcardBookTest, AStampThatIsNotDigitsNeverReachesTheBook) {
+    Record r = record(0);
+    std::memcpy(r.data() + store::offset::kCreationStamp, "20261220 93000", 14);
+    ASSERT_TRUE(store::WriteRecord(data, 0, r));
+    Record other = record(1);
+    other.setText(store::offset::kCreationStamp, store::kCreationStampWidth, "20261220093000");
+    ASSERT_TRUE(store::WriteRecord(data, 1, other));
+    std::string error;
+    RecordChange mourning;
+    mourning.year = 2027;
+    mourning.setMarks = kMarkMourning;
+    ASSERT_TRUE(changeRecord(home.path(), data, 0, mourning, &error)) << error;
+    const std::string stamp(creationStamp(record(0)));
+    EXPECT_TRUE(store::isCreationStamp(stamp)) << stamp;
+    EXPECT_NE(stamp, "20261220093000");  // the clock's second is the other record's
+    EXPECT_EQ(book().marks(stamp, 2027), kMarkMourning);
+
+    const std::string before = test::readBytes(postcardBookPath(home.path()));
+    ASSERT_TRUE(markSent(home.path(), {"2026122009300X", stamp}, 2027, &error)) << error;
+    EXPECT_EQ(book().entries().size(), 1u);
+    PostcardBook b = book();
+    b.entry("2026122009300X", "").setMarks(2027, kMarkSent);
+    EXPECT_FALSE(b.save(&error));
+    EXPECT_NE(error.find("TEBO@HGK.DAT"), std::string::npos) << error;
+    EXPECT_EQ(test::readBytes(postcardBookPath(home.path())).size(), before.size());
+    EXPECT_EQ(book().marks(stamp, 2027), kMarkMourning | kMarkSent);
 }
 
 }  // namespace

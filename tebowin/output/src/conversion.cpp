@@ -12,6 +12,7 @@
 #include "store/currentfile.h"
 #include "store/datafile.h"
 #include "store/datafilelist.h"
+#include "store/stamps.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/fileio.h"
 #include "teboutil/filelock.h"
@@ -319,7 +320,7 @@ template <typename F>
 void forEachRecordIn(std::string_view text, Format format,
                      const std::vector<const store::FieldDef*>& fields, F&& visit) {
     // Every record starts as a blank one with the signature and the creation stamp of this
-    // reading: what stamping each new record gives, without reading the clock for each.
+    // reading; importProduced moves each stamp on past the ones already taken in the file.
     store::Record blank;
     store::StampNewRecord(blank);
     store::Record r;
@@ -394,6 +395,13 @@ ImportResult importProduced(const std::string& dataFile, bool replace,
         before.resize(before.size() / store::kRecordSize * store::kRecordSize);
     }
     const size_t room = store::kMaxRecords - before.size() / store::kRecordSize;
+    // Every imported record gets a creation stamp no other record of the file has.
+    store::StampSet stamps;
+    for (size_t at = 0; at < before.size(); at += store::kRecordSize)
+        if (before[at + store::offset::kCreationStamp] != 0)
+            stamps.take(std::string_view(before).substr(at + store::offset::kCreationStamp,
+                                                        store::kCreationStampWidth));
+    store::Record stamped;
     size_t added = 0;
     bool produced = false;
     std::string error;
@@ -403,7 +411,9 @@ ImportResult importProduced(const std::string& dataFile, bool replace,
             sink.write(before.data(), before.size());
             produce([&](const store::Record& r) {
                 if (++added > room) return false;
-                return sink.write(r.data(), store::kRecordSize);
+                stamped = r;
+                stamps.stampNew(stamped);
+                return sink.write(stamped.data(), store::kRecordSize);
             });
             produced = true;
             // An input without records changes nothing: above all it does not replace the

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "output/conversion.h"
 #include "store/datafile.h"
 #include "teboutil/faults.h"
@@ -330,5 +332,31 @@ TEST(Conversion, FaultAndKillLoops) {
         }
     }
     EXPECT_TRUE(finished);
+    setFixedClock(std::nullopt);
+}
+
+// One import of many records within one second: each record gets its own creation stamp, past
+// the ones the file already has, in both text formats.
+TEST(Conversion, EveryImportedRecordGetsItsOwnCreationStamp) {
+    setFixedClock(ClockReading{2026, 3, 5, 9, 7, 0, 0});
+    for (const Format format : {Format::Csv, Format::Crs}) {
+        ScratchDir dir;
+        const std::string data = dir.file("TEBO01.DAT");
+        test::writeBytes(data, recordsBytes({RecordBuilder().name("元").stamped().record()}));
+        std::string text;
+        for (int i = 0; i < 100; ++i)
+            text += format == Format::Csv ? "\"p" + std::to_string(i) + "\"\r\n"
+                                          : "p" + std::to_string(i) + "\r\n";
+        const ImportResult r = importText(data, text, format, only({"名前"}), false);
+        ASSERT_TRUE(r.ok) << r.error;
+        std::set<std::string> stamps;
+        store::forEachRecord(data, [&](int, const store::Record& rec) {
+            stamps.emplace(rec.data() + store::offset::kCreationStamp, store::kCreationStampWidth);
+            return true;
+        });
+        EXPECT_EQ(stamps.size(), 101u);
+        EXPECT_EQ(*stamps.begin(), "20260305090700");   // the file's own record
+        EXPECT_EQ(*stamps.rbegin(), "20260305090840");  // 100 seconds on
+    }
     setFixedClock(std::nullopt);
 }

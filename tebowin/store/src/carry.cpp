@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "store/datafile.h"
+#include "store/stamps.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/fileio.h"
 #include "teboutil/filelock.h"
@@ -87,13 +88,19 @@ CarryOutcome carryRecords(const std::string& home, const std::string& current,
         out.message = "移動先または複写先のデータが32767件を超えてしまいます。";
         return failed();
     }
+    // A moved record keeps its creation stamp unless another record of the destination has it.
+    std::optional<StampSet> stamps = stampsOf(destination, &out.message);
+    if (!stamps) return failed();
     for (int index : chosen) {
         Record r;
         if (index < 0 || index >= count.count || !ReadRecord(current, index, r)) {
             out.message = "データ " + std::to_string(index) + " を読めませんでした。";
             return failed();
         }
-        if (mode == CarryMode::Copy) clearCopyMarks(r);
+        if (mode == CarryMode::Copy)
+            clearCopyMarks(r);
+        else
+            stamps->stampIfTaken(r);
         if (!AppendRecord(destination, r, &out.message)) return failed();
         ++out.carried;
     }
@@ -210,18 +217,24 @@ MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::
         return finish(MergeOutcome::Failed);
     }
     bool cancelled = false;
+    // A joined record keeps its creation stamp unless a record before it in the result has it.
+    StampSet stamps;
+    Record joinedRecord;
     const bool saved = replaceFileAtomically(
         destination,
         [&](FileSink& sink) {
             if (save == MergeSave::Append && lock) {
                 const bool read = forEachRecord(destination, [&](int, const Record& r) {
+                    stamps.take(r);
                     return sink.write(r.data(), kRecordSize);
                 });
                 if (!read || sink.error()) return false;
             }
             bool ok = true;
             const bool read = forEachRecordOf(work->fd(), [&](int, const Record& r) {
-                if (!sink.write(r.data(), kRecordSize)) return ok = false;
+                joinedRecord = r;
+                stamps.stampIfTaken(joinedRecord);
+                if (!sink.write(joinedRecord.data(), kRecordSize)) return ok = false;
                 if (!step()) {
                     cancelled = true;
                     return ok = false;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "store/shownrecord.h"
+#include "store/stamps.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/home.h"
 #include "teboutil/journal.h"
@@ -113,6 +114,9 @@ int restoreDeleted(const std::string& storePath, const std::vector<int>& indexes
         why = "1つのデータファイルに登録できるのは32767件までです。";
         return failed(journal);
     }
+    // A restored record keeps its creation stamp unless another record of the file has it.
+    std::optional<StampSet> stamps = stampsOf(dataPath, &why);
+    if (!stamps) return failed(journal);
     for (int index : restored) {
         Record r;
         if (!ReadRecord(storePath, index, r)) {
@@ -120,6 +124,7 @@ int restoreDeleted(const std::string& storePath, const std::vector<int>& indexes
             return failed(journal);
         }
         r.setByte(offset::kState, kStateNormal);
+        stamps->stampIfTaken(r);
         if (!AppendRecord(dataPath, r, &why)) return failed(journal);
     }
     CompactOptions drop;

@@ -10,6 +10,7 @@
 
 #include "store/datafile.h"
 #include "store/populated.h"
+#include "store/stamps.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/fileio.h"
 #include "teboutil/filelock.h"
@@ -204,6 +205,7 @@ bool prepareCurrentRecord(const std::string& path, int page, Record& current, st
         return true;
     }
     const Record before = current;
+    if (!stampIfMissing(path, current, false, error)) return false;
     StampNewRecord(current);
     if (current == before) return true;
     return WriteRecord(path, page, current, error);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "store/carry.h"
@@ -19,11 +20,15 @@ using tebo::test::ScratchDir;
 using tebo::test::writeBytes;
 
 namespace {
+// Each first letter gives its own creation stamp, as records of one file have.
 Record person(const std::string& name, uint8_t state = kStateNormal) {
+    char created[16];
+    std::snprintf(created, sizeof created, "202501011200%02d",
+                  static_cast<unsigned char>(name[0]) % 60);
     return tebo::test::record()
         .signature()
         .bytes("名前", name)
-        .stamps("20250101120000", "2025010112000001")
+        .stamps(created, "2025010112000001")
         .memo()
         .state(state);
 }
@@ -240,5 +245,6 @@ TEST(Merge, DestinationTheUserMayNotWriteIsRefusedUntouched) {
         if (readBytes(dest) != before) return 3;
         return tebo::test::directoryEntries(dir.path(), ".work-").empty() ? 0 : 4;
     });
-    EXPECT_EQ(rc, 0) << "1: merged, 2: the message does not name the file, 3: changed, 4: work file left";
+    EXPECT_EQ(rc, 0)
+        << "1: merged, 2: the message does not name the file, 3: changed, 4: work file left";
 }

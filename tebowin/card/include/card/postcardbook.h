@@ -110,14 +110,14 @@ struct JointName {
 std::vector<JointName> jointNames(const store::Record& record, const PostcardEntry* entry,
                                   std::string_view defaultHonorific);
 
-// Gives record index of the data file a creation stamp when it has none (as the memo does; a
+// Gives record index of the data file a creation stamp when it has none of 14 digits (a
 // stamp already used by another record of the file moves on by seconds) and writes it back.
 // The record's stamp, or empty with the reason.
 std::string stampRecord(const std::string& dataPath, int index, std::string* error);
 
-// Changes to one record of a data file. The record is read; when it has no creation stamp it
-// is given one (as the memo does; a stamp already used by another record of the file moves on
-// by seconds) and written back first; then the book is changed and rewritten. False with the
+// Changes to one record of a data file. The record is read; when it has no creation stamp of
+// 14 digits it is given one (a stamp already used by another record of the file moves on by
+// seconds) and written back first; then the book is changed and rewritten. False with the
 // reason when anything failed; the book is then unchanged.
 struct RecordChange {
     std::optional<std::vector<int>> joint;  // the members that print beside the name
@@ -129,7 +129,7 @@ struct RecordChange {
                                 const RecordChange& change, std::string* error);
 
 // Marks the records of these stamps sent in a year, in one rewrite of the book. Stamps that
-// are empty are passed over.
+// are not 14 digits (no stamp) are passed over.
 [[nodiscard]] bool markSent(const std::string& home, const std::vector<std::string>& stamps,
                             int year, std::string* error);
 

@@ -591,9 +591,10 @@ class EntryFormTest : public QObject {
         const Record added = home.record(*result.newCurrent);
         QCOMPARE(sjis::toQString(added.text(store::field::kName)), QStringLiteral("複写"));
         QCOMPARE(added.byte(store::offset::kMemoFlag), 0);
+        // The clock's stamp is the file's first record's already: the page gets the next second.
         QCOMPARE(
             QByteArray(added.data() + store::offset::kCreationStamp, store::kCreationStampWidth),
-            QByteArray("20261220100000"));
+            QByteArray("20261220100001"));
     }
 };
 

@@ -25,6 +25,7 @@
 
 #include "base/commandids.h"
 #include "base/settings.h"
+#include "card/stampmend.h"
 #include "card/ui/cardcommands.h"
 #include "card/ui/cardfont.h"
 #include "card/ui/cardview.h"
@@ -491,6 +492,16 @@ int MainWindow::refreshTitle() {
         setWindowTitle(sjis::toQString(unreadableTitleText(m_current.comment)));
         ui::messages().warn(this, QString::fromStdString(m_current.countError), "TEBO/Win");
     } else {
+        // A data file opened for the first time in this run whose records share creation
+        // stamps gets one stamp per record before anything reads them.
+        if (m_current.path != m_mendedPath) {
+            m_mendedPath = m_current.path;
+            const card::StampMend mend = card::mendSharedStamps(m_options.home, m_current.path);
+            if (!mend.ok)
+                ui::messages().warn(this, QString::fromStdString(mend.error), "TEBO/Win");
+            else if (const std::string notice = mend.notice(m_current.path); !notice.empty())
+                ui::messages().inform(this, QString::fromStdString(notice), "TEBO/Win");
+        }
         setWindowTitle(sjis::toQString(titleText(m_current.comment, m_current.count)));
     }
     if (m_card) m_card->setVisible(m_current.count > 0);

@@ -21,11 +21,13 @@
 
 #include <chrono>
 #include <future>
+#include <set>
 #include <string>
 
 #include "base/commandids.h"
 #include "base/settings.h"
 #include "card/layout.h"
+#include "card/postcardbook.h"
 #include "card/ui/cardview.h"
 #include "frame/clipboard.h"
 #include "frame/notices.h"
@@ -36,6 +38,7 @@
 #include "store/datafile.h"
 #include "store/datafilelist.h"
 #include "store/record.h"
+#include "store/stamps.h"
 #include "teboutil/clock.h"
 #include "teboutil/controls/itemview.h"
 #include "teboutil/profile.h"
@@ -394,6 +397,47 @@ class MainWindowTest : public QObject {
                  (std::vector<std::string>{"$DFNAME=" + file, "$DPGNOW=1"}));
         // A number beyond the registry is no command of anyone.
         QCOMPARE(window.runCommand(cmd::FirstExtensionApp + 1).route, frame::Route::Ignored);
+        window.runCommand(cmd::Exit);
+    }
+
+    // A data file whose records share one creation stamp (as older imports left them) gets a
+    // stamp per record when it is first shown; marks that cannot be told apart stay on every
+    // record, and the window says so once.
+    void sharedStampsAreMendedAtTheFirstShowingAndToldOnce() {
+        test::ScratchDir home;
+        prepareHome(home.path(), 0);
+        const std::string file = home.file("TEBO01.DAT");
+        std::string bytes;
+        for (int i = 0; i < 3; ++i)
+            bytes.append(person("山田太郎", "19600325", false).data(), store::kRecordSize);
+        test::writeBytes(file, bytes);
+        const std::string shared = "20260615100000";
+        auto book = card::PostcardBook::load(card::postcardBookPath(home.path()), nullptr);
+        QVERIFY(book);
+        book->entry(shared, "").setMarks(2027, card::kMarkSent);
+        QVERIFY(book->save(nullptr));
+
+        ui::RecordingMessages messages;
+        SilentPlayer player;
+        frame::MainWindow window({home.path(), true, &player, {}});
+        window.setDataErrorChoice([] { return 2; });
+        QVERIFY(window.startUp());
+        QCOMPARE(messages.shown.size(), size_t(1));
+        QVERIFY(messages.shown[0].text.contains(u("別の作成日時")));
+        QVERIFY(messages.shown[0].text.contains(u("1件")));
+        book = card::PostcardBook::load(card::postcardBookPath(home.path()), nullptr);
+        QVERIFY(book);
+        std::set<std::string> stamps;
+        for (int i = 0; i < 3; ++i) {
+            store::Record r;
+            QVERIFY(store::ReadRecord(file, i, r));
+            const std::string stamp(store::rawCreationStamp(r));
+            stamps.insert(stamp);
+            QCOMPARE(book->marks(stamp, 2027), uint8_t(card::kMarkSent));
+        }
+        QCOMPARE(stamps.size(), size_t(3));
+        window.runCommand(cmd::RefreshTitle);
+        QCOMPARE(messages.shown.size(), size_t(1));
         window.runCommand(cmd::Exit);
     }
 

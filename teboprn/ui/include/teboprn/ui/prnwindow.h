@@ -100,6 +100,9 @@ class PrnWindow : public QMainWindow {
     std::vector<std::string> rowsOf(const std::string& path,
                                     std::vector<std::string>* stamps = nullptr);
     void refresh();
+    // Gives the records of the data file stamps of their own, saying what could not be told
+    // apart.
+    void mendStamps();
     // Reads the companion file and the sender again; false with the reason.
     bool loadExtras(QString* problem);
     // Changes the record behind a row of the source, then takes the change into the work file

@@ -131,6 +131,7 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<SoundEvents> m_sounds;
     store::DataFileList m_list{};
     store::CurrentDataFile m_current;
+    std::string m_mendedPath;  // the data file last looked at for shared creation stamps
     store::DataCommandHandler m_data;
     Dispatcher m_dispatcher;
     base::Settings m_settings;

@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "card/stampmend.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "card/memo.h"
+#include "card/postcardbook.h"
+#include "store/datafile.h"
+#include "store/stamps.h"
+#include "teboutil/atomicfile.h"
+#include "teboutil/fileio.h"
+#include "teboutil/journal.h"
+#include "teboutil/sjis.h"
+
+namespace tebo::card {
+namespace {
+
+using store::Record;
+
+constexpr size_t kRecord = store::kRecordSize;
+
+std::string_view stampAt(const std::string& bytes, size_t at) {
+    return std::string_view(bytes).substr(at, store::kCreationStampWidth);
+}
+
+std::string_view nameOf(const std::string& data, size_t index) {
+    return sjis::fieldText(data.data() + index * kRecord + store::field::kName.offset,
+                           store::field::kName.width);
+}
+
+// The groups of record indexes that need new stamps: those sharing a stamp, and those whose
+// stamp is not 14 digits; in file order.
+std::map<std::string, std::vector<size_t>> groupsToMend(const std::string& data) {
+    std::map<std::string, std::vector<size_t>> byStamp;
+    const size_t count = data.size() / kRecord;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = i * kRecord + store::offset::kCreationStamp;
+        if (data[at] == 0) continue;
+        byStamp[std::string(stampAt(data, at))].push_back(i);
+    }
+    for (auto it = byStamp.begin(); it != byStamp.end();)
+        if (it->second.size() < 2 && store::isCreationStamp(it->first))
+            it = byStamp.erase(it);
+        else
+            ++it;
+    return byStamp;
+}
+
+// The records of a group that an entry last saved under name belongs to (see the header).
+std::vector<size_t> owners(const std::string& data, const std::vector<size_t>& group,
+                           std::string_view name, bool byMemoFlag) {
+    std::vector<size_t> out;
+    if (byMemoFlag)
+        for (size_t i : group)
+            if (data[i * kRecord + store::offset::kMemoFlag] == 1) out.push_back(i);
+    if (out.empty())
+        for (size_t i : group)
+            if (nameOf(data, i) == name) out.push_back(i);
+    return out.empty() ? group : out;
+}
+
+// Groups and owners are in file order, so a whole file under one stamp is looked through in
+// n log n.
+bool contains(const std::vector<size_t>& v, size_t i) {
+    return std::binary_search(v.begin(), v.end(), i);
+}
+
+}  // namespace
+
+std::string StampMend::notice(const std::string& dataPath) const {
+    if (undecided == 0) return {};
+    return "「" + dataPath +
+           "」には作成日時が同じデータがあったので、それぞれに別の作成日時を付けました。どの"
+           "データのものか分からないメモ・連名・はがきの記録" +
+           std::to_string(undecided) + "件は、同じ作成日時だったすべてのデータに残しました。";
+}
+
+StampMend mendSharedStamps(const std::string& home, const std::string& dataPath) {
+    StampMend out;
+    auto failed = [&](std::string why) {
+        out = StampMend{};
+        out.ok = false;
+        out.error = std::move(why);
+        return out;
+    };
+    // A first look without locks: most files need nothing. A file that is not a data file (no
+    // whole record, or no signature on the first) is none of this mend's business; one that
+    // cannot be read is reported, as nothing can be said of it.
+    {
+        const FileRead data = readFile(dataPath);
+        if (data.missing()) return out;
+        if (!data.ok()) return failed(readFailureText(dataPath, data));
+        if (data.bytes.size() < kRecord ||
+            data.bytes.compare(store::offset::kSignature, store::kSignatureWidth,
+                               store::kSignature) != 0 ||
+            groupsToMend(data.bytes).empty())
+            return out;
+    }
+    std::string why;
+    if (!checkWritable(dataPath, WriteKind::Replace, &why)) return failed(why);
+    const std::string memoPath = memoFilePath(home);
+    const std::string bookPath = postcardBookPath(home);
+    std::optional<Journal> journal =
+        Journal::begin(home, {"stamps", dataPath, {memoPath, bookPath}}, &why);
+    if (!journal) return failed(why);
+    auto undone = [&](std::string reason) {
+        journal->undo(&reason);
+        return failed(std::move(reason));
+    };
+
+    // Read again under the locks the journal holds.
+    FileRead data = readFile(dataPath);
+    if (!data.ok()) return undone(readFailureText(dataPath, data));
+    const FileRead memos = readFile(memoPath);
+    if (!memos.ok() && !memos.missing()) return undone(readFailureText(memoPath, memos));
+    if (memos.bytes.size() % kMemoRecordSize != 0)
+        return undone("「" + memoPath + "」が壊れています。");
+    if (!PostcardBook::load(bookPath, &why)) return undone(why);
+    const FileRead book = readFile(bookPath);
+    if (!book.ok() && !book.missing()) return undone(readFailureText(bookPath, book));
+    std::string& records = data.bytes;
+    const auto groups = groupsToMend(records);
+
+    // Fresh stamps are new to all three files, so no copy lands beside an older entry.
+    store::StampSet stamps;
+    for (size_t at = 0; at + kRecord <= records.size(); at += kRecord)
+        if (records[at + store::offset::kCreationStamp] != 0)
+            stamps.take(stampAt(records, at + store::offset::kCreationStamp));
+    for (size_t at = 0; at < memos.bytes.size(); at += kMemoRecordSize)
+        stamps.take(stampAt(memos.bytes, at + kMemoStampOffset));
+    for (size_t at = 0; at < book.bytes.size(); at += kPostcardEntrySize)
+        stamps.take(stampAt(book.bytes, at));
+
+    std::string memoCopies, bookCopies;
+    for (const auto& [stamp, group] : groups) {
+        std::optional<size_t> memoAt, entryAt;
+        for (size_t at = 0; !memoAt && at < memos.bytes.size(); at += kMemoRecordSize)
+            if (stampAt(memos.bytes, at + kMemoStampOffset) == stamp) memoAt = at;
+        const bool valid = store::isCreationStamp(stamp);
+        for (size_t at = 0; valid && !entryAt && at < book.bytes.size(); at += kPostcardEntrySize)
+            if (stampAt(book.bytes, at) == stamp) entryAt = at;
+        std::vector<size_t> memoOwners, entryOwners;
+        if (memoAt) {
+            memoOwners = owners(
+                records, group,
+                sjis::fieldText(memos.bytes.data() + *memoAt + kMemoNameOffset, kMemoNameWidth),
+                true);
+            if (memoOwners.size() > 1) ++out.undecided;
+        }
+        if (entryAt) {
+            // The entry's name lies at offset 14, 20 bytes, as the book writes it.
+            entryOwners = owners(records, group,
+                                 sjis::fieldText(book.bytes.data() + *entryAt + 14, 20), false);
+            if (entryOwners.size() > 1) ++out.undecided;
+        }
+        std::optional<size_t> keeper;
+        for (size_t i : group) {
+            if (!valid) break;
+            if ((!memoAt || contains(memoOwners, i)) && (!entryAt || contains(entryOwners, i))) {
+                keeper = i;
+                break;
+            }
+        }
+        for (size_t i : group) {
+            char* r = records.data() + i * kRecord;
+            const bool keepsMemo = memoAt && contains(memoOwners, i);
+            if (keepsMemo) r[store::offset::kMemoFlag] = 1;
+            if (keeper == i) continue;
+            const std::string fresh = stamps.fresh();
+            std::memcpy(r + store::offset::kCreationStamp, fresh.data(), fresh.size());
+            ++out.restamped;
+            if (keepsMemo) {
+                std::string copy = memos.bytes.substr(*memoAt, kMemoRecordSize);
+                copy.replace(kMemoStampOffset, fresh.size(), fresh);
+                memoCopies += copy;
+            }
+            if (entryAt && contains(entryOwners, i)) {
+                std::string copy = book.bytes.substr(*entryAt, kPostcardEntrySize);
+                copy.replace(0, fresh.size(), fresh);
+                bookCopies += copy;
+            }
+        }
+    }
+
+    // Each file's copies go after its last entry, in transfers of less than 64 KB.
+    auto append = [&](const std::string& path, const std::string& bytes, size_t size, size_t held) {
+        if (bytes.empty()) return true;
+        const size_t n = bytes.size() / size;
+        if (held + n > 0xFFFF) {
+            why = "「" + path + "」に書き込めませんでした。";
+            return false;
+        }
+        const OpenedFile file = openExistingFile(path, O_WRONLY);
+        if (!file.ok()) {
+            why = "「" + path + "」に書き込めませんでした。" + systemErrorText(file.error);
+            return false;
+        }
+        const size_t step = 0xFFFF / size;
+        Transfer put;
+        for (size_t done = 0; done < n && put.error == 0; done += step) {
+            const auto count = static_cast<uint16_t>(std::min(step, n - done));
+            put = writeRecords(file.file, bytes.data() + done * size, static_cast<uint16_t>(size),
+                               static_cast<uint16_t>(held + done), count);
+            if (put.error == 0 && put.records != count) put.error = EIO;
+        }
+        FILECLOSE(file.file);
+        if (put.error == 0) return true;
+        why = "「" + path + "」に書き込めませんでした。" + systemErrorText(put.error);
+        return false;
+    };
+    if (!append(memoPath, memoCopies, kMemoRecordSize, memos.bytes.size() / kMemoRecordSize) ||
+        !append(bookPath, bookCopies, kPostcardEntrySize, book.bytes.size() / kPostcardEntrySize) ||
+        !journal->flushAppends(&why))
+        return undone(why);
+    // The one step that makes the mend happen.
+    if (!replaceFileAtomically(dataPath, records, &why)) return undone(why);
+    (void)journal->finish();
+    return out;
+}
+
+}  // namespace tebo::card

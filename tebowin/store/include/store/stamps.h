@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Creation stamps that tell the records of a data file apart. The memo file and the postcard
+// companion file find a record by its 14-digit creation stamp, so two records of one file with
+// the same stamp would share their memo, joint names and marks. Every write that creates a
+// record gives it a stamp no other record of that file has: the time of creation, moved on
+// second by second past every stamp already taken.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "store/record.h"
+
+namespace tebo::store {
+
+// The 14 bytes of the record's creation stamp as they are stored.
+std::string_view rawCreationStamp(const Record& record);
+// True when the record has no creation stamp yet (its first byte is zero).
+bool hasNoCreationStamp(const Record& record);
+// True when the 14 bytes are all digits, the only stamps the companion files take.
+bool isCreationStamp(std::string_view stamp);
+// The stamp one second after a 14-digit stamp of a valid date and time.
+std::string nextSecond(std::string_view stamp);
+
+// The stamps taken in one data file, and fresh ones beside them.
+class StampSet {
+  public:
+    void take(std::string_view stamp) { m_taken.emplace(stamp); }
+    void take(const Record& record);
+    bool taken(std::string_view stamp) const { return m_taken.count(std::string(stamp)) != 0; }
+
+    // A stamp not taken yet, taken now: the current time, else the first second after it (and
+    // after the last stamp given here) that no record has.
+    std::string fresh();
+    // Writes a fresh stamp into the record, and the signature where it has none.
+    void stampFresh(Record& record);
+    // For a record about to be created in the file: the signature where it has none; its own
+    // stamp when that is 14 digits and not taken, else a fresh one; the stamp is taken. True
+    // when the stamp changed.
+    bool stampNew(Record& record);
+    // For a record carried in unchanged (moved, restored, merged): a stamp another record of
+    // the file already has is replaced by a fresh one; no stamp stays no stamp. The stamp is
+    // taken. True when it changed.
+    bool stampIfTaken(Record& record);
+
+  private:
+    std::unordered_set<std::string> m_taken;
+    std::string m_last;  // the last fresh stamp given
+};
+
+// The stamps of every record of a data file; a missing file takes none. nullopt with the
+// reason when the file cannot be read.
+std::optional<StampSet> stampsOf(const std::string& path, std::string* error = nullptr);
+
+// Appends records created now, in order, each first given a stamp no other record of the file
+// has (stampNew, in place); the file stays locked from the read of its stamps to the last
+// append. The number appended; error says why the rest were not.
+int appendNewRecords(const std::string& path, std::span<Record> records,
+                     std::string* error = nullptr);
+
+// Gives an existing record of the file that has no creation stamp (or, with digitsOnly, none
+// of 14 digits) a fresh one no record of the file has, in the buffer only. False with the
+// reason when the file's stamps cannot be read.
+[[nodiscard]] bool stampIfMissing(const std::string& path, Record& record, bool digitsOnly,
+                                  std::string* error = nullptr);
+
+}  // namespace tebo::store

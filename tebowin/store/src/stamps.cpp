@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "store/stamps.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "store/datafile.h"
+#include "teboutil/clock.h"
+#include "teboutil/fileio.h"
+#include "teboutil/filelock.h"
+
+namespace tebo::store {
+namespace {
+
+int digitsValue(std::string_view text) {
+    int v = 0;
+    for (char c : text) v = v * 10 + (c - '0');
+    return v;
+}
+
+}  // namespace
+
+std::string_view rawCreationStamp(const Record& record) {
+    return {record.data() + offset::kCreationStamp, kCreationStampWidth};
+}
+
+bool hasNoCreationStamp(const Record& record) { return record.byte(offset::kCreationStamp) == 0; }
+
+bool isCreationStamp(std::string_view stamp) {
+    return stamp.size() == static_cast<size_t>(kCreationStampWidth) &&
+           std::all_of(stamp.begin(), stamp.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string nextSecond(std::string_view stamp) {
+    // The fields as UTC, so the step never meets a change of summer time.
+    std::tm t{};
+    t.tm_year = digitsValue(stamp.substr(0, 4)) - 1900;
+    t.tm_mon = digitsValue(stamp.substr(4, 2)) - 1;
+    t.tm_mday = digitsValue(stamp.substr(6, 2));
+    t.tm_hour = digitsValue(stamp.substr(8, 2));
+    t.tm_min = digitsValue(stamp.substr(10, 2));
+    t.tm_sec = digitsValue(stamp.substr(12, 2)) + 1;
+    const std::time_t s = timegm(&t);
+    std::tm out{};
+    gmtime_r(&s, &out);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d%02d%02d%02d%02d%02d",
+                  std::clamp(out.tm_year + 1900, 0, 9999), out.tm_mon + 1, out.tm_mday, out.tm_hour,
+                  out.tm_min, out.tm_sec);
+    return std::string(buffer, kCreationStampWidth);
+}
+
+void StampSet::take(const Record& record) {
+    if (!hasNoCreationStamp(record)) take(rawCreationStamp(record));
+}
+
+std::string StampSet::fresh() {
+    std::string stamp = timeStamp(now()).substr(0, kCreationStampWidth);
+    // Stamps of one run only move forwards, so a long import passes each taken stamp once.
+    if (!m_last.empty() && stamp <= m_last) stamp = nextSecond(m_last);
+    while (taken(stamp)) stamp = nextSecond(stamp);
+    m_last = stamp;
+    take(stamp);
+    return stamp;
+}
+
+void StampSet::stampFresh(Record& record) {
+    if (record.byte(offset::kSignature) == 0)
+        std::memcpy(record.data() + offset::kSignature, kSignature.data(), kSignatureWidth);
+    const std::string stamp = fresh();
+    std::memcpy(record.data() + offset::kCreationStamp, stamp.data(), kCreationStampWidth);
+}
+
+bool StampSet::stampNew(Record& record) {
+    const std::string_view own = rawCreationStamp(record);
+    if (isCreationStamp(own) && !taken(own)) {
+        if (record.byte(offset::kSignature) == 0)
+            std::memcpy(record.data() + offset::kSignature, kSignature.data(), kSignatureWidth);
+        take(own);
+        return false;
+    }
+    stampFresh(record);
+    return true;
+}
+
+bool StampSet::stampIfTaken(Record& record) {
+    if (hasNoCreationStamp(record)) return false;
+    if (!taken(rawCreationStamp(record))) {
+        take(record);
+        return false;
+    }
+    const std::string stamp = fresh();
+    std::memcpy(record.data() + offset::kCreationStamp, stamp.data(), kCreationStampWidth);
+    return true;
+}
+
+std::optional<StampSet> stampsOf(const std::string& path, std::string* error) {
+    StampSet set;
+    if (fileSize(path).status == ReadStatus::Missing) return set;
+    if (!forEachRecord(path, [&](int, const Record& r) {
+            set.take(r);
+            return true;
+        })) {
+        if (error) *error = "「" + path + "」を読めませんでした。";
+        return std::nullopt;
+    }
+    return set;
+}
+
+int appendNewRecords(const std::string& path, std::span<Record> records, std::string* error) {
+    const auto lock = FileLock::acquire(path, true, error);
+    if (!lock) return 0;
+    std::optional<StampSet> stamps = stampsOf(path, error);
+    if (!stamps) return 0;
+    int written = 0;
+    for (Record& r : records) {
+        const Record before = r;
+        stamps->stampNew(r);
+        if (!AppendRecord(path, r, error)) {
+            r = before;
+            break;
+        }
+        ++written;
+    }
+    return written;
+}
+
+bool stampIfMissing(const std::string& path, Record& record, bool digitsOnly, std::string* error) {
+    if (!hasNoCreationStamp(record) && (!digitsOnly || isCreationStamp(rawCreationStamp(record))))
+        return true;
+    std::optional<StampSet> stamps = stampsOf(path, error);
+    if (!stamps) return false;
+    stamps->stampFresh(record);
+    return true;
+}
+
+}  // namespace tebo::store
