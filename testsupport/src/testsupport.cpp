@@ -73,12 +73,16 @@ std::map<std::string, std::string> halfDoneMove(const std::string& home) {
     const std::string a(3 * 1024, 'a'), b(2 * 1024, 'b');
     writeBytes(home + "/A.DAT", a);
     writeBytes(home + "/B.DAT", b + a.substr(0, 1024));
-    struct stat st {};
-    ::stat((home + "/A.DAT").c_str(), &st);
-    writeBytes(home + "/TEBO@JNL.DAT", "TEBO journal 1\noperation move\ncommit " +
-                                           std::to_string(st.st_dev) + " " +
-                                           std::to_string(st.st_ino) + " " + home +
-                                           "/A.DAT\nappend 2048 " + home + "/B.DAT\nend\n");
+    const std::string dir = std::filesystem::canonical(home).string();
+    auto id = [](const std::string& path) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino);
+    };
+    writeBytes(home + "/TEBO@JNL.DAT", "TEBO journal 2\noperation move\nhome " + id(home) + " " +
+                                           dir + "\ncommit " + id(home + "/A.DAT") + " " + dir +
+                                           "/A.DAT\nappend 2048 " + id(home + "/B.DAT") + " " +
+                                           dir + "/B.DAT\nend\n");
     return {{"A.DAT", a}, {"B.DAT", b}, {"TEBO@JNL.DAT", ""}};
 }
 
@@ -285,6 +289,73 @@ std::string describe(const std::string& name, const FaultLoop& loop) {
     return name + ": " + std::to_string(loop.operations) + " operations failed one at a time, " +
            std::to_string(loop.reportedFailures) + " failures reported, " +
            std::to_string(loop.unchanged) + " of them with every file byte-identical";
+}
+
+namespace {
+int g_killCountdown = 0;
+int killAtCountdown(faults::Op) {
+    if (--g_killCountdown < 0) _exit(42);
+    return 0;
+}
+}  // namespace
+
+KillLoop killAtEveryOperation(const std::function<void(const std::string& dir)>& setup,
+                              const std::function<bool(const std::string& dir)>& operation,
+                              const std::function<bool(const std::string& dir)>& recover) {
+    const struct PinnedClock {
+        std::optional<ClockReading> before = setFixedClock(now());
+        ~PinnedClock() { setFixedClock(before); }
+    } pinned;
+    KillLoop loop;
+    std::map<std::string, std::string> before, after;
+    {
+        ScratchDir dir;
+        setup(dir.path());
+        before = snapshot(dir.path());
+        if (!operation(dir.path())) {
+            loop.problems.push_back("the operation fails without a kill");
+            return loop;
+        }
+        after = snapshot(dir.path());
+    }
+    bool through = false;
+    for (int n = 0; !through && n < 20000; ++n) {
+        ScratchDir dir;
+        setup(dir.path());
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child < 0) {
+            loop.problems.push_back("fork failed");
+            return loop;
+        }
+        if (child == 0) {
+            g_killCountdown = n;
+            faults::setHook(killAtCountdown);
+            _exit(operation(dir.path()) ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        through = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        const std::string what = "killed at call " + std::to_string(n);
+        if (!through) {
+            ++loop.kills;
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 42)
+                loop.problems.push_back(what + ": the operation failed instead");
+        }
+        if (!recover(dir.path())) loop.problems.push_back(what + ": the next start failed");
+        const auto now = snapshot(dir.path());
+        if (now != before && now != after) {
+            ++loop.neither;
+            loop.problems.push_back(what + ": the directory is neither as before nor as after");
+        }
+    }
+    if (!through) loop.problems.push_back("no run got through");
+    return loop;
+}
+
+std::string describe(const std::string& name, const KillLoop& loop) {
+    return name + ": " + std::to_string(loop.kills) + " kills at every file operation, " +
+           std::to_string(loop.neither) + " directories neither before nor after the next start";
 }
 
 int asOrdinaryUser(const std::function<int()>& body) {

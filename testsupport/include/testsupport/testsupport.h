@@ -87,6 +87,22 @@ FaultLoop failAtEveryOperation(const std::function<void(const std::string& dir)>
 // One line of figures for the test log: "NAME: N operations failed one at a time, ...".
 std::string describe(const std::string& name, const FaultLoop& loop);
 
+// The kill-at-the-Nth-operation loop. The operation runs once without a kill to see what it
+// leaves; then, for n = 0, 1, ... until a run gets through, on a fresh directory made by setup,
+// it runs in a child process that is killed at its n-th file-system call, and recover (the
+// next start) runs here. Every directory must then be byte-identical to what setup made or to
+// what the run without a kill left. The clock is pinned as in the fault loop.
+struct KillLoop {
+    int kills = 0;    // runs killed
+    int neither = 0;  // of those, directories neither as before nor as after
+    std::vector<std::string> problems;
+};
+KillLoop killAtEveryOperation(const std::function<void(const std::string& dir)>& setup,
+                              const std::function<bool(const std::string& dir)>& operation,
+                              const std::function<bool(const std::string& dir)>& recover);
+// "NAME: N kills at every file operation, M homes neither before nor after the next start".
+std::string describe(const std::string& name, const KillLoop& loop);
+
 // Runs body in a child process as an ordinary user (nobody) when this process runs as root,
 // else as this user; returns the child's exit code. The body makes its own scratch
 // directories, so they belong to that user.
