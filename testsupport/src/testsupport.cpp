@@ -69,20 +69,29 @@ std::vector<std::string> directoryEntries(const std::string& dir, const std::str
     return out;
 }
 
+std::string fileId(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino);
+}
+
+std::string journalText(const std::string& home, const std::string& operation,
+                        const std::vector<std::string>& lines) {
+    std::string text = "TEBO journal 2\noperation " + operation + "\nhome " + fileId(home) + " " +
+                       std::filesystem::canonical(home).string() + "\n";
+    for (const auto& line : lines) text += line + "\n";
+    return text + "end\n";
+}
+
 std::map<std::string, std::string> halfDoneMove(const std::string& home) {
     const std::string a(3 * 1024, 'a'), b(2 * 1024, 'b');
     writeBytes(home + "/A.DAT", a);
     writeBytes(home + "/B.DAT", b + a.substr(0, 1024));
     const std::string dir = std::filesystem::canonical(home).string();
-    auto id = [](const std::string& path) {
-        struct stat st {};
-        ::stat(path.c_str(), &st);
-        return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino);
-    };
-    writeBytes(home + "/TEBO@JNL.DAT", "TEBO journal 2\noperation move\nhome " + id(home) + " " +
-                                           dir + "\ncommit " + id(home + "/A.DAT") + " " + dir +
-                                           "/A.DAT\nappend 2048 " + id(home + "/B.DAT") + " " +
-                                           dir + "/B.DAT\nend\n");
+    writeBytes(home + "/TEBO@JNL.DAT",
+               journalText(home, "move",
+                           {"commit " + fileId(home + "/A.DAT") + " " + dir + "/A.DAT",
+                            "append 2048 " + fileId(home + "/B.DAT") + " " + dir + "/B.DAT"}));
     return {{"A.DAT", a}, {"B.DAT", b}, {"TEBO@JNL.DAT", ""}};
 }
 

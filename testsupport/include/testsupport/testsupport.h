@@ -32,6 +32,13 @@ long fileSize(const std::string& path);  // -1 when missing
 // The names in a directory whose name holds part (every name when part is empty), sorted.
 std::vector<std::string> directoryEntries(const std::string& dir, const std::string& part = {});
 
+// "DEVICE INODE" of a file, as a journal names it.
+std::string fileId(const std::string& path);
+// A complete journal as an operation in home writes it: the header, the operation, the home's
+// line, the given lines (each without its line end) and the end line.
+std::string journalText(const std::string& home, const std::string& operation,
+                        const std::vector<std::string>& lines);
+
 // A move from A.DAT to B.DAT in home killed after its record reached B.DAT, before it left
 // A.DAT: the journal records it, B.DAT holds the record a second time. Returns the files as
 // they were before the move (what the next start must bring back).
