@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "base/settings.h"
 #include "store/datafilelist.h"
 #include "store/datafiles.h"
 #include "teboutil/journal.h"
@@ -54,19 +56,42 @@ TEST(JournalCli, ReadCommandNeverTouchesAFileOutsideTheHome) {
     }
 }
 
-// A copy into a data file registered outside the home, killed after its record arrived: the
-// next command undoes it there.
-TEST(JournalCli, HalfDoneCopyIntoARegisteredFolderIsUndone) {
-    Homes h;
-    tebo::store::DataFileList list;
-    ASSERT_TRUE(tebo::store::prepareDataFileList(h.home, list));
-    std::string error;
-    ASSERT_TRUE(tebo::store::changeEntry(h.home, 1, false, {"outside", h.file, false, {}}, &error))
-        << error;
-    writeBytes(tebo::journalPath(h.home),
-               journalText(h.home, "copy", {"append 1024 " + fileId(h.file) + " " + h.file}));
-    const auto r = runTebo(h.home, {"count", "@2"});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "1\n");
-    EXPECT_EQ(readBytes(h.file), std::string(1024, 'x'));
+// Outside the home, the files of a registered data file's folder and of the work directory
+// are the suite's own: a copy into a registered file, killed after its record arrived, and a
+// memo saved on a view's work file, killed after the record was written, are undone there.
+TEST(JournalCli, HalfDoneOperationsInTrustedFoldersOutsideTheHomeAreUndone) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string& home, const std::string& file)> trust;
+        std::function<std::string(const std::string& file)> line;
+        std::string after;
+    } cases[] = {
+        {"registered data file",
+         [](const std::string& home, const std::string& file) {
+             tebo::store::DataFileList list;
+             ASSERT_TRUE(tebo::store::prepareDataFileList(home, list));
+             std::string error;
+             ASSERT_TRUE(
+                 tebo::store::changeEntry(home, 1, false, {"outside", file, false, {}}, &error))
+                 << error;
+         },
+         [](const std::string& file) { return "append 1024 " + fileId(file) + " " + file; },
+         std::string(1024, 'x')},
+        {"work directory",
+         [](const std::string& home, const std::string& file) {
+             ASSERT_TRUE(tebo::base::writeSetting(home, tebo::base::setting::kWorkDirectory,
+                                                  file.substr(0, file.rfind('/'))));
+         },
+         [](const std::string& file) { return "rewrite " + fileId(file) + " 2 4142 " + file; },
+         "xxAB" + std::string(2044, 'x')},
+    };
+    for (const auto& c : cases) {
+        Homes h;
+        c.trust(h.home, h.file);
+        writeBytes(tebo::journalPath(h.home), journalText(h.home, "memo", {c.line(h.file)}));
+        const auto r = runTebo(h.home, {"count", "@1"});
+        EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(readBytes(h.file), c.after) << c.name;
+        EXPECT_EQ(readBytes(tebo::journalPath(h.home)), "") << c.name;
+    }
 }

@@ -309,20 +309,21 @@ std::string misplaced(const Entry& e, const std::string& home,
 
 // Why the files at the entry's paths are not the ones it wrote about ("" when they are). The
 // commit file may have been replaced (that is the commit step), but on the same device; every
-// other file must be the very one; a new file may still be missing.
+// other file must be the very one. A file that is gone leaves nothing to act on.
 std::string changedFiles(const Entry& e) {
     struct stat st {};
-    auto same = [&](const std::string& path, const FileId& id, bool mayBeMissing) {
-        if (::lstat(path.c_str(), &st) != 0) return mayBeMissing && errno == ENOENT;
-        return S_ISREG(st.st_mode) && idOf(st) == id;
+    // 0: gone; 1: the file; -1: another file, or one that cannot be looked at.
+    auto look = [&](const std::string& path, const FileId& id, bool anyInode) {
+        if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : -1;
+        if (!S_ISREG(st.st_mode) || idOf(st).device != id.device) return -1;
+        return anyInode || idOf(st).inode == id.inode ? 1 : -1;
     };
-    if (!e.commitPath.empty() && (::lstat(e.commitPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-                                  idOf(st).device != e.commitId.device))
+    if (!e.commitPath.empty() && look(e.commitPath, e.commitId, true) < 0)
         return notTheRecordedFile(e.commitPath);
     for (const auto& a : e.appends)
-        if (!same(a.path, a.id, a.size < 0)) return notTheRecordedFile(a.path);
+        if (look(a.path, a.id, false) < 0) return notTheRecordedFile(a.path);
     for (const auto& r : e.rewrites)
-        if (!same(r.path, r.id, false)) return notTheRecordedFile(r.path);
+        if (look(r.path, r.id, false) < 0) return notTheRecordedFile(r.path);
     return {};
 }
 
@@ -340,6 +341,8 @@ std::string cannotUndo(const std::string& path, int error) {
 // removes it when the operation made it. Done again after a partial undo, it does no harm.
 bool undoFiles(const Entry& e, std::string* error) {
     for (const auto& r : e.rewrites) {
+        struct stat st {};
+        if (::lstat(r.path.c_str(), &st) != 0) continue;  // gone, with what was written
         const int fd = sys::open(r.path.c_str(), O_WRONLY | O_NOFOLLOW);
         errno = 0;
         const bool put = fd >= 0 &&

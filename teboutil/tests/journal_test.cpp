@@ -97,13 +97,6 @@ TEST(JournalRecovery, CraftedJournalsTouchNothing) {
                                 {"append 1024 " + fileId(h.at("A.DAT")) + " " + h.at("B.DAT")});
          },
          "は操作の記録に書かれたファイルではありません"},
-        {"a missing commit file",
-         [](const Homes& h) {
-             return journalText(h.home, "move",
-                                {"commit " + fileId(h.at("A.DAT")) + " " + h.at("C.DAT"),
-                                 "append 0 " + fileId(h.at("B.DAT")) + " " + h.at("B.DAT")});
-         },
-         "は操作の記録に書かれたファイルではありません"},
         {"a link in the home to a file outside",
          [](const Homes& h) {
              (void)symlink(h.victim.c_str(), h.at("L.DAT").c_str());

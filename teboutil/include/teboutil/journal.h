@@ -85,10 +85,10 @@ class Journal {
 // involved. An operation still running in another process is left alone. Before it touches
 // anything it checks that the journal was written in this home (same device, inode and path)
 // and that every file it names lies in the home or in one of dataFolders (the folders of the
-// registered data files) and is the file the journal wrote about (same device and inode);
-// otherwise, and when the journal cannot be read, nothing is touched and the result is false
-// with a one-line message. False with a message too when the operation cannot be completed
-// (it then stays).
+// registered data files) and, unless it is gone, is the file the journal wrote about (same
+// device and inode; the commit file on the same device); otherwise, and when the journal cannot be
+// read, nothing is touched and the result is false with a one-line message. False with a message
+// too when the operation cannot be completed (it then stays).
 [[nodiscard]] bool recoverUnfinished(const std::string& home,
                                      const std::vector<std::string>& dataFolders,
                                      std::string* error = nullptr);

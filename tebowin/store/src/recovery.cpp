@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/settings.h"
 #include "store/datafilelist.h"
 #include "teboutil/fileio.h"
 #include "teboutil/journal.h"
@@ -28,7 +29,11 @@ std::vector<std::string> registeredDataFolders(const std::string& home) {
 }
 
 bool recoverHome(const std::string& home, std::string* error) {
-    return recoverUnfinished(home, registeredDataFolders(home), error);
+    // A view's records are a work file of the work directory, and a memo saved there rewrites
+    // a record of it.
+    std::vector<std::string> folders = registeredDataFolders(home);
+    folders.push_back(base::workDirectory(home));
+    return recoverUnfinished(home, folders, error);
 }
 
 }  // namespace tebo::store
