@@ -84,21 +84,29 @@ const Case kCases[] = {
      [](const std::string& d) { return erase(d, 12); }},
 };
 
+// Killed at each of its file operations, then at random moments until each kind of save has
+// been killed kRandomKills times more.
 TEST(MemoKill, EachKillLeavesMemoAndFlagBothBeforeOrBothAfter) {
-    int kills = 0;
+    constexpr int kRandomKills = 140;
+    const auto recover = [](const std::string& d) { return recoverUnfinished(d); };
+    int kills = 0, neither = 0;
+    unsigned seed = 20270102;
     for (const Case& c : kCases) {
-        const test::KillLoop loop = test::killAtEveryOperation(
-            c.setup, c.run, [](const std::string& d) { return recoverUnfinished(d); });
-        std::printf("%s\n", test::describe(c.name, loop).c_str());
-        EXPECT_GT(loop.kills, 10) << c.name;
-        EXPECT_EQ(loop.neither, 0) << c.name;
-        for (const auto& p : loop.problems) ADD_FAILURE() << c.name << ": " << p;
-        kills += loop.kills;
+        for (const test::KillLoop& loop :
+             {test::killAtEveryOperation(c.setup, c.run, recover),
+              test::killAtRandomMoments(c.setup, c.run, recover, kRandomKills, seed++)}) {
+            std::printf("%s\n", test::describe(c.name, loop).c_str());
+            EXPECT_GT(loop.kills, 10) << c.name;
+            for (const auto& p : loop.problems) ADD_FAILURE() << c.name << ": " << p;
+            kills += loop.kills;
+            neither += loop.neither;
+        }
     }
+    EXPECT_EQ(neither, 0);
     std::printf(
-        "memo saves: %d kills, none left a memo without its flag or a flag without its "
-        "memo\n",
-        kills);
+        "memo saves and erases: %d kills, %d left a memo without its flag or a flag "
+        "without its memo\n",
+        kills, neither);
 }
 
 TEST(MemoKill, EachFailureLeavesEveryFileAsItWas) {

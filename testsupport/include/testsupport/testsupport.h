@@ -107,7 +107,13 @@ struct KillLoop {
 KillLoop killAtEveryOperation(const std::function<void(const std::string& dir)>& setup,
                               const std::function<bool(const std::string& dir)>& operation,
                               const std::function<bool(const std::string& dir)>& recover);
-// "NAME: N kills at every file operation, M homes neither before nor after the next start".
+// The same with kills at random moments of a run (SIGKILL after a pause drawn from how long a
+// run takes), until kills runs were killed; seed makes the moments repeatable.
+KillLoop killAtRandomMoments(const std::function<void(const std::string& dir)>& setup,
+                             const std::function<bool(const std::string& dir)>& operation,
+                             const std::function<bool(const std::string& dir)>& recover, int kills,
+                             unsigned seed);
+// "NAME: N kills, M directories neither before nor after the next start".
 std::string describe(const std::string& name, const KillLoop& loop);
 
 // Runs body in a child process as an ordinary user (nobody) when this process runs as root,
