@@ -15,7 +15,8 @@ namespace tebo {
 //     operation NAME
 //     home DEVICE INODE PATH                   (the home it was written in)
 //     commit DEVICE INODE PATH                 (at most once)
-//     append SIZE DEVICE INODE PATH            (SIZE -1: the file is new, made by the operation)
+//     append SIZE DEVICE INODE PATH            (SIZE -1: a new file, made under another name
+//                                              and moved to PATH once this line is on disk)
 //     rewrite DEVICE INODE OFFSET HEX PATH     (the bytes at OFFSET before they were rewritten)
 //     end
 // PATH is the rest of the line, with "%", CR and LF written as %25, %0D and %0A. A journal
@@ -41,7 +42,7 @@ struct JournalRegion {
 // the operation is done; an operation without a commit file is undone unless it reported
 // itself finished.
 struct JournalPlan {
-    std::string operation;  // its name in the journal ("delete", "restore", "move", "copy")
+    std::string operation;  // its name in the journal ("delete", "restore", "move", "copy", "memo")
     std::string commitFile;
     std::vector<std::string> appendFiles;
     std::vector<JournalRegion> rewrites = {};
