@@ -7,8 +7,8 @@
 #include "base/settings.h"
 #include "cli.h"
 #include "help.h"
+#include "store/recovery.h"
 #include "teboutil/home.h"
-#include "teboutil/journal.h"
 #include "teboutil/workfile.h"
 
 int main(int argc, char** argv) {
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
             std::string error;
             if (!tebo::ensureDirectory(context.home, &error)) tebo::cli::fail(error);
             // What a killed operation left unfinished is finished or undone first.
-            if (!tebo::recoverUnfinished(context.home, &error)) tebo::cli::fail(error);
+            if (!tebo::store::recoverHome(context.home, &error)) tebo::cli::fail(error);
             tebo::removeStaleFiles(tebo::base::workDirectory(context.home));
             const int rc = command.run(context);
             std::cout.flush();

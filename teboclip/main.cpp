@@ -7,6 +7,7 @@
 #include <string>
 
 #include "card/layout.h"
+#include "store/ui/homestart.h"
 #include "teboclip/ui/viewerwindow.h"
 #include "teboclip/viewer.h"
 #include "teboutil/home.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
     if (!instance.start()) return 0;
 
     const std::string home = tebo::companionHome(parser.value(homeOption).toStdString());
+    if (!tebo::store::prepareHomeAtStart(nullptr, home, tebo::clip::ViewerWindow::title()))
+        return 1;
     PUTPROFILEINSTDIR("TEBOCLIP", home.c_str());
     tebo::ui::registerFontSubstitutions();
 

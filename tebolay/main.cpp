@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "store/ui/homestart.h"
 #include "tebolay/editor.h"
 #include "tebolay/ui/mainwindow.h"
 #include "teboutil/home.h"
@@ -31,12 +32,7 @@ int main(int argc, char** argv) {
     if (!instance.start()) return 0;
 
     const std::string home = tebo::companionHome(parser.value(homeOption).toStdString());
-    std::string error;
-    if (!tebo::ensureDirectory(home, &error)) {
-        tebo::ui::messages().ask(nullptr, QString::fromStdString(error), "TEBOLAY",
-                                 tebo::ui::Buttons::Ok, tebo::ui::Icon::Error);
-        return 1;
-    }
+    if (!tebo::store::prepareHomeAtStart(nullptr, home, QStringLiteral("TEBOLAY"))) return 1;
     PUTPROFILEINSTDIR("TEBOLAY", home.c_str());
     tebo::ui::registerFontSubstitutions();
 

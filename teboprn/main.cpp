@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "store/ui/homestart.h"
 #include "teboprn/ui/prnwindow.h"
 #include "teboutil/home.h"
 #include "teboutil/ui/fonts.h"
@@ -59,13 +60,7 @@ int main(int argc, char** argv) {
     if (!instance.start()) return 0;
 
     const std::string home = tebo::resolveHomeDirectory(homeArg);
-    std::string error;
-    if (!tebo::ensureDirectory(home, &error)) {
-        tebo::ui::messages().ask(nullptr, QString::fromStdString(error),
-                                 tebo::prn::PrnWindow::title(), tebo::ui::Buttons::Ok,
-                                 tebo::ui::Icon::Error);
-        return 1;
-    }
+    if (!tebo::store::prepareHomeAtStart(nullptr, home, tebo::prn::PrnWindow::title())) return 1;
     PUTPROFILEINSTDIR("TEBOPRN", home.c_str());
     tebo::ui::registerFontSubstitutions();
 

@@ -9,6 +9,7 @@
 
 #include "base/settings.h"
 #include "frame/ui/helpwindow.h"
+#include "store/ui/homestart.h"
 #include "teboutil/home.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
@@ -35,13 +36,10 @@ int main(int argc, char** argv) {
     if (!instance.start()) return 0;
 
     const std::string home = tebo::resolveHomeDirectory(parser.value(homeOption).toStdString());
-    std::string error;
-    if (!tebo::ensureDirectory(home, &error)) {
-        tebo::ui::messages().ask(nullptr, QString::fromStdString(error),
-                                 QString::fromUtf8(tebo::zip::kProgramTitle), tebo::ui::Buttons::Ok,
-                                 tebo::ui::Icon::Error);
+    if (!tebo::store::prepareHomeAtStart(nullptr, home,
+                                         QString::fromUtf8(tebo::zip::kProgramTitle)))
         return 1;
-    }
+    std::string error;
     PUTPROFILEINSTDIR("TEBOZIP", home.c_str());
     tebo::ui::registerFontSubstitutions();
 

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 
@@ -19,18 +21,38 @@
 namespace tebo {
 namespace {
 
-constexpr const char* kHeader = "TEBO journal 1";
+constexpr const char* kHeader = "TEBO journal 2";
+
+struct FileId {
+    unsigned long long device = 0, inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+FileId idOf(const struct stat& st) {
+    return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
 
 struct Appended {
-    long long size = -1;  // -1: the file did not exist
+    long long size = -1;  // -1: the file is new
+    FileId id;
+    std::string path;
+};
+
+struct Rewritten {
+    FileId id;
+    long long offset = 0;
+    std::string bytes;  // as they were
     std::string path;
 };
 
 struct Entry {
     std::string operation;
+    FileId homeId;
+    std::string home;
     std::string commitPath;
-    unsigned long long device = 0, inode = 0;
+    FileId commitId;
     std::vector<Appended> appends;
+    std::vector<Rewritten> rewrites;
 };
 
 std::string escape(const std::string& path) {
@@ -64,54 +86,116 @@ std::string unescape(const std::string& text) {
     return out;
 }
 
+std::string hex(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::optional<std::string> unhex(const std::string& text) {
+    auto value = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    if (text.size() % 2 != 0) return std::nullopt;
+    std::string out;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        const int high = value(text[i]), low = value(text[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        out += static_cast<char>(high * 16 + low);
+    }
+    return out;
+}
+
+std::string idText(const FileId& id) {
+    return std::to_string(id.device) + " " + std::to_string(id.inode);
+}
+
 std::string serialize(const Entry& e) {
     std::string out = std::string(kHeader) + "\noperation " + e.operation + "\n";
+    out += "home " + idText(e.homeId) + " " + escape(e.home) + "\n";
     if (!e.commitPath.empty())
-        out += "commit " + std::to_string(e.device) + " " + std::to_string(e.inode) + " " +
-               escape(e.commitPath) + "\n";
+        out += "commit " + idText(e.commitId) + " " + escape(e.commitPath) + "\n";
     for (const auto& a : e.appends)
-        out += "append " + std::to_string(a.size) + " " + escape(a.path) + "\n";
+        out +=
+            "append " + std::to_string(a.size) + " " + idText(a.id) + " " + escape(a.path) + "\n";
+    for (const auto& r : e.rewrites)
+        out += "rewrite " + idText(r.id) + " " + std::to_string(r.offset) + " " + hex(r.bytes) +
+               " " + escape(r.path) + "\n";
     return out + "end\n";
 }
 
-// The operation a journal's text records; nothing for an empty, void or cut-short journal.
-std::optional<Entry> parse(const std::string& text) {
+enum class Parsed {
+    Nothing,     // empty, or cut short before the operation wrote anything
+    Operation,   // an operation, in entry
+    Unreadable,  // complete but not understood: another version's, or damaged
+};
+
+// The rest of a line after one blank: a path, which must be absolute.
+bool readPath(std::istringstream& fields, std::string& path) {
+    if (fields.get() != ' ') return false;
+    std::string rest;
+    std::getline(fields, rest);
+    path = unescape(rest);
+    return !path.empty() && path.front() == '/';
+}
+
+Parsed parse(const std::string& text, Entry& e) {
+    if (text.empty()) return Parsed::Nothing;
+    // Written in one piece and flushed before the operation begins: a text without its last
+    // line is a journal whose writing was cut short.
+    const bool ended = text == "end\n" || (text.size() >= 5 && text.ends_with("\nend\n"));
+    if (!ended) return Parsed::Nothing;
     std::istringstream in(text);
     std::string line;
-    if (!std::getline(in, line) || line != kHeader) return std::nullopt;
-    Entry e;
-    bool ended = false;
+    if (!std::getline(in, line) || line != kHeader) return Parsed::Unreadable;
+    bool hasOperation = false, hasHome = false;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         std::string key;
         fields >> key;
+        bool ok = true;
         if (key == "end") {
-            ended = true;
-            break;
+            if (in.peek() != std::char_traits<char>::eof()) return Parsed::Unreadable;
+            return hasOperation && hasHome ? Parsed::Operation : Parsed::Unreadable;
         }
         if (key == "operation") {
-            fields >> e.operation;
+            ok = static_cast<bool>(fields >> e.operation) && !hasOperation;
+            hasOperation = true;
+        } else if (key == "home") {
+            ok = static_cast<bool>(fields >> e.homeId.device >> e.homeId.inode) &&
+                 readPath(fields, e.home) && !hasHome;
+            hasHome = true;
         } else if (key == "commit") {
-            fields >> e.device >> e.inode;
-            fields.get();
-            std::string rest;
-            std::getline(fields, rest);
-            e.commitPath = unescape(rest);
+            ok = e.commitPath.empty() &&
+                 static_cast<bool>(fields >> e.commitId.device >> e.commitId.inode) &&
+                 readPath(fields, e.commitPath);
         } else if (key == "append") {
             Appended a;
-            fields >> a.size;
-            fields.get();
-            std::string rest;
-            std::getline(fields, rest);
-            a.path = unescape(rest);
-            if (fields.fail() || a.path.empty()) return std::nullopt;
+            ok = static_cast<bool>(fields >> a.size >> a.id.device >> a.id.inode) && a.size >= -1 &&
+                 readPath(fields, a.path);
             e.appends.push_back(a);
+        } else if (key == "rewrite") {
+            Rewritten r;
+            std::string bytes;
+            ok = static_cast<bool>(fields >> r.id.device >> r.id.inode >> r.offset >> bytes) &&
+                 r.offset >= 0 && readPath(fields, r.path);
+            const auto decoded = unhex(bytes);
+            ok = ok && decoded && !decoded->empty();
+            if (decoded) r.bytes = *decoded;
+            e.rewrites.push_back(r);
         } else {
-            return std::nullopt;
+            ok = false;
         }
+        if (!ok) return Parsed::Unreadable;
     }
-    if (!ended) return std::nullopt;
-    return e;
+    return Parsed::Unreadable;
 }
 
 std::string absolute(const std::string& path) {
@@ -123,6 +207,25 @@ std::string absolute(const std::string& path) {
 std::string directoryOf(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The directory with every link and "." or ".." resolved; empty when it does not exist.
+std::string realDirectory(const std::string& dir) {
+    char resolved[PATH_MAX];
+    return realpath(dir.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+// The path as the journal names it: in its real directory, so a home reached through a link
+// or a path with ".." in it is still recognised as the same one.
+std::string journalName(const std::string& path) {
+    const std::string full = absolute(path);
+    const std::string dir = realDirectory(directoryOf(full));
+    return dir.empty() ? full : joinPath(dir, nameOf(full));
 }
 
 std::string journalFailure(const std::string& path, int error) {
@@ -162,67 +265,169 @@ bool clear(int fd, const std::string& path, std::string* error) {
     return true;
 }
 
+// Every file the entry names, each once.
+std::vector<std::string> namedFiles(const Entry& e) {
+    std::vector<std::string> out;
+    auto add = [&](const std::string& p) {
+        for (const auto& q : out)
+            if (q == p) return;
+        out.push_back(p);
+    };
+    if (!e.commitPath.empty()) add(e.commitPath);
+    for (const auto& a : e.appends) add(a.path);
+    for (const auto& r : e.rewrites) add(r.path);
+    return out;
+}
+
+std::string notTheRecordedFile(const std::string& path) {
+    return "「" + path + "」は操作の記録に書かれたファイルではありません。";
+}
+
+// Why the entry may not be acted on in this home ("" when it may): it was written in another
+// home (this one is a copy, or was moved), or it names a file outside the home and the
+// folders, or one that is not a regular file. Nothing is opened here.
+std::string misplaced(const Entry& e, const std::string& home,
+                      const std::vector<std::string>& folders) {
+    struct stat st {};
+    const std::string realHome = realDirectory(absolute(home));
+    if (::stat(home.c_str(), &st) != 0 || idOf(st) != e.homeId || realHome != e.home)
+        return "記録はほかの場所のホーム「" + e.home +
+               "」で書かれたものです（ホームが複写または移動されました）。";
+    std::set<std::string> allowed{realHome};
+    for (const auto& f : folders)
+        if (const std::string d = realDirectory(absolute(f)); !d.empty()) allowed.insert(d);
+    for (const auto& path : namedFiles(e)) {
+        const std::string name = nameOf(path);
+        if (name.empty() || name == "." || name == ".." ||
+            !allowed.count(realDirectory(directoryOf(path))))
+            return "「" + path + "」はホームにも登録されたデータファイルのフォルダにもありません。";
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            return notTheRecordedFile(path);
+    }
+    return {};
+}
+
+// Why the files at the entry's paths are not the ones it wrote about ("" when they are). The
+// commit file may have been replaced (that is the commit step), but on the same device; every
+// other file must be the very one. A file that is gone leaves nothing to act on.
+std::string changedFiles(const Entry& e) {
+    struct stat st {};
+    // 0: gone; 1: the file; -1: another file, or one that cannot be looked at.
+    auto look = [&](const std::string& path, const FileId& id, bool anyInode) {
+        if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : -1;
+        if (!S_ISREG(st.st_mode) || idOf(st).device != id.device) return -1;
+        return anyInode || idOf(st).inode == id.inode ? 1 : -1;
+    };
+    if (!e.commitPath.empty() && look(e.commitPath, e.commitId, true) < 0)
+        return notTheRecordedFile(e.commitPath);
+    for (const auto& a : e.appends)
+        if (look(a.path, a.id, false) < 0) return notTheRecordedFile(a.path);
+    for (const auto& r : e.rewrites)
+        if (look(r.path, r.id, false) < 0) return notTheRecordedFile(r.path);
+    return {};
+}
+
 bool committed(const Entry& e) {
     if (e.commitPath.empty()) return false;
     struct stat st {};
-    return ::stat(e.commitPath.c_str(), &st) == 0 &&
-           (static_cast<unsigned long long>(st.st_dev) != e.device ||
-            static_cast<unsigned long long>(st.st_ino) != e.inode);
+    return ::lstat(e.commitPath.c_str(), &st) == 0 && idOf(st) != e.commitId;
 }
 
-// Cuts every append file back to its old size, or removes it when it did not exist.
-bool undoAppends(const Entry& e, std::string* error) {
+std::string cannotUndo(const std::string& path, int error) {
+    return "「" + path + "」を元に戻せません。" + systemErrorText(error);
+}
+
+// Writes the rewritten ranges back, then cuts every append file back to its old size, or
+// removes it when the operation made it. Done again after a partial undo, it does no harm.
+bool undoFiles(const Entry& e, std::string* error) {
+    for (const auto& r : e.rewrites) {
+        struct stat st {};
+        if (::lstat(r.path.c_str(), &st) != 0) continue;  // gone, with what was written
+        const int fd = sys::open(r.path.c_str(), O_WRONLY | O_NOFOLLOW);
+        errno = 0;
+        const bool put = fd >= 0 &&
+                         sys::pwriteAll(fd, r.bytes.data(), r.bytes.size(),
+                                        static_cast<off_t>(r.offset)) == r.bytes.size() &&
+                         sys::fsync(fd) == 0;
+        const int err = errno ? errno : EIO;
+        if (fd >= 0) sys::close(fd);
+        if (!put) {
+            if (error) *error = cannotUndo(r.path, err);
+            return false;
+        }
+    }
     for (const auto& a : e.appends) {
         struct stat st {};
-        if (::stat(a.path.c_str(), &st) != 0) continue;  // nothing of it is left to undo
+        if (::lstat(a.path.c_str(), &st) != 0) continue;  // nothing of it is left to undo
         if (a.size < 0) {
             if (sys::unlink(a.path.c_str()) != 0 && errno != ENOENT) {
-                if (error) *error = "「" + a.path + "」を元に戻せません。" + systemErrorText(errno);
+                if (error) *error = cannotUndo(a.path, errno);
                 return false;
             }
             continue;
         }
         if (st.st_size <= a.size) continue;
-        const int fd = sys::open(a.path.c_str(), O_WRONLY);
+        const int fd = sys::open(a.path.c_str(), O_WRONLY | O_NOFOLLOW);
         const bool cut =
             fd >= 0 && sys::ftruncate(fd, static_cast<off_t>(a.size)) == 0 && sys::fsync(fd) == 0;
         const int err = errno;
         if (fd >= 0) sys::close(fd);
         if (!cut) {
-            if (error) *error = "「" + a.path + "」を元に戻せません。" + systemErrorText(err);
+            if (error) *error = cannotUndo(a.path, err);
             return false;
         }
     }
     return true;
 }
 
+const char* const kNothingChanged = "何も変更していません。";
+
 // Finishes (nothing left to do once committed) or undoes the recorded operation, with its
-// files locked against other writers meanwhile.
-bool settle(const Entry& e, std::string* error) {
+// files locked against other writers meanwhile; first makes sure they are the files it wrote
+// about, else touches nothing.
+bool settle(const Entry& e, const std::string& home, const std::vector<std::string>& folders,
+            std::string* error) {
+    if (const std::string why = misplaced(e, home, folders); !why.empty()) {
+        if (error) *error = why + kNothingChanged;
+        return false;
+    }
     std::vector<FileLock> locks;
-    std::vector<std::string> paths;
-    if (!e.commitPath.empty()) paths.push_back(e.commitPath);
-    for (const auto& a : e.appends) paths.push_back(a.path);
-    for (const auto& p : paths) {
+    for (const auto& p : namedFiles(e)) {
         if (::access(p.c_str(), F_OK) != 0) continue;
         auto lock = FileLock::acquire(p, false, error);
         if (!lock) return false;
         locks.push_back(std::move(*lock));
     }
-    return committed(e) || undoAppends(e, error);
+    if (const std::string why = changedFiles(e); !why.empty()) {
+        if (error) *error = why + kNothingChanged;
+        return false;
+    }
+    return committed(e) || undoFiles(e, error);
 }
 
 void removeLeftOvers(const std::string& home, const Entry* e) {
     std::set<std::string> dirs{home};
-    if (e) {
-        if (!e->commitPath.empty()) dirs.insert(directoryOf(e->commitPath));
-        for (const auto& a : e->appends) dirs.insert(directoryOf(a.path));
-    }
+    if (e)
+        for (const auto& p : namedFiles(*e)) dirs.insert(directoryOf(p));
     for (const auto& d : dirs) removeStaleFiles(d);
 }
 
 std::string unfinished(const std::string& why) {
     return "前回中断された操作を完了できません。" + why;
+}
+
+std::string unreadableJournal(const std::string& path) {
+    return "操作の記録「" + path + "」を読み取れません。" + kNothingChanged;
+}
+
+bool flushDirectory(const std::string& dir, std::string* error) {
+    const int fd = sys::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    const bool flushed = fd >= 0 && sys::fsync(fd) == 0;
+    const int err = errno;
+    if (fd >= 0) sys::close(fd);
+    if (!flushed && error)
+        *error = "「" + dir + "」に書き込めませんでした。" + systemErrorText(err);
+    return flushed;
 }
 
 }  // namespace
@@ -265,47 +470,111 @@ std::optional<Journal> Journal::begin(const std::string& home, const JournalPlan
     if (!state->journalLock) return std::nullopt;
 
     // What an earlier run left is settled first: the journal holds one operation at a time.
+    // Its files may lie in the home and where this operation's files lie.
     std::string text;
     if (!readAll(state->fd, state->path, text, error)) return std::nullopt;
-    if (const auto earlier = parse(text)) {
-        std::string why;
-        if (!settle(*earlier, &why)) {
-            if (error) *error = unfinished(why);
+    Entry earlier;
+    switch (parse(text, earlier)) {
+        case Parsed::Nothing:
+            break;
+        case Parsed::Unreadable:
+            if (error) *error = unfinished(unreadableJournal(state->path));
             return std::nullopt;
+        case Parsed::Operation: {
+            std::vector<std::string> folders;
+            if (!plan.commitFile.empty()) folders.push_back(directoryOf(absolute(plan.commitFile)));
+            for (const auto& f : plan.appendFiles) folders.push_back(directoryOf(absolute(f)));
+            for (const auto& r : plan.rewrites) folders.push_back(directoryOf(absolute(r.path)));
+            std::string why;
+            if (!settle(earlier, home, folders, &why)) {
+                if (error) *error = unfinished(why);
+                return std::nullopt;
+            }
+            break;
         }
     }
 
     Entry& e = state->entry;
     e.operation = plan.operation;
-    if (!plan.commitFile.empty()) {
-        e.commitPath = absolute(plan.commitFile);
-        auto lock = FileLock::acquire(e.commitPath, false, error);
-        if (!lock) return std::nullopt;
-        state->locks.push_back(std::move(*lock));
-        struct stat st {};
-        if (::stat(e.commitPath.c_str(), &st) != 0) {
-            if (error)
-                *error = "「" + plan.commitFile + "」を開けません。" + systemErrorText(errno);
-            return std::nullopt;
-        }
-        e.device = static_cast<unsigned long long>(st.st_dev);
-        e.inode = static_cast<unsigned long long>(st.st_ino);
+    struct stat st {};
+    e.home = realDirectory(absolute(home));
+    if (e.home.empty() || ::stat(home.c_str(), &st) != 0) {
+        if (error) *error = "「" + home + "」を開けません。" + systemErrorText(errno);
+        return std::nullopt;
     }
-    std::vector<std::string> toCreate;
+    e.homeId = idOf(st);
+    auto lockExisting = [&](const std::string& path, const std::string& shown) {
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (error)
+                *error =
+                    "「" + shown + "」を開けません。" + systemErrorText(errno ? errno : EINVAL);
+            return false;
+        }
+        auto lock = FileLock::acquire(path, false, error);
+        if (!lock) return false;
+        state->locks.push_back(std::move(*lock));
+        if (::stat(path.c_str(), &st) != 0) {
+            if (error) *error = "「" + shown + "」を開けません。" + systemErrorText(errno);
+            return false;
+        }
+        return true;
+    };
+    if (!plan.commitFile.empty()) {
+        e.commitPath = journalName(plan.commitFile);
+        errno = 0;
+        if (!lockExisting(e.commitPath, plan.commitFile)) return std::nullopt;
+        e.commitId = idOf(st);
+    }
+    // A new file is made under a private name first, so its inode is in the journal before
+    // the file appears under its own name.
+    struct NewFile {
+        WorkFile made;
+        std::string path;
+    };
+    std::vector<NewFile> made;
     for (const auto& file : plan.appendFiles) {
         Appended a;
-        a.path = absolute(file);
-        struct stat st {};
-        if (::stat(a.path.c_str(), &st) == 0) {
-            auto lock = FileLock::acquire(a.path, false, error);
-            if (!lock) return std::nullopt;
-            state->locks.push_back(std::move(*lock));
-            ::stat(a.path.c_str(), &st);
+        a.path = journalName(file);
+        errno = 0;
+        if (::lstat(a.path.c_str(), &st) == 0) {
+            if (!lockExisting(a.path, file)) return std::nullopt;
             a.size = static_cast<long long>(st.st_size);
+        } else if (errno == ENOENT) {
+            auto work = WorkFile::create(directoryOf(a.path), nameOf(a.path), error);
+            if (!work) return std::nullopt;
+            if (::fstat(work->fd(), &st) != 0) {
+                if (error) *error = "「" + file + "」を作れません。" + systemErrorText(errno);
+                return std::nullopt;
+            }
+            made.push_back({std::move(*work), a.path});
         } else {
-            toCreate.push_back(a.path);
+            if (error) *error = "「" + file + "」を開けません。" + systemErrorText(errno);
+            return std::nullopt;
         }
+        a.id = idOf(st);
         e.appends.push_back(a);
+    }
+    for (const auto& region : plan.rewrites) {
+        Rewritten r;
+        r.path = journalName(region.path);
+        r.offset = region.offset;
+        errno = 0;
+        if (!lockExisting(r.path, region.path)) return std::nullopt;
+        r.id = idOf(st);
+        r.bytes.resize(region.length);
+        const int fd = sys::open(r.path.c_str(), O_RDONLY | O_NOFOLLOW);
+        errno = 0;
+        const bool read = region.length > 0 && region.offset >= 0 && fd >= 0 &&
+                          sys::preadAll(fd, r.bytes.data(), region.length,
+                                        static_cast<off_t>(region.offset)) == region.length;
+        const int err = errno ? errno : EIO;
+        if (fd >= 0) sys::close(fd);
+        if (!read) {
+            if (error)
+                *error = "「" + region.path + "」を読めませんでした。" + systemErrorText(err);
+            return std::nullopt;
+        }
+        e.rewrites.push_back(std::move(r));
     }
     if (!writeAll(state->fd, state->path, serialize(e), error)) {
         (void)clear(state->fd, state->path, nullptr);
@@ -313,22 +582,38 @@ std::optional<Journal> Journal::begin(const std::string& home, const JournalPlan
     }
     state->open = true;
     Journal journal(std::move(state));
-    for (const auto& path : toCreate) {
-        auto lock = FileLock::acquire(path, true, error);
-        if (!lock) return std::nullopt;  // the journal object undoes what was recorded
+    std::set<std::string> madeIn;
+    for (auto& n : made) {
+        if (sys::renameNoReplace(n.made.path().c_str(), n.path.c_str()) != 0) {
+            if (error) *error = "「" + n.path + "」を作れません。" + systemErrorText(errno);
+            // Not made: the undo leaves alone whatever is at the name.
+            auto& appends = journal.m_state->entry.appends;
+            for (auto it = appends.begin(); it != appends.end(); ++it)
+                if (it->path == n.path) {
+                    appends.erase(it);
+                    break;
+                }
+            return std::nullopt;  // the journal object undoes what was recorded
+        }
+        madeIn.insert(directoryOf(n.path));
+        auto lock = FileLock::acquire(n.path, false, error);
+        if (!lock) return std::nullopt;
         journal.m_state->locks.push_back(std::move(*lock));
     }
+    for (const auto& dir : madeIn)
+        if (!flushDirectory(dir, error)) return std::nullopt;
     return journal;
 }
 
 bool Journal::flushAppends(std::string* error) {
-    for (const auto& a : m_state->entry.appends) {
-        const int fd = sys::open(a.path.c_str(), O_RDONLY);
+    for (const auto& path : namedFiles(m_state->entry)) {
+        if (path == m_state->entry.commitPath) continue;
+        const int fd = sys::open(path.c_str(), O_RDONLY);
         const bool flushed = fd >= 0 && sys::fsync(fd) == 0;
         const int err = errno;
         if (fd >= 0) sys::close(fd);
         if (!flushed) {
-            if (error) *error = "「" + a.path + "」に書き込めませんでした。" + systemErrorText(err);
+            if (error) *error = "「" + path + "」に書き込めませんでした。" + systemErrorText(err);
             return false;
         }
     }
@@ -346,7 +631,8 @@ bool Journal::finish(std::string* error) {
 bool Journal::undo(std::string* error) {
     if (!m_state || !m_state->open) return false;
     std::string why;
-    const bool undone = committed(m_state->entry) || undoAppends(m_state->entry, &why);
+    // The files are this operation's own, locked since it began: no check is needed.
+    const bool undone = committed(m_state->entry) || undoFiles(m_state->entry, &why);
     // When the undo failed the record stays, so the next start undoes the operation.
     const bool cleared = undone && clear(m_state->fd, m_state->path, &why);
     if (!cleared && error) *error += (error->empty() ? "" : " ") + why;
@@ -355,7 +641,8 @@ bool Journal::undo(std::string* error) {
     return cleared;
 }
 
-bool recoverUnfinished(const std::string& home, std::string* error) {
+bool recoverUnfinished(const std::string& home, const std::vector<std::string>& dataFolders,
+                       std::string* error) {
     const std::string path = journalPath(home);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || st.st_size == 0) {
@@ -376,17 +663,26 @@ bool recoverUnfinished(const std::string& home, std::string* error) {
         return false;
     }
     std::string text;
+    Entry entry;
     bool ok = readAll(fd, path, text, &why);
-    const auto entry = ok ? parse(text) : std::nullopt;
-    if (ok && entry) ok = settle(*entry, &why);
+    const Parsed parsed = ok ? parse(text, entry) : Parsed::Nothing;
+    if (parsed == Parsed::Unreadable) {
+        why = unreadableJournal(path);
+        ok = false;
+    }
+    if (ok && parsed == Parsed::Operation) ok = settle(entry, home, dataFolders, &why);
     if (ok) ok = clear(fd, path, &why);
     sys::close(fd);
     if (!ok) {
         if (error) *error = unfinished(why);
         return false;
     }
-    removeLeftOvers(home, entry ? &*entry : nullptr);
+    removeLeftOvers(home, parsed == Parsed::Operation ? &entry : nullptr);
     return true;
+}
+
+bool recoverUnfinished(const std::string& home, std::string* error) {
+    return recoverUnfinished(home, {}, error);
 }
 
 }  // namespace tebo

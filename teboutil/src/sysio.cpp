@@ -2,8 +2,8 @@
 #include "sysio.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 
@@ -158,6 +158,17 @@ int fsync(int fd) {
 int rename(const char* from, const char* to) {
     if (!allow(Op::Rename, to)) return -1;
     return ::rename(from, to);
+}
+
+int renameNoReplace(const char* from, const char* to) {
+    if (!allow(Op::Rename, to)) return -1;
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    // A file system that cannot rename without replacing: a hard link fails as well when the
+    // name is taken.
+    if (::link(from, to) != 0) return -1;
+    ::unlink(from);
+    return 0;
 }
 
 int stat(const char* path, struct stat* st) {

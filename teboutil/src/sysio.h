@@ -19,6 +19,8 @@ ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset);
 int ftruncate(int fd, off_t length);
 int fsync(int fd);
 int rename(const char* from, const char* to);
+// rename(2) that fails with EEXIST instead of replacing a file already at to.
+int renameNoReplace(const char* from, const char* to);
 int unlink(const char* path);
 int stat(const char* path, struct stat* st);
 // flock(2); a lock request the system answers EINTR is asked again.

@@ -11,10 +11,14 @@
 #include <pwd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -69,16 +73,29 @@ std::vector<std::string> directoryEntries(const std::string& dir, const std::str
     return out;
 }
 
+std::string fileId(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino);
+}
+
+std::string journalText(const std::string& home, const std::string& operation,
+                        const std::vector<std::string>& lines) {
+    std::string text = "TEBO journal 2\noperation " + operation + "\nhome " + fileId(home) + " " +
+                       std::filesystem::canonical(home).string() + "\n";
+    for (const auto& line : lines) text += line + "\n";
+    return text + "end\n";
+}
+
 std::map<std::string, std::string> halfDoneMove(const std::string& home) {
     const std::string a(3 * 1024, 'a'), b(2 * 1024, 'b');
     writeBytes(home + "/A.DAT", a);
     writeBytes(home + "/B.DAT", b + a.substr(0, 1024));
-    struct stat st {};
-    ::stat((home + "/A.DAT").c_str(), &st);
-    writeBytes(home + "/TEBO@JNL.DAT", "TEBO journal 1\noperation move\ncommit " +
-                                           std::to_string(st.st_dev) + " " +
-                                           std::to_string(st.st_ino) + " " + home +
-                                           "/A.DAT\nappend 2048 " + home + "/B.DAT\nend\n");
+    const std::string dir = std::filesystem::canonical(home).string();
+    writeBytes(home + "/TEBO@JNL.DAT",
+               journalText(home, "move",
+                           {"commit " + fileId(home + "/A.DAT") + " " + dir + "/A.DAT",
+                            "append 2048 " + fileId(home + "/B.DAT") + " " + dir + "/B.DAT"}));
     return {{"A.DAT", a}, {"B.DAT", b}, {"TEBO@JNL.DAT", ""}};
 }
 
@@ -285,6 +302,138 @@ std::string describe(const std::string& name, const FaultLoop& loop) {
     return name + ": " + std::to_string(loop.operations) + " operations failed one at a time, " +
            std::to_string(loop.reportedFailures) + " failures reported, " +
            std::to_string(loop.unchanged) + " of them with every file byte-identical";
+}
+
+namespace {
+int g_killCountdown = 0;
+int killAtCountdown(faults::Op) {
+    if (--g_killCountdown < 0) _exit(42);
+    return 0;
+}
+
+// What setup makes and what a run without a kill leaves; false with a problem when the run
+// fails.
+bool beforeAndAfter(const std::function<void(const std::string& dir)>& setup,
+                    const std::function<bool(const std::string& dir)>& operation, KillLoop& loop,
+                    std::map<std::string, std::string>& before,
+                    std::map<std::string, std::string>& after) {
+    ScratchDir dir;
+    setup(dir.path());
+    before = snapshot(dir.path());
+    if (!operation(dir.path())) {
+        loop.problems.push_back("the operation fails without a kill");
+        return false;
+    }
+    after = snapshot(dir.path());
+    return true;
+}
+}  // namespace
+
+KillLoop killAtEveryOperation(const std::function<void(const std::string& dir)>& setup,
+                              const std::function<bool(const std::string& dir)>& operation,
+                              const std::function<bool(const std::string& dir)>& recover) {
+    const struct PinnedClock {
+        std::optional<ClockReading> before = setFixedClock(now());
+        ~PinnedClock() { setFixedClock(before); }
+    } pinned;
+    KillLoop loop;
+    std::map<std::string, std::string> before, after;
+    if (!beforeAndAfter(setup, operation, loop, before, after)) return loop;
+    bool through = false;
+    for (int n = 0; !through && n < 20000; ++n) {
+        ScratchDir dir;
+        setup(dir.path());
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child < 0) {
+            loop.problems.push_back("fork failed");
+            return loop;
+        }
+        if (child == 0) {
+            g_killCountdown = n;
+            faults::setHook(killAtCountdown);
+            _exit(operation(dir.path()) ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        through = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        const std::string what = "killed at call " + std::to_string(n);
+        if (!through) {
+            ++loop.kills;
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 42)
+                loop.problems.push_back(what + ": the operation failed instead");
+        }
+        if (!recover(dir.path())) loop.problems.push_back(what + ": the next start failed");
+        const auto now = snapshot(dir.path());
+        if (now != before && now != after) {
+            ++loop.neither;
+            loop.problems.push_back(what + ": the directory is neither as before nor as after");
+        }
+    }
+    if (!through) loop.problems.push_back("no run got through");
+    return loop;
+}
+
+KillLoop killAtRandomMoments(const std::function<void(const std::string& dir)>& setup,
+                             const std::function<bool(const std::string& dir)>& operation,
+                             const std::function<bool(const std::string& dir)>& recover, int kills,
+                             unsigned seed) {
+    const struct PinnedClock {
+        std::optional<ClockReading> before = setFixedClock(now());
+        ~PinnedClock() { setFixedClock(before); }
+    } pinned;
+    KillLoop loop;
+    std::map<std::string, std::string> before, after;
+    if (!beforeAndAfter(setup, operation, loop, before, after)) return loop;
+    std::mt19937 random(seed);
+    long runMicros = 1;
+    {
+        ScratchDir dir;
+        setup(dir.path());
+        const auto start = std::chrono::steady_clock::now();
+        (void)operation(dir.path());
+        runMicros = std::max<long>(1, std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::steady_clock::now() - start)
+                                          .count());
+    }
+    for (int round = 0; loop.kills < kills && round < 20 * kills; ++round) {
+        ScratchDir dir;
+        setup(dir.path());
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child < 0) {
+            loop.problems.push_back("fork failed");
+            return loop;
+        }
+        if (child == 0) _exit(operation(dir.path()) ? 0 : 1);
+        const timespec pause{
+            0, static_cast<long>(random() % static_cast<unsigned long>(runMicros)) * 1000};
+        nanosleep(&pause, nullptr);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        // A run that ended before its kill narrows the moments, a killed one widens them.
+        if (WIFSIGNALED(status)) {
+            ++loop.kills;
+            runMicros = runMicros * 21 / 20 + 1;
+        } else {
+            runMicros = std::max<long>(1, runMicros * 9 / 10);
+        }
+        const std::string what = "round " + std::to_string(round);
+        if (!recover(dir.path())) loop.problems.push_back(what + ": the next start failed");
+        const auto now = snapshot(dir.path());
+        if (now != before && now != after) {
+            ++loop.neither;
+            loop.problems.push_back(what + ": the directory is neither as before nor as after");
+        }
+    }
+    if (loop.kills < kills) loop.problems.push_back("too few runs could be killed");
+    return loop;
+}
+
+std::string describe(const std::string& name, const KillLoop& loop) {
+    return name + ": " + std::to_string(loop.kills) + " kills, " + std::to_string(loop.neither) +
+           " directories neither before nor after the next start";
 }
 
 int asOrdinaryUser(const std::function<int()>& body) {

@@ -11,33 +11,51 @@
 namespace tebo {
 
 // The journal "TEBO@JNL.DAT" of the home directory. It holds at most one operation, as text:
-//     TEBO journal 1
+//     TEBO journal 2
 //     operation NAME
-//     commit DEVICE INODE PATH     (at most once)
-//     append SIZE PATH             (SIZE -1: the file did not exist)
+//     home DEVICE INODE PATH                   (the home it was written in)
+//     commit DEVICE INODE PATH                 (at most once)
+//     append SIZE DEVICE INODE PATH            (SIZE -1: a new file, made under another name
+//                                              and moved to PATH once this line is on disk)
+//     rewrite DEVICE INODE OFFSET HEX PATH     (the bytes at OFFSET before they were rewritten)
 //     end
 // PATH is the rest of the line, with "%", CR and LF written as %25, %0D and %0A. A journal
 // without its "end" line was cut short before the operation wrote anything and is void.
+// Every file is named by its device and inode as well as its path, so a finish or an undo
+// acts only on the very files the operation wrote about: never on another home's files after
+// the home was copied or moved, never on a file that came to the path later.
 std::string journalPath(const std::string& home);
 
-// The shape every journaled operation has: records are appended to the append files first
-// (each file cut back to its old size undoes that), then, as the one step that makes the
-// operation happen, the commit file is replaced through the atomic replace. Whether that step
-// was taken shows in the commit file itself: its inode changes. Until then the operation is
-// undone, after it the operation is done; an operation without a commit file is undone
-// unless it reported itself finished.
+// A range of a file that the operation rewrites in place (a record written back). Its bytes
+// as they were are kept in the journal, so an undo writes them back.
+struct JournalRegion {
+    std::string path;
+    long long offset = 0;
+    size_t length = 0;
+};
+
+// The shape every journaled operation has: records are appended to the append files and
+// ranges rewritten in place first (each append file cut back to its old size and each range
+// written back undoes that), then, as the one step that makes the operation happen, the
+// commit file is replaced through the atomic replace. Whether that step was taken shows in
+// the commit file itself: its inode changes. Until then the operation is undone, after it
+// the operation is done; an operation without a commit file is undone unless it reported
+// itself finished.
 struct JournalPlan {
-    std::string operation;  // its name in the journal ("delete", "restore", "move", "copy")
+    std::string operation;  // its name in the journal ("delete", "restore", "move", "copy", "memo")
     std::string commitFile;
     std::vector<std::string> appendFiles;
+    std::vector<JournalRegion> rewrites = {};
 };
 
 class Journal {
   public:
     // Takes the journal's lock and the lock of every file of the plan (a busy writer is waited
-    // for a bounded time), finishes or undoes what an earlier run left unfinished, and records
-    // the plan with the present state of its files, flushed to the disk. The append files are
-    // created empty when missing (and removed again by an undo). False-y with a message.
+    // for a bounded time), finishes or undoes what an earlier run left unfinished (when its
+    // files lie in the home or beside the plan's files), and records the plan with the
+    // present state of its files, flushed to the disk. The append files are created empty when
+    // missing (and removed again by an undo); the rewritten ranges must exist. False-y with a
+    // message.
     [[nodiscard]] static std::optional<Journal> begin(const std::string& home,
                                                       const JournalPlan& plan,
                                                       std::string* error = nullptr);
@@ -45,8 +63,9 @@ class Journal {
     Journal(Journal&&) noexcept;
     Journal& operator=(Journal&&) noexcept;
 
-    // Flushes the append files to the disk: called before the commit step, so the records
-    // the step relies on survive a power cut.
+    // Flushes the append files and the rewritten files to the disk: called before the commit
+    // step, so the records the step relies on survive a power cut, and before an operation
+    // without a commit step finishes.
     [[nodiscard]] bool flushAppends(std::string* error = nullptr);
     // The operation is done: its record is cleared.
     [[nodiscard]] bool finish(std::string* error = nullptr);
@@ -64,8 +83,17 @@ class Journal {
 
 // At the start of the programs and of every tool command: finishes or undoes an operation the
 // journal of home shows unfinished, and removes what killed processes left in the directories
-// involved. An operation still running in another process is left alone. False with a message
-// when the journal cannot be read or the operation cannot be completed (it then stays).
+// involved. An operation still running in another process is left alone. Before it touches
+// anything it checks that the journal was written in this home (same device, inode and path)
+// and that every file it names lies in the home or in one of dataFolders (the folders of the
+// registered data files) and, unless it is gone, is the file the journal wrote about (same
+// device and inode; the commit file on the same device); otherwise, and when the journal cannot be
+// read, nothing is touched and the result is false with a one-line message. False with a message
+// too when the operation cannot be completed (it then stays).
+[[nodiscard]] bool recoverUnfinished(const std::string& home,
+                                     const std::vector<std::string>& dataFolders,
+                                     std::string* error = nullptr);
+// The same with no folder besides the home.
 [[nodiscard]] bool recoverUnfinished(const std::string& home, std::string* error = nullptr);
 
 }  // namespace tebo

@@ -11,6 +11,7 @@
 #include "teboutil/fileio.h"
 #include "teboutil/filelock.h"
 #include "teboutil/home.h"
+#include "teboutil/journal.h"
 #include "teboutil/sjis.h"
 
 namespace tebo::card {
@@ -107,6 +108,7 @@ std::optional<std::string> memoTextFromEdit(const QString& edited, std::string_v
 
 bool MemoEdit::open(const std::string& home, const std::string& dataPath, int index,
                     std::string* error) {
+    m_home = home;
     m_memoPath = memoFilePath(home);
     m_dataPath = dataPath;
     m_index = index;
@@ -126,7 +128,6 @@ bool MemoEdit::open(const std::string& home, const std::string& dataPath, int in
         return false;
     }
     if (m_memoIndex == kNoMemo) m_memo = MemoRecord{};
-    m_storedMemo = m_memo;
     std::memcpy(m_memo.bytes.data() + kMemoStampOffset, stamp.data(), stamp.size());
     std::memcpy(m_memo.bytes.data() + kMemoNameOffset, m_record.data() + store::field::kName.offset,
                 kMemoNameWidth);
@@ -137,63 +138,72 @@ bool MemoEdit::differs(std::string_view text) const {
     return text.substr(0, sjis::cutLength(text, kMemoTextWidth)) != storedText();
 }
 
+namespace {
+// The record-sized range of record index of a file of 1024-byte records.
+JournalRegion recordRange(const std::string& path, int index) {
+    return {path, static_cast<long long>(index) * kMemoRecordSize, kMemoRecordSize};
+}
+}  // namespace
+
 bool MemoEdit::erase(std::string* error) {
     if (m_memoIndex == kNoMemo) return false;
-    if (!removeMemo(m_memoPath, m_memoIndex, error)) return false;
-    m_erasedAt = m_memoIndex;
+    if (!checkWritable(m_dataPath, WriteKind::InPlace, error) ||
+        !checkWritable(m_memoPath, WriteKind::Replace, error))
+        return false;
+    store::Record record = m_record;
+    record.setByte(store::offset::kMemoFlag, 0);
+    // The record is written first and can be written back; replacing the memo file without
+    // the memo is the step that makes the erase happen.
+    auto journal =
+        Journal::begin(m_home, {"memo", m_memoPath, {}, {recordRange(m_dataPath, m_index)}}, error);
+    if (!journal) return false;
+    if (!store::WriteRecord(m_dataPath, m_index, record, error) || !journal->flushAppends(error) ||
+        !removeMemo(m_memoPath, m_memoIndex, error)) {
+        journal->undo(error);
+        return false;
+    }
+    (void)journal->finish();  // done: the journal of a finished erase undoes nothing
+    m_record = record;
     m_memoIndex = kNoMemo;
     m_erased = true;
     return true;
 }
 
-namespace {
-// Puts a memo record back at index, moving the later ones up: the undoing of removeMemo.
-bool reinsertMemo(const std::string& memoPath, int index, const MemoRecord& memo) {
-    const FileRead file = readFile(memoPath);
-    if (!file.ok() && !file.missing()) return false;
-    std::string bytes = file.bytes;
-    const size_t at = std::min(bytes.size(), static_cast<size_t>(index) * kMemoRecordSize);
-    bytes.insert(at, memo.bytes.data(), kMemoRecordSize);
-    return replaceFileAtomically(memoPath, bytes);
-}
-}  // namespace
-
 bool MemoEdit::finish(bool changed, std::string_view text, std::string* error) {
-    if (!changed) return true;
-    // The memo file is changed first and the record after it; when the record cannot be
-    // written the memo file is put back as it was, so a reported failure changed nothing.
-    const MemoRecord before = m_memo;
-    const int beforeIndex = m_memoIndex;
-    const FileSize memoSize = fileSize(m_memoPath);
-    if (!m_erased) {
-        sjis::setFieldText(m_memo.bytes.data() + kMemoTextOffset, kMemoTextWidth, text);
-        const int at = putMemo(m_memoPath, m_memoIndex, m_memo, error);
-        if (at == kNoMemo) {
-            m_memo = before;
-            return false;
-        }
-        m_memoIndex = at;
-    }
-    m_record.setByte(store::offset::kMemoFlag, m_erased ? 0 : 1);
-    if (store::WriteRecord(m_dataPath, m_index, m_record, error)) return true;
-    if (m_erased) {
-        if (reinsertMemo(m_memoPath, m_erasedAt, m_storedMemo)) {
-            m_erased = false;
-            m_memoIndex = m_erasedAt;
-        }
-    } else if (beforeIndex == kNoMemo) {
-        // The memo was appended: the file is cut back to its old length, or goes again
-        // when this made it.
-        if (memoSize.ok())
-            (void)truncateFile(m_memoPath, memoSize.bytes);
-        else
-            (void)deleteFile(m_memoPath);
+    if (!changed || m_erased) return true;
+    if (!checkWritable(m_dataPath, WriteKind::InPlace, error) ||
+        !checkWritable(m_memoPath, WriteKind::InPlace, error))
+        return false;
+    MemoRecord memo = m_memo;
+    sjis::setFieldText(memo.bytes.data() + kMemoTextOffset, kMemoTextWidth, text);
+    store::Record record = m_record;
+    record.setByte(store::offset::kMemoFlag, 1);
+    // Both writes can be taken back: the record and a memo written over are kept in the
+    // journal, an appended memo is cut off again (and a memo file this made goes).
+    JournalPlan plan{"memo", {}, {}, {recordRange(m_dataPath, m_index)}};
+    if (m_memoIndex == kNoMemo) {
+        plan.appendFiles.push_back(m_memoPath);
+        // A torn last memo is written over by the new one: its bytes are kept as well.
+        const FileSize size = fileSize(m_memoPath);
+        if (size.ok() && size.bytes % kMemoRecordSize != 0)
+            plan.rewrites.push_back(
+                {m_memoPath, static_cast<long long>(size.bytes / kMemoRecordSize) * kMemoRecordSize,
+                 static_cast<size_t>(size.bytes % kMemoRecordSize)});
     } else {
-        (void)putMemo(m_memoPath, beforeIndex, m_storedMemo);
+        plan.rewrites.push_back(recordRange(m_memoPath, m_memoIndex));
     }
-    m_memo = before;
-    m_memoIndex = beforeIndex;
-    return false;
+    auto journal = Journal::begin(m_home, plan, error);
+    if (!journal) return false;
+    const int at = putMemo(m_memoPath, m_memoIndex, memo, error);
+    if (at == kNoMemo || !store::WriteRecord(m_dataPath, m_index, record, error) ||
+        !journal->flushAppends(error) || !journal->finish(error)) {
+        journal->undo(error);
+        return false;
+    }
+    m_memo = memo;
+    m_memoIndex = at;
+    m_record = record;
+    return true;
 }
 
 }  // namespace tebo::card

@@ -10,6 +10,7 @@
 #include "card/memo.h"
 #include "store/datafile.h"
 #include "teboutil/fileio.h"
+#include "teboutil/journal.h"
 #include "teboutil/sjis.h"
 #include "testsupport/testsupport.h"
 
@@ -27,7 +28,8 @@ std::string stampOf(int i) {
     return stamp;
 }
 
-// kMemos records, each with its memo, in the home directory dir.
+// kMemos records, each with its memo, in the home directory dir, a home used before (its
+// journal there, empty).
 void writeRecordsWithMemos(const std::string& dir) {
     std::string data, memos;
     for (int i = 0; i < kMemos; ++i) {
@@ -45,6 +47,7 @@ void writeRecordsWithMemos(const std::string& dir) {
     }
     test::writeBytes(dir + "/TEBO01.DAT", data);
     test::writeBytes(memoFilePath(dir), memos);
+    test::writeBytes(journalPath(dir), "");
 }
 
 bool eraseMemo(const std::string& dir, int index) {

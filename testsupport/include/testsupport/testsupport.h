@@ -32,6 +32,13 @@ long fileSize(const std::string& path);  // -1 when missing
 // The names in a directory whose name holds part (every name when part is empty), sorted.
 std::vector<std::string> directoryEntries(const std::string& dir, const std::string& part = {});
 
+// "DEVICE INODE" of a file, as a journal names it.
+std::string fileId(const std::string& path);
+// A complete journal as an operation in home writes it: the header, the operation, the home's
+// line, the given lines (each without its line end) and the end line.
+std::string journalText(const std::string& home, const std::string& operation,
+                        const std::vector<std::string>& lines);
+
 // A move from A.DAT to B.DAT in home killed after its record reached B.DAT, before it left
 // A.DAT: the journal records it, B.DAT holds the record a second time. Returns the files as
 // they were before the move (what the next start must bring back).
@@ -86,6 +93,28 @@ FaultLoop failAtEveryOperation(const std::function<void(const std::string& dir)>
                                const std::function<bool(const std::string& dir)>& operation);
 // One line of figures for the test log: "NAME: N operations failed one at a time, ...".
 std::string describe(const std::string& name, const FaultLoop& loop);
+
+// The kill-at-the-Nth-operation loop. The operation runs once without a kill to see what it
+// leaves; then, for n = 0, 1, ... until a run gets through, on a fresh directory made by setup,
+// it runs in a child process that is killed at its n-th file-system call, and recover (the
+// next start) runs here. Every directory must then be byte-identical to what setup made or to
+// what the run without a kill left. The clock is pinned as in the fault loop.
+struct KillLoop {
+    int kills = 0;    // runs killed
+    int neither = 0;  // of those, directories neither as before nor as after
+    std::vector<std::string> problems;
+};
+KillLoop killAtEveryOperation(const std::function<void(const std::string& dir)>& setup,
+                              const std::function<bool(const std::string& dir)>& operation,
+                              const std::function<bool(const std::string& dir)>& recover);
+// The same with kills at random moments of a run (SIGKILL after a pause drawn from how long a
+// run takes), until kills runs were killed; seed makes the moments repeatable.
+KillLoop killAtRandomMoments(const std::function<void(const std::string& dir)>& setup,
+                             const std::function<bool(const std::string& dir)>& operation,
+                             const std::function<bool(const std::string& dir)>& recover, int kills,
+                             unsigned seed);
+// "NAME: N kills, M directories neither before nor after the next start".
+std::string describe(const std::string& name, const KillLoop& loop);
 
 // Runs body in a child process as an ordinary user (nobody) when this process runs as root,
 // else as this user; returns the child's exit code. The body makes its own scratch

@@ -76,25 +76,25 @@ class MemoEdit {
     // Whether a text (cp932, at most 500 bytes) differs from the stored one.
     bool differs(std::string_view text) const;
 
-    // Removes the memo from the memo file at once (the dialog then closes).
+    // Removes the memo from the memo file and writes the record back with its memo flag 0, at
+    // once and as one journaled operation (the dialog then closes). False with the reason,
+    // nothing changed, when it cannot.
     [[nodiscard]] bool erase(std::string* error = nullptr);
     bool erased() const { return m_erased; }
 
-    // After the dialog. Unless changed, nothing is written (not even a new creation stamp).
-    // Otherwise: unless erased, the text goes into the memo, which is appended or written at
-    // its index; the record's memo flag becomes 1 (0 when erased) and the record is written
-    // back at its index. When the record cannot be written, the memo file is put back as it
-    // was (an erased memo too) and false is returned with the reason.
+    // After the dialog. Unless changed, nothing is written (not even a new creation stamp);
+    // after an erase nothing is left to write. Otherwise the text goes into the memo, which
+    // is appended or written at its index, and the record is written back at its index with
+    // its memo flag 1: one journaled operation, so a kill leaves both done or neither. False
+    // with the reason, nothing changed (no memo file made either), when it cannot.
     [[nodiscard]] bool finish(bool changed, std::string_view text, std::string* error = nullptr);
 
   private:
-    std::string m_memoPath, m_dataPath;
+    std::string m_home, m_memoPath, m_dataPath;
     int m_index = 0;
     store::Record m_record;
     MemoRecord m_memo;
-    MemoRecord m_storedMemo;  // the memo as the file held it, to put it back
     int m_memoIndex = kNoMemo;
-    int m_erasedAt = kNoMemo;  // where the erased memo stood, to put it back
     bool m_erased = false;
 };
 

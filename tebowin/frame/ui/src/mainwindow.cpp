@@ -47,8 +47,8 @@
 #include "output/ui/outputcommands.h"
 #include "store/datafile.h"
 #include "store/shownrecord.h"
+#include "store/ui/homestart.h"
 #include "store/ui/storecommands.h"
-#include "teboutil/journal.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/dialog.h"
@@ -196,11 +196,7 @@ bool MainWindow::startUp() {
 
     // 0. An operation over two files that a kill left unfinished is finished or undone, so every
     // record is in exactly one place before anything reads them; what killed runs left goes.
-    if (!recoverUnfinished(home, &error)) {
-        ui::messages().ask(this, QString::fromStdString(error), "TEBO/Win", ui::Buttons::Ok,
-                           ui::Icon::Error);
-        return false;
-    }
+    if (!store::prepareHomeAtStart(this, home, QStringLiteral("TEBO/Win"))) return false;
     removeStaleFiles(base::workDirectory(home));
     // 1-2. The companion paths are formed from the home directory as they are used; the
     // data-file list is made ready.

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What every program and every tool command does first with a home: an operation over two
+// files that a kill left unfinished is finished or undone.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tebo::store {
+
+// The folders of the data files the list of home registers (each once); none when the list
+// is missing or cannot be read.
+std::vector<std::string> registeredDataFolders(const std::string& home);
+
+// Finishes or undoes what the journal of home shows unfinished (journal.h), trusting the
+// files of the home, of the registered data files' folders and of the work directory. False with a one-line message
+// when it must not or cannot: nothing may then be written to the home.
+[[nodiscard]] bool recoverHome(const std::string& home, std::string* error = nullptr);
+
+}  // namespace tebo::store
