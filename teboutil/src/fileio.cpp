@@ -84,6 +84,7 @@ OpenedFile openExistingFile(const std::string& path, int flags) {
     if (fd < 0) {
         // A FIFO without a reader, a socket or a device without its driver, opened to write.
         result.error = errno == ENXIO ? kNotRegularFile : lastError();
+        errno = result.error;
         return result;
     }
     struct stat st {};
@@ -91,6 +92,7 @@ OpenedFile openExistingFile(const std::string& path, int flags) {
     if (refused || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         result.error = refused ? refused : lastError();
         sys::close(fd);
+        errno = result.error;  // for the callers of the old exports, which look at errno
         return result;
     }
     result.file = fd;
