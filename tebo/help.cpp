@@ -21,7 +21,9 @@ constexpr const char* kHomeRule =
     "The home directory, which holds every file of the address book, is --home DIR when given, "
     "else $TEBO_HOME, else the executable's own directory when it already holds TEBOWIN.INI (a "
     "portable install), else $XDG_DATA_HOME/tebowin (~/.local/share/tebowin). It is created "
-    "when missing.";
+    "when missing, readable by you alone (mode 0700, its files 0600). A home made by an older "
+    "version may be readable by every user of the machine; chmod -R go= DIR makes it "
+    "private.";
 struct ExitCode {
     int code;
     const char* meaning;

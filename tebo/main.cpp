@@ -9,6 +9,7 @@
 #include "help.h"
 #include "store/recovery.h"
 #include "teboutil/home.h"
+#include "teboutil/sjis.h"
 #include "teboutil/workfile.h"
 
 int main(int argc, char** argv) {
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
         context.args.assign(argv + i, argv + argc);
         try {
             std::string error;
+            if (!tebo::sjis::conversionReady(&error)) tebo::cli::fail(error);
             if (!tebo::ensureDirectory(context.home, &error)) tebo::cli::fail(error);
             // What a killed operation left unfinished is finished or undone first.
             if (!tebo::store::recoverHome(context.home, &error)) tebo::cli::fail(error);

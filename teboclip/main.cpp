@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     tebo::ui::identifyProgram("TEBOCLIP");
     tebo::ui::installQtJapanese(app);
+    if (!tebo::ui::textConversionReady(tebo::clip::ViewerWindow::title())) return 1;
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     tebo::ui::identifyProgram("TEBOLAY");
     tebo::ui::installQtJapanese(app);
+    if (!tebo::ui::textConversionReady("TEBOLAY")) return 1;
 
     QCommandLineParser parser;
     parser.addHelpOption();

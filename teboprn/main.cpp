@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     tebo::ui::identifyProgram("TEBOPRN");
     tebo::ui::installQtJapanese(app);
+    if (!tebo::ui::textConversionReady(tebo::prn::PrnWindow::title())) return 1;
 
     QStringList args = app.arguments().mid(1);
     std::string homeArg;

@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     tebo::ui::identifyProgram("TEBOWIN");
     tebo::ui::installQtJapanese(app);
+    if (!tebo::ui::textConversionReady("TEBO/Win")) return 1;
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     tebo::ui::identifyProgram("TEBOZIP");
     tebo::ui::installQtJapanese(app);
+    if (!tebo::ui::textConversionReady(QString::fromUtf8(tebo::zip::kProgramTitle))) return 1;
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -2,6 +2,7 @@
 // Reading cards without touching the data file, and the private work file of chosen records.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 
@@ -31,6 +32,24 @@ TEST(CardSource, ReadingNeverCreatesOrChangesTheFile) {
     EXPECT_FALSE(readCard(path, 2, r));  // the partial tail is no record
     EXPECT_FALSE(readCard(path, -1, r));
     EXPECT_EQ(tebo::test::readBytes(path), bytes);
+}
+
+// A FIFO given as the data file ("$DFNAME=" of a pipe) is refused at once by every reader.
+TEST(CardSource, AFifoIsRefusedWithoutWaiting) {
+    ScratchDir dir;
+    const std::string fifo = dir.file("PIPE.DAT");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    alarm(20);  // a reader that waits for a writer ends the test run instead of hanging it
+    tebo::store::Record r;
+    EXPECT_FALSE(readCard(fifo, 0, r));
+    EXPECT_EQ(countCards(fifo), -1);
+    std::string error;
+    EXPECT_FALSE(readSender(fifo, 0, "", nullptr, &error));
+    EXPECT_NE(error.find("通常のファイルではありません"), std::string::npos) << error;
+    ChosenRecords chosen;
+    EXPECT_FALSE(chosen.choose(fifo, {0}, &error));
+    EXPECT_NE(error.find(fifo), std::string::npos) << error;
+    alarm(0);
 }
 
 TEST(ChosenRecords, CopiesTheChosenRecordsIntoAPrivateWorkFile) {

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "sysio.h"
+#include "teboutil/fileio.h"
 #include "teboutil/filelock.h"
 #include "teboutil/workfile.h"
 
@@ -44,6 +45,10 @@ std::string systemErrorText(int error) {
             return "入出力エラーが起きました。";
         case EFBIG:
             return "ファイルが大きすぎます。";
+        case ELOOP:
+            return "シンボリックリンクを通しては書き込みません。";
+        case kNotRegularFile:
+            return "通常のファイルではありません（パイプや装置など）。";
         default:
             return std::string("システムエラー: ") + std::strerror(error);
     }
@@ -94,14 +99,14 @@ std::string directoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// A symbolic link is followed, so the file it names is replaced and the link stays.
-std::string resolveTarget(const std::string& path) {
+// Why the name cannot be replaced as it stands: a symbolic link (whose target would be
+// written) or something other than a regular file. 0 when it can, also when it is missing.
+int refusedName(const std::string& path) {
     struct stat st {};
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(path.c_str(), resolved)) return resolved;
-    }
-    return path;
+    if (::lstat(path.c_str(), &st) != 0) return 0;
+    if (S_ISLNK(st.st_mode)) return ELOOP;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    return S_ISREG(st.st_mode) ? 0 : kNotRegularFile;
 }
 
 void syncDirectory(const std::string& dir) {
@@ -117,9 +122,15 @@ std::string failure(const std::string& path, int error) {
 
 }  // namespace
 
-bool replaceFileAtomically(const std::string& pathIn, const std::function<bool(FileSink&)>& produce,
+bool replaceFileAtomically(const std::string& path, const std::function<bool(FileSink&)>& produce,
                            std::string* error) {
-    const std::string path = resolveTarget(pathIn);
+    // Every failure below leaves its reason in errno for the caller as well.
+    auto refuse = [&](int err) {
+        if (error) *error = failure(path, err);
+        errno = err;
+        return false;
+    };
+    if (const int refused = refusedName(path)) return refuse(refused);
     const std::string dir = directoryOf(path);
     const std::string base =
         path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
@@ -134,7 +145,9 @@ bool replaceFileAtomically(const std::string& pathIn, const std::function<bool(F
         std::string why;
         lock = FileLock::acquire(path, false, &why);
         if (!lock) {
+            const int err = errno ? errno : EIO;
             if (error) *error = why;
+            errno = err;
             return false;
         }
         ::stat(path.c_str(), &old);  // as it is now that no one else writes it
@@ -143,8 +156,9 @@ bool replaceFileAtomically(const std::string& pathIn, const std::function<bool(F
 
     // The new file has the old file's permissions from its creation (the umask may narrow
     // them, fchmod below sets them exactly), so it is never more open than the file it
-    // replaces, and a link laid at its name is not followed.
-    const mode_t mode = hadOld ? (old.st_mode & 0777) : 0666;
+    // replaces, and a link laid at its name is not followed. A file new to the directory is
+    // private to the user.
+    const mode_t mode = hadOld ? (old.st_mode & 0777) : kNewFileMode;
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -153,15 +167,13 @@ bool replaceFileAtomically(const std::string& pathIn, const std::function<bool(F
         fd = sys::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) {
-        if (error) *error = failure(path, errno);
-        return false;
-    }
+    if (fd < 0) return refuse(errno);
 
     auto giveUp = [&](int err) {
         sys::close(fd);
         sys::unlink(temp.c_str());
         if (error && err) *error = failure(path, err);
+        errno = err ? err : EIO;
         return false;
     };
 
@@ -186,8 +198,7 @@ bool replaceFileAtomically(const std::string& pathIn, const std::function<bool(F
     auto fail = [&](int err) {
         if (lockFd >= 0) sys::close(lockFd);
         sys::unlink(temp.c_str());
-        if (error) *error = failure(path, err);
-        return false;
+        return refuse(err);
     };
     if (sys::close(fd) != 0) return fail(errno);
     if (sys::rename(temp.c_str(), path.c_str()) != 0) return fail(errno);
@@ -198,14 +209,17 @@ bool replaceFileAtomically(const std::string& pathIn, const std::function<bool(F
     return true;
 }
 
-bool checkWritable(const std::string& pathIn, WriteKind kind, std::string* error) {
-    const std::string path = resolveTarget(pathIn);
+bool checkWritable(const std::string& path, WriteKind kind, std::string* error) {
+    if (const int refused = refusedName(path)) {
+        if (error) *error = "「" + path + "」に書き込めません。" + systemErrorText(refused);
+        return false;
+    }
     const bool exists = ::access(path.c_str(), F_OK) == 0;
     const bool fileOk = !exists || ::access(path.c_str(), W_OK) == 0;
     const bool dirOk = fileOk && ((exists && kind == WriteKind::InPlace) ||
                                   ::access(directoryOf(path).c_str(), W_OK | X_OK) == 0);
     if (fileOk && dirOk) return true;
-    if (error) *error = "「" + pathIn + "」に書き込めません。" + systemErrorText(errno);
+    if (error) *error = "「" + path + "」に書き込めません。" + systemErrorText(errno);
     return false;
 }
 

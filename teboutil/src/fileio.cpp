@@ -56,6 +56,12 @@ int openFlags(uint16_t mode) {
 
 int lastError() { return errno ? errno : EIO; }
 
+// Why a file of this type is not opened as a data file: 0 for a regular file.
+int notRegularError(mode_t mode) {
+    if (S_ISREG(mode)) return 0;
+    return S_ISDIR(mode) ? EISDIR : tebo::kNotRegularFile;
+}
+
 tebo::Transfer transferDone(size_t bytes, uint16_t size, uint16_t count, int error) {
     tebo::Transfer t;
     t.records = static_cast<uint16_t>(bytes / size);
@@ -71,15 +77,22 @@ namespace tebo {
 
 OpenedFile openExistingFile(const std::string& path, int flags) {
     OpenedFile result;
-    int fd = sys::open(path.c_str(), flags);
+    // Opening never waits (a FIFO without a writer would hold the program forever), and a
+    // file opened for writing is never reached through a symbolic link.
+    const bool writes = (flags & O_ACCMODE) != O_RDONLY;
+    int fd = sys::open(path.c_str(), flags | O_NONBLOCK | (writes ? O_NOFOLLOW : 0), kNewFileMode);
     if (fd < 0) {
-        result.error = lastError();
+        // A FIFO without a reader, a socket or a device without its driver, opened to write.
+        result.error = errno == ENXIO ? kNotRegularFile : lastError();
+        errno = result.error;
         return result;
     }
     struct stat st {};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int refused = fstat(fd, &st) != 0 ? lastError() : notRegularError(st.st_mode);
+    if (refused || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        result.error = refused ? refused : lastError();
         sys::close(fd);
-        result.error = EISDIR;
+        errno = result.error;  // for the callers of the old exports, which look at errno
         return result;
     }
     result.file = fd;
@@ -90,9 +103,12 @@ OpenedFile openFile(const std::string& path, uint16_t mode) {
     const int flags = openFlags(mode);
     OpenedFile result = openExistingFile(path, flags);
     if (result.ok() || result.error != ENOENT) return result;
-    // The file does not exist: create it empty, then open it as asked.
-    int created = sys::open(path.c_str(), O_WRONLY | O_CREAT, 0666);
+    // The file does not exist: create it empty and private, then open it as asked. O_EXCL
+    // also refuses a dangling link, which would otherwise create the file it points to.
+    int created = sys::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, kNewFileMode);
     if (created < 0) {
+        // Made meanwhile by another program (or a link): opened, or refused, as it is now.
+        if (errno == EEXIST) return openExistingFile(path, flags);
         result.error = lastError();
         return result;
     }
@@ -254,9 +270,14 @@ std::string readErrorText(int error) {
 }
 
 IoStatus createEmptyFile(const std::string& path) {
-    int fd = sys::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0) return IoStatus{lastError()};
-    return IoStatus{sys::close(fd) == 0 ? 0 : lastError()};
+    // Refused before anything is cut: a link, a FIFO, a device.
+    int fd = sys::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, kNewFileMode);
+    if (fd < 0) return IoStatus{errno == ENXIO ? kNotRegularFile : lastError()};
+    struct stat st {};
+    int error = fstat(fd, &st) != 0 ? lastError() : notRegularError(st.st_mode);
+    if (!error && sys::ftruncate(fd, 0) != 0) error = lastError();
+    if (sys::close(fd) != 0 && !error) error = lastError();
+    return IoStatus{error};
 }
 
 IoStatus deleteFile(const std::string& path) {

@@ -13,6 +13,7 @@
 
 #include "sysio.h"
 #include "teboutil/atomicfile.h"
+#include "teboutil/fileio.h"
 
 namespace tebo {
 
@@ -63,7 +64,9 @@ std::optional<FileLock> FileLock::acquire(const std::string& path, bool create, 
                                           std::chrono::milliseconds wait) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        const int fd = sys::open(path.c_str(), create ? O_RDONLY | O_CREAT : O_RDONLY, 0666);
+        // Never waits on a FIFO, and never creates or locks a file through a link.
+        const int flags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW;
+        const int fd = sys::open(path.c_str(), create ? flags | O_CREAT : flags, kNewFileMode);
         if (fd < 0) {
             if (error) *error = cannotLock(path, errno);
             return std::nullopt;

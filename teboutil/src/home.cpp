@@ -79,7 +79,8 @@ bool ensureDirectory(const std::string& path, std::string* error) {
     auto slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0 && !ensureDirectory(path.substr(0, slash), error))
         return false;
-    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+    // Private to the user: what the suite keeps is an address book.
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
         if (error) *error = "フォルダ「" + path + "」を作れません。" + systemErrorText(errno);
         return false;
     }

@@ -23,7 +23,7 @@ namespace {
 
 struct Line {
     size_t begin = 0;  // first byte of the line
-    size_t end = 0;    // end of its text, before "\r\n" or "\n"
+    size_t end = 0;    // end of its text, before its line end: "\r\n", "\n" or "\r"
     size_t next = 0;   // first byte of the following line
     enum Kind { Other, Section, Entry } kind = Other;
     std::string_view name;   // section name or key, trimmed
@@ -71,14 +71,22 @@ class Document {
         while (pos < content.size()) {
             Line line;
             line.begin = pos;
-            size_t nl = content.find('\n', pos);
-            line.next = nl == std::string::npos ? content.size() : nl + 1;
-            line.end = nl == std::string::npos ? content.size() : nl;
-            if (line.end > line.begin && content[line.end - 1] == '\r') --line.end;
+            // CR LF, LF and a CR alone each end a line, as editors of every system write them.
+            const size_t brk = content.find_first_of("\r\n", pos);
+            line.end = brk == std::string::npos ? content.size() : brk;
+            line.next = line.end;
+            if (brk != std::string::npos) line.next += content.compare(brk, 2, "\r\n") == 0 ? 2 : 1;
             classify(line);
             lines.push_back(line);
             pos = line.next;
         }
+    }
+
+    // The line end of lines written into the file: line feeds in a file of line feeds,
+    // else (carriage returns alone, CR LF, a new file) CR LF.
+    std::string lineEnd() const {
+        const size_t brk = content.find_first_of("\r\n");
+        return brk != std::string::npos && content[brk] == '\n' ? "\n" : "\r\n";
     }
 
     // Index of the header of the first section with that name, or nullopt.
@@ -104,12 +112,6 @@ class Document {
             if (lines[i].kind == Line::Entry && sjis::equalsIgnoreAsciiCase(lines[i].name, key))
                 return i;
         return std::nullopt;
-    }
-
-    std::string lineEnd() const {
-        size_t nl = content.find('\n');
-        if (nl == std::string::npos) return "\r\n";
-        return (nl > 0 && content[nl - 1] == '\r') ? "\r\n" : "\n";
     }
 
   private:
@@ -259,7 +261,7 @@ bool put(Document& doc, std::string_view section, std::string_view key, std::str
             c.insert(after.next, entry + eol);
         }
     } else {
-        if (!c.empty() && c.back() != '\n') c += eol;
+        if (!c.empty() && c.back() != '\n' && c.back() != '\r') c += eol;
         c += "[" + std::string(section) + "]" + eol + entry + eol;
     }
     doc.parse();

@@ -7,28 +7,50 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "sysio.h"
+#include "teboutil/atomicfile.h"
+
 namespace tebo::sjis {
 namespace {
 
+// The name the fault layer is told when the conversion is loaded.
+constexpr const char* kConversionModule = "iconv:CP932";
+
 // glibc's "CP932" reads exactly as the old system did, and on writing also takes the
 // look-alike characters users paste (U+301C wave dash, U+2212 minus sign).
+//
+// The system loads the conversion from a module file when it is first opened. That can fail
+// like any other file access; the converter then stays unloaded, every conversion through it
+// fails, and the next use tries the load again.
 class Converter {
   public:
-    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {
-        if (m_cd == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error("iconv cannot convert between CP932 and UTF-8");
+    Converter(const char* to, const char* from) : m_to(to), m_from(from) { load(); }
+    ~Converter() {
+        if (loaded()) iconv_close(m_cd);
     }
-    ~Converter() { iconv_close(m_cd); }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
+
+    // True once the conversion is loaded; false with the system's reason in error() otherwise.
+    bool load() {
+        if (loaded()) return true;
+        errno = 0;
+        // The load reads a module file: a test can make it fail as it makes any open fail.
+        if (faults::allow(faults::Op::Open, kConversionModule)) m_cd = iconv_open(m_to, m_from);
+        m_error = loaded() ? 0 : (errno ? errno : EIO);
+        return loaded();
+    }
+    int error() const { return m_error; }
 
     // Converts the whole input. On an invalid or incomplete sequence calls onBad with the
     // rest of the input and the output so far; onBad returns how many input bytes to skip,
     // or 0 to give up.
+    // False without calling onBad when the conversion cannot be loaded.
     template <typename OnBad>
     bool run(std::string_view in, std::string& out, OnBad onBad) {
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
         out.clear();
+        if (!load()) return false;
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
         out.reserve(in.size() * 2 + 4);
         char* inPtr = const_cast<char*>(in.data());
         size_t inLeft = in.size();
@@ -49,7 +71,12 @@ class Converter {
     }
 
   private:
-    iconv_t m_cd;
+    bool loaded() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+
+    const char* m_to;
+    const char* m_from;
+    iconv_t m_cd = reinterpret_cast<iconv_t>(-1);
+    int m_error = 0;
 };
 
 Converter& decoder() {
@@ -104,11 +131,33 @@ std::optional<std::string> toUtf8(std::string_view text) {
 
 std::string toUtf8Lossy(std::string_view text) {
     std::string out;
-    decoder().run(text, out, [](std::string_view, std::string& o) {
-        o += "\xEF\xBF\xBD";
-        return size_t{1};
-    });
+    if (decoder().run(text, out, [](std::string_view, std::string& o) {
+            o += "\xEF\xBF\xBD";
+            return size_t{1};
+        }))
+        return out;
+    // Without the conversion: ASCII as it is, every other character a replacement mark.
+    out.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        out += "\xEF\xBF\xBD";
+        if (isLeadByte(c)) ++i;
+    }
     return out;
+}
+
+bool conversionReady(std::string* error) {
+    Converter* failed = nullptr;
+    for (Converter* c : {&decoder(), &encoder()})
+        if (!failed && !c->load()) failed = c;
+    if (!failed) return true;
+    if (error)
+        *error = "シフトJISの文字コード変換を用意できません。" + systemErrorText(failed->error());
+    return false;
 }
 
 std::optional<std::string> fromUtf8(std::string_view utf8, std::string* badChar) {

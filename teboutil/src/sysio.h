@@ -8,6 +8,14 @@
 
 #include <cstddef>
 
+#include "teboutil/faults.h"
+
+namespace tebo::faults {
+// Asks the hook about a call that is not one of the wrappers below (loading the text
+// conversion); false with errno set to the injected error.
+bool allow(Op op, const char* path);
+}  // namespace tebo::faults
+
 namespace tebo::sys {
 
 int open(const char* path, int flags, mode_t mode = 0666);

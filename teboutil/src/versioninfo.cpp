@@ -3,6 +3,8 @@
 // else in the file (such as the marker text inside this reader) can be taken for it.
 #include "teboutil/versioninfo.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -151,6 +153,9 @@ std::optional<VersionInfo> parseVersionSection(std::string_view bytes) {
 }
 
 std::optional<VersionInfo> readVersionInfo(const std::string& executablePath) {
+    // Only a regular file is opened: a FIFO named as a program would hold the reader forever.
+    struct stat st {};
+    if (::stat(executablePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     ElfFile file(executablePath);
     const auto bytes = file.section(TEBO_VERSION_SECTION);
     if (!bytes) return std::nullopt;

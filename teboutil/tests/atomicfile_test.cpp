@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The atomic replace: permissions kept, links followed, failures leave the old file.
+// The atomic replace: permissions kept, links refused, failures leave the old file.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +10,7 @@
 #include "teboutil/atomicfile.h"
 #include "teboutil/clock.h"
 #include "teboutil/faults.h"
+#include "teboutil/fileio.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo;
@@ -33,20 +34,57 @@ int g_error;
 int failOne(faults::Op op) { return op == g_failOn ? g_error : 0; }
 }  // namespace
 
-TEST(AtomicReplace, KeepsPermissionsAndFollowsLinks) {
+TEST(AtomicReplace, KeepsPermissionsAndNewFilesArePrivate) {
     ScratchDir dir;
     const std::string f = dir.file("DATA.DAT");
     writeBytes(f, "old");
     chmod(f.c_str(), 0640);
-    ASSERT_EQ(symlink(f.c_str(), dir.file("LINK.DAT").c_str()), 0);
-    ASSERT_TRUE(replaceFileAtomically(dir.file("LINK.DAT"), std::string("new")));
+    const mode_t saved = umask(022);
+    ASSERT_TRUE(replaceFileAtomically(f, std::string("new")));
+    ASSERT_TRUE(replaceFileAtomically(dir.file("NEW.DAT"), std::string("first")));
+    umask(saved);
     EXPECT_EQ(readBytes(f), "new");
     struct stat st {};
-    lstat(dir.file("LINK.DAT").c_str(), &st);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
     ::stat(f.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+    ::stat(dir.file("NEW.DAT").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(entries(dir.path()), 2);
+}
+
+// A link laid at the name is refused, never followed: the file it points to is not written,
+// and neither a FIFO nor a folder is replaced.
+TEST(AtomicReplace, NeverWritesThroughALinkOrOverANonRegularFile) {
+    ScratchDir dir;
+    const std::string victim = dir.file("victim");
+    writeBytes(victim, "precious");
+    ASSERT_EQ(symlink(victim.c_str(), dir.file("LINK.DAT").c_str()), 0);
+    ASSERT_EQ(symlink(dir.file("absent").c_str(), dir.file("DANGLING.DAT").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.file("FIFO.DAT").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        int error;
+        const char* text;
+    } cases[] = {{"LINK.DAT", ELOOP, "シンボリックリンク"},
+                 {"DANGLING.DAT", ELOOP, "シンボリックリンク"},
+                 {"FIFO.DAT", kNotRegularFile, "通常のファイルではありません"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error, checked;
+        errno = 0;
+        EXPECT_FALSE(replaceFileAtomically(dir.file(c.name), std::string("new"), &error));
+        EXPECT_EQ(errno, c.error);
+        EXPECT_NE(error.find(c.name), std::string::npos) << error;
+        EXPECT_NE(error.find(c.text), std::string::npos) << error;
+        EXPECT_FALSE(checkWritable(dir.file(c.name), WriteKind::Replace, &checked));
+        EXPECT_NE(checked.find(c.text), std::string::npos) << checked;
+    }
+    EXPECT_EQ(readBytes(victim), "precious");
+    EXPECT_FALSE(test::exists(dir.file("absent")));
+    struct stat st {};
+    ASSERT_EQ(lstat(dir.file("LINK.DAT").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(entries(dir.path()), 4);
 }
 
 TEST(AtomicReplace, EveryFailingStepLeavesTheOldFileAndNoLeftovers) {

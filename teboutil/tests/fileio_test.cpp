@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The record-file helpers and the clock.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+#include "teboutil/atomicfile.h"
 #include "teboutil/clock.h"
 #include "teboutil/faults.h"
 #include "teboutil/fileio.h"
@@ -237,4 +240,82 @@ TEST(FileReads, TellMissingUnreadableAndShortApart) {
         EXPECT_EQ(GETFILESIZE2(f.c_str()), 0u);  // the old form cannot say
     }
     EXPECT_EQ(tebo::readFile(f).bytes, std::string(100, 'x'));
+}
+
+// A FIFO, a folder or a link where a file of the suite should be: every open refuses at once
+// (a FIFO without a writer would otherwise hold the program forever), and no write goes
+// through a link to the file it points to. Reading through a link still reads its file.
+TEST(FileOpens, NonRegularFilesAreRefusedAtOnceAndLinksAreNeverWrittenThrough) {
+    ScratchDir dir;
+    const std::string fifo = dir.file("FIFO.DAT");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = dir.file("FOLDER.DAT");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string victim = dir.file("victim");
+    writeBytes(victim, std::string(64, 'v'));
+    const std::string link = dir.file("LINK.DAT");
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    const std::string dangling = dir.file("DANGLING.DAT");
+    ASSERT_EQ(symlink(dir.file("made-through-link").c_str(), dangling.c_str()), 0);
+
+    const std::string record(32, 'r');
+    char buffer[32];
+    using Call = std::function<int(const std::string&)>;
+    const struct {
+        const char* name;
+        Call call;  // the error number it ended with
+        bool writes;
+    } calls[] = {
+        {"readRange", [](const std::string& p) { return tebo::readRange(p, 0, 32).error; }, false},
+        {"fileSize", [](const std::string& p) { return tebo::fileSize(p).error; }, false},
+        {"readRecords",
+         [&](const std::string& p) { return tebo::readRecords(p, buffer, 32, 0, 1).error; }, false},
+        {"writeRecords",
+         [&](const std::string& p) { return tebo::writeRecords(p, record.data(), 32, 0, 1).error; },
+         true},
+        {"appendRecords",
+         [&](const std::string& p) { return tebo::appendRecords(p, record.data(), 32, 1).error; },
+         true},
+        {"writeNewFile",
+         [&](const std::string& p) { return tebo::writeNewFile(p, record.data(), 32, 1).error; },
+         true},
+        {"createEmptyFile", [](const std::string& p) { return tebo::createEmptyFile(p).error; },
+         true},
+        {"truncateFile", [](const std::string& p) { return tebo::truncateFile(p, 0).error; }, true},
+    };
+    alarm(20);  // a call that waits on the FIFO ends the test run instead of hanging it
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.call(fifo), tebo::kNotRegularFile);
+        EXPECT_EQ(c.call(folder), EISDIR);
+        if (c.writes) {
+            EXPECT_EQ(c.call(link), ELOOP);
+            EXPECT_EQ(c.call(dangling), ELOOP);
+        } else {
+            EXPECT_EQ(c.call(link), 0);
+        }
+    }
+    alarm(0);
+    EXPECT_EQ(readBytes(victim), std::string(64, 'v'));
+    EXPECT_FALSE(tebo::test::exists(dir.file("made-through-link")));
+    EXPECT_NE(tebo::systemErrorText(tebo::kNotRegularFile).find("通常のファイルではありません"),
+              std::string::npos);
+}
+
+// What the suite creates is private to the user, whatever the umask lets through.
+TEST(FileOpens, NewFilesAreTheUsersAlone) {
+    ScratchDir dir;
+    const mode_t saved = umask(022);
+    const std::string record(32, 'r');
+    const std::string files[] = {dir.file("A.DAT"), dir.file("B.DAT"), dir.file("C.DAT")};
+    EXPECT_TRUE(tebo::appendRecords(files[0], record.data(), 32, 1).complete(1));
+    EXPECT_TRUE(tebo::createEmptyFile(files[1]).ok());
+    char buffer[32];
+    EXPECT_EQ(FRGET2A(buffer, 32, 0, 1, files[2].c_str()), 0);  // the old rule creates it
+    umask(saved);
+    for (const std::string& f : files) {
+        struct stat st {};
+        ASSERT_EQ(::stat(f.c_str(), &st), 0) << f;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << f;
+    }
 }

@@ -96,6 +96,45 @@ TEST(Profile, LineEndsOfTheFileAreKept) {
     EXPECT_EQ(readBytes(g), "[S]\r\nn=-3\r\n");
 }
 
+// Carriage returns alone, line feeds alone and CR LF all end lines: what is written into
+// such a file reads back, and the lines written end as the file's do (CR LF unless the file
+// uses line feeds).
+TEST(Profile, EveryLineEndStyleReadsAndWritesBack) {
+    const struct {
+        const char* name;
+        std::string eol;      // of the file
+        std::string written;  // of the lines written into it
+    } styles[] = {{"CR", "\r", "\r\n"}, {"LF", "\n", "\n"}, {"CR LF", "\r\n", "\r\n"}};
+    for (const auto& c : styles) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string f = dir.file("TEST.INI");
+        const std::string& e = c.eol;
+        writeBytes(f, "[A]" + e + "x=1" + e + e + "[B]" + e + "y=2" + e);
+        EXPECT_EQ(profile::readString(f, "A", "x", "-"), "1");
+        EXPECT_EQ(profile::readString(f, "B", "y", "-"), "2");
+        EXPECT_EQ(profile::sections(f), (std::vector<std::string>{"A", "B"}));
+        ASSERT_TRUE(profile::writeString(f, "A", "x", "5"));
+        ASSERT_TRUE(profile::writeString(f, "A", "z", "3"));
+        ASSERT_TRUE(profile::writeString(f, "C", "w", "4"));
+        EXPECT_EQ(readBytes(f), "[A]" + e + "x=5" + e + "z=3" + c.written + e + "[B]" + e + "y=2" +
+                                    e + "[C]" + c.written + "w=4" + c.written);
+        EXPECT_EQ(profile::readString(f, "A", "x", "-"), "5");
+        EXPECT_EQ(profile::readString(f, "A", "z", "-"), "3");
+        EXPECT_EQ(profile::readString(f, "B", "y", "-"), "2");
+        EXPECT_EQ(profile::readString(f, "C", "w", "-"), "4");
+        ASSERT_TRUE(profile::deleteKey(f, "A", "x"));
+        EXPECT_EQ(profile::keys(f, "A"), std::vector<std::string>{"z"});
+    }
+    // A last line ended by a carriage return alone gets no empty line after it.
+    ScratchDir dir;
+    const std::string f = dir.file("TEST.INI");
+    writeBytes(f, "[A]\rx=1\r");
+    ASSERT_TRUE(profile::writeString(f, "B", "y", "2"));
+    EXPECT_EQ(readBytes(f), "[A]\rx=1\r[B]\r\ny=2\r\n");
+    EXPECT_EQ(profile::readString(f, "B", "y", "-"), "2");
+}
+
 TEST(Profile, DeleteKeyAndSection) {
     ScratchDir dir;
     const std::string f = dir.file("TEST.INI");

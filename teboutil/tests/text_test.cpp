@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <thread>
 
 #include "teboutil/sjis.h"
 #include "teboutil/text.h"
+#include "testsupport/testsupport.h"
 
 using namespace tebo;
 
@@ -135,4 +138,34 @@ TEST(Sjis, UnchangedTextKeepsItsStoredBytes) {
     QString bad;
     EXPECT_FALSE(sjis::keepStoredUnlessEdited(QString::fromUtf8("\xF0\x9F\x98\x80"), "", &bad));
     EXPECT_EQ(bad, QString::fromUtf8("\xF0\x9F\x98\x80"));
+}
+
+// The conversion's module cannot be loaded (an I/O error while the system reads it): each
+// conversion fails as a read would, the readiness check says why, nothing aborts, and the
+// next use after the fault loads it. On a thread of its own, whose conversion is not loaded.
+TEST(Sjis, AConversionThatCannotBeLoadedFailsLikeAnyOtherRead) {
+    const std::string kana = tebo::sjis::lit("あ");
+    std::string error, lossy;
+    bool readyDuringFault = true, readyAfter = false;
+    std::optional<std::string> decoded, encoded, decodedAfter;
+    std::thread([&] {
+        {
+            tebo::test::FailCalls eio(tebo::faults::Op::Open, "iconv", EIO);
+            readyDuringFault = tebo::sjis::conversionReady(&error);
+            decoded = tebo::sjis::toUtf8("a" + kana);
+            encoded = tebo::sjis::fromUtf8("a");
+            lossy = tebo::sjis::toUtf8Lossy("a" + kana + "b");
+        }
+        readyAfter = tebo::sjis::conversionReady();
+        decodedAfter = tebo::sjis::toUtf8("a" + kana);
+    }).join();
+    EXPECT_FALSE(readyDuringFault);
+    EXPECT_NE(error.find("入出力エラー"), std::string::npos) << error;
+    EXPECT_FALSE(decoded);
+    EXPECT_FALSE(encoded);
+    EXPECT_EQ(lossy,
+              "a\xEF\xBF\xBD"
+              "b");
+    EXPECT_TRUE(readyAfter);
+    EXPECT_EQ(decodedAfter, std::optional<std::string>("aあ"));
 }

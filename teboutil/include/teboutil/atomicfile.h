@@ -34,9 +34,12 @@ class FileSink {
 };
 
 // Replaces the whole content of path with what produce writes:
+//  0. a symbolic link at path is refused (ELOOP), never followed, so no file it points to is
+//     ever written; so is anything that is not a regular file,
 //  1. the new content goes into a new file beside the old one (same directory, so the
 //     rename below cannot cross file systems),
-//     created with the old file's permissions and never through a link,
+//     created with the old file's permissions (kNewFileMode, 0600, for a file new to the
+//     directory) and never through a link,
 //  2. it is flushed to the disk,
 //  3. it is renamed over the old file, and the directory is flushed so the rename survives.
 // A process killed at any moment leaves either the old file or the new one, never a mix; the
@@ -44,7 +47,8 @@ class FileSink {
 // replacement in the directory. The old file is locked (filelock.h) from the start to the
 // rename, and a lock this process holds on it passes to the new file.
 // produce returns false to give up (the old file then stays as it was; error may be set by it).
-// On failure error receives a one-line message naming the file; the old file is untouched.
+// On failure error receives a one-line message naming the file and errno the system's reason;
+// the old file is untouched.
 [[nodiscard]] bool replaceFileAtomically(const std::string& path,
                                          const std::function<bool(FileSink&)>& produce,
                                          std::string* error = nullptr);
@@ -54,7 +58,8 @@ enum class WriteKind {
     Replace,  // the whole file replaced through the atomic replace
 };
 
-// Whether this user may make such a write: an existing file must be writable, and its
+// Whether this user may make such a write: the name must not be a link or a non-regular
+// file, an existing file must be writable, and its
 // directory too for a replacement or when the file is still to be created. Asked before an
 // operation writes anything, so it can refuse with nothing changed. False with a one-line
 // message naming the file.

@@ -2,6 +2,9 @@
 // Record-file I/O: the helpers every program of the suite reaches its binary files through.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -74,6 +77,12 @@ void SETFILETIME2(const char* name, uint16_t year, uint16_t month, uint16_t day,
 
 namespace tebo {
 
+// The permissions of every file the suite creates: the user's own, private to them.
+inline constexpr mode_t kNewFileMode = 0600;
+// The error a file that is neither a regular file nor a folder (a FIFO, a device, a socket)
+// is refused with when it is opened as a file of the suite; systemErrorText says so.
+inline constexpr int kNotRegularFile = ENODEV;
+
 // How a read ended. A caller that rewrites a file from what it read goes on only from Ok (or
 // from Missing where it creates the file); anything else is reported, never taken as empty.
 enum class ReadStatus {
@@ -126,9 +135,12 @@ struct [[nodiscard]] OpenedFile {
     bool created = false;  // the file did not exist and was created empty
     bool ok() const { return file != HFILE_ERROR; }
 };
-// Opens with the old open-or-create rule of MYOPENFILE (OF_* modes).
+// Opens with the old open-or-create rule of MYOPENFILE (OF_* modes); a file it creates gets
+// kNewFileMode.
 OpenedFile openFile(const std::string& path, uint16_t mode);
-// Opens an existing regular file with open(2) flags; never creates it.
+// Opens an existing regular file with open(2) flags; never creates it. Anything else is
+// refused without waiting (a FIFO gives kNotRegularFile, a folder EISDIR), and an open for
+// writing refuses a symbolic link (ELOOP): no file of the suite is written through a link.
 OpenedFile openExistingFile(const std::string& path, int flags);
 
 // Whole records moved by one transfer. Fewer than asked with error 0 means the file ended.
@@ -150,7 +162,8 @@ Transfer appendRecords(const std::string& path, const void* buffer, uint16_t siz
 // Makes path a new file holding exactly these records (created or truncated).
 Transfer writeNewFile(const std::string& path, const void* buffer, uint16_t size, uint16_t count);
 
-IoStatus createEmptyFile(const std::string& path);  // created or truncated to 0 bytes
+// Created (kNewFileMode) or truncated to 0 bytes; a link or a non-regular file is refused.
+IoStatus createEmptyFile(const std::string& path);
 IoStatus deleteFile(const std::string& path);
 // Cuts or extends a file to length bytes.
 IoStatus truncateFile(const std::string& path, uint64_t length);

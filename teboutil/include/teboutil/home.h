@@ -3,9 +3,9 @@
 // the settings file in it, and the shared install-directory register VANTLE.INI.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <cstdint>
 
 namespace tebo {
 
@@ -20,7 +20,8 @@ std::string resolveHomeDirectory(std::string_view commandLineHome);
 // the home every program uses by default.
 std::string companionHome(std::string_view commandLineHome);
 
-// Creates the directory and its parents when missing. Returns false with a message otherwise.
+// Creates the directory and its parents when missing, each private to the user (0700); one
+// that exists is left as it is. Returns false with a message otherwise.
 bool ensureDirectory(const std::string& path, std::string* error = nullptr);
 
 // path joined to a name inside it.

@@ -28,6 +28,13 @@ std::string_view fieldText(const char* field, size_t width);
 // Returns false when the value did not fit whole; the field then holds the cut value.
 bool setFieldText(char* field, size_t width, std::string_view value);
 
+// Loads the conversion between cp932 and UTF-8 for this thread, which the system reads from
+// a module file; false with a one-line message giving the system's reason when it cannot.
+// Each program asks this at start and stops with the message: afterwards no conversion can
+// fail for want of it. Without it, the conversions below fail (the lossy one keeps ASCII and
+// marks every other character) and the next conversion tries the load again.
+[[nodiscard]] bool conversionReady(std::string* error = nullptr);
+
 // cp932 to UTF-8. Bytes that are not valid cp932 yield nullopt (strict) or U+FFFD (lossy).
 std::optional<std::string> toUtf8(std::string_view text);
 std::string toUtf8Lossy(std::string_view text);

@@ -62,4 +62,13 @@ bool peerIsSameUser(qintptr socketDescriptor) {
     return peer.uid == ::getuid();
 }
 
+qint64 peerProcess(qintptr socketDescriptor) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(static_cast<int>(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) !=
+        0)
+        return -1;
+    return peer.pid;
+}
+
 }  // namespace tebo::service

@@ -5,21 +5,30 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <string>
+
+#include "teboutil/sjis.h"
+
 namespace tebo::ui {
 namespace {
 
 QString buttonText(QMessageBox::StandardButton button) {
     switch (button) {
-        case QMessageBox::Yes: return QStringLiteral("はい(&Y)");
-        case QMessageBox::No: return QStringLiteral("いいえ(&N)");
-        case QMessageBox::Cancel: return QStringLiteral("キャンセル");
-        case QMessageBox::Retry: return QStringLiteral("再試行(&R)");
-        default: return QStringLiteral("OK");
+        case QMessageBox::Yes:
+            return QStringLiteral("はい(&Y)");
+        case QMessageBox::No:
+            return QStringLiteral("いいえ(&N)");
+        case QMessageBox::Cancel:
+            return QStringLiteral("キャンセル");
+        case QMessageBox::Retry:
+            return QStringLiteral("再試行(&R)");
+        default:
+            return QStringLiteral("OK");
     }
 }
 
 class BoxMessages : public Messages {
-public:
+  public:
     int ask(QWidget* owner, const QString& text, const QString& caption, Buttons buttons,
             Icon icon) override {
         beep(icon);
@@ -29,20 +38,40 @@ public:
         box.setWindowTitle(caption);
         box.setText(text);
         switch (icon) {
-            case Icon::Information: box.setIcon(QMessageBox::Information); break;
-            case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-            case Icon::Error: box.setIcon(QMessageBox::Critical); break;
-            case Icon::Question: box.setIcon(QMessageBox::Question); break;
-            case Icon::None: break;
+            case Icon::Information:
+                box.setIcon(QMessageBox::Information);
+                break;
+            case Icon::Warning:
+                box.setIcon(QMessageBox::Warning);
+                break;
+            case Icon::Error:
+                box.setIcon(QMessageBox::Critical);
+                break;
+            case Icon::Question:
+                box.setIcon(QMessageBox::Question);
+                break;
+            case Icon::None:
+                break;
         }
-        struct B { QMessageBox::StandardButton button; int answer; };
+        struct B {
+            QMessageBox::StandardButton button;
+            int answer;
+        };
         std::vector<B> list;
         switch (buttons) {
-            case Buttons::Ok: list = {{QMessageBox::Ok, kOk}}; break;
-            case Buttons::OkCancel: list = {{QMessageBox::Ok, kOk}, {QMessageBox::Cancel, kCancel}}; break;
-            case Buttons::YesNo: list = {{QMessageBox::Yes, kYes}, {QMessageBox::No, kNo}}; break;
+            case Buttons::Ok:
+                list = {{QMessageBox::Ok, kOk}};
+                break;
+            case Buttons::OkCancel:
+                list = {{QMessageBox::Ok, kOk}, {QMessageBox::Cancel, kCancel}};
+                break;
+            case Buttons::YesNo:
+                list = {{QMessageBox::Yes, kYes}, {QMessageBox::No, kNo}};
+                break;
             case Buttons::YesNoCancel:
-                list = {{QMessageBox::Yes, kYes}, {QMessageBox::No, kNo}, {QMessageBox::Cancel, kCancel}};
+                list = {{QMessageBox::Yes, kYes},
+                        {QMessageBox::No, kNo},
+                        {QMessageBox::Cancel, kCancel}};
                 break;
             case Buttons::RetryCancel:
                 list = {{QMessageBox::Retry, kRetry}, {QMessageBox::Cancel, kCancel}};
@@ -87,10 +116,20 @@ int RecordingMessages::ask(QWidget*, const QString& text, const QString& caption
     }
     switch (buttons) {
         case Buttons::YesNo:
-        case Buttons::YesNoCancel: return kYes;
-        case Buttons::RetryCancel: return kRetry;
-        default: return kOk;
+        case Buttons::YesNoCancel:
+            return kYes;
+        case Buttons::RetryCancel:
+            return kRetry;
+        default:
+            return kOk;
     }
+}
+
+bool textConversionReady(const QString& caption) {
+    std::string why;
+    if (sjis::conversionReady(&why)) return true;
+    messages().ask(nullptr, QString::fromStdString(why), caption, Buttons::Ok, Icon::Error);
+    return false;
 }
 
 }  // namespace tebo::ui

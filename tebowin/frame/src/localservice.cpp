@@ -5,13 +5,10 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace tebo::frame {
 namespace {
-
-void drop(QLocalSocket* socket) {
-    socket->abort();
-    socket->deleteLater();
-}
 
 bool sameName(const QString& a, const char* b) {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
@@ -55,6 +52,7 @@ bool LocalService::start(const QString& name, QString* error) {
 
 void LocalService::stop() {
     if (!m_server) return;
+    m_waiting.clear();
     // The open conversations are children of the server and go with it.
     m_server->close();
     delete m_server;
@@ -64,15 +62,54 @@ void LocalService::stop() {
 void LocalService::acceptConnections() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         if (!service::peerIsSameUser(socket->socketDescriptor())) {
-            drop(socket);
+            socket->abort();
+            socket->deleteLater();
             continue;
         }
+        const qint64 peer = service::peerProcess(socket->socketDescriptor());
+        makeRoomFor(peer);
+        m_waiting.push_back({socket, peer});
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
         // A request never completed is dropped; the timer goes with the socket.
-        QTimer::singleShot(kRequestTimeLimitMs, socket, [socket] { drop(socket); });
+        QTimer::singleShot(kRequestTimeLimitMs, socket, [this, socket] { drop(socket); });
         readRequest(socket);
     }
+}
+
+void LocalService::makeRoomFor(qint64 peer) {
+    auto heldBy = [this](qint64 p) {
+        return std::count_if(m_waiting.begin(), m_waiting.end(),
+                             [p](const Waiting& w) { return w.peer == p; });
+    };
+    qint64 victim = peer;
+    if (heldBy(peer) < kMaxWaitingPerPeer) {
+        if (static_cast<int>(m_waiting.size()) < kMaxWaiting) return;
+        // The whole bound is reached: the process that holds the most gives way.
+        long most = 0;
+        for (const Waiting& w : m_waiting)
+            if (const long n = heldBy(w.peer); n > most) {
+                most = n;
+                victim = w.peer;
+            }
+    }
+    for (const Waiting& w : m_waiting)
+        if (w.peer == victim) {
+            drop(w.socket);
+            return;
+        }
+}
+
+void LocalService::forget(QLocalSocket* socket) {
+    std::erase_if(m_waiting, [socket](const Waiting& w) { return w.socket == socket; });
+}
+
+void LocalService::drop(QLocalSocket* socket) {
+    forget(socket);
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void LocalService::readRequest(QLocalSocket* socket) {
@@ -89,6 +126,7 @@ void LocalService::readRequest(QLocalSocket* socket) {
     }
     line.chop(1);
     // One conversation is one request: whatever follows it is not read.
+    forget(socket);
     socket->disconnect(this);
     const std::optional<service::Request> request = service::parseRequest(line);
     if (!request) {

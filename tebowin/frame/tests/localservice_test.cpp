@@ -14,7 +14,15 @@
 #include <QMutex>
 #include <QThread>
 
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include "teboutil/service/client.h"
 #include "testsupport/testsupport.h"
@@ -172,6 +180,87 @@ TEST_F(LocalServiceTest, GarbageAndEndlessRequestsAreDroppedWithoutAnswer) {
     }
     QString error;
     EXPECT_TRUE(ask("TEBOWIN", "TTOPIC", "ZDNAME", &error)) << error.toStdString();
+}
+
+namespace {
+int openDescriptors() { return static_cast<int>(test::directoryEntries("/proc/self/fd").size()); }
+}  // namespace
+
+// Another process of this user opens a thousand connections and holds them without a word:
+// the service keeps only a few of them, so it neither runs out of descriptors nor stops
+// accepting, and both a client that was waiting before and a new one are answered at once.
+TEST_F(LocalServiceTest, AFloodOfHeldConnectionsKeepsTheServiceReachable) {
+    // A desktop session's limit, which a thousand held connections would otherwise exhaust.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1024);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limited), 0);
+    const int before = openDescriptors();
+
+    int go[2], done[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const std::string path = service.name().toStdString();
+    const pid_t flood = fork();
+    ASSERT_GE(flood, 0);
+    if (flood == 0) {
+        // Plain system calls only, as after fork in a process with threads.
+        rlimit room{saved.rlim_max, saved.rlim_max};
+        setrlimit(RLIMIT_NOFILE, &room);
+        char c;
+        if (read(go[0], &c, 1) != 1) _exit(1);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        // A connect the full queue refuses (EAGAIN) is tried again, for five seconds at most.
+        int connected = 0;
+        for (int tries = 0; connected < 1000 && tries < 5000;) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (fd >= 0 &&
+                connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                ++connected;
+                continue;
+            }
+            if (fd >= 0) ::close(fd);
+            ++tries;
+            usleep(1000);
+        }
+        const char report = connected == 1000 ? 'y' : 'n';
+        if (write(done[1], &report, 1) != 1) _exit(1);
+        (void)read(go[0], &c, 1);  // holds every connection until told to end
+        _exit(0);
+    }
+
+    // A client of this process that began its request before the flood.
+    QLocalSocket waiting;
+    waiting.connectToServer(service.name());
+    ASSERT_TRUE(waiting.waitForConnected(1000));
+    waiting.write("REQUEST\tTEBOWIN\t");
+    waiting.flush();
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    pollfd reported{done[0], POLLIN, 0};
+    ASSERT_EQ(poll(&reported, 1, 10000), 1);
+    char report = 0;
+    ASSERT_EQ(read(done[0], &report, 1), 1);
+    EXPECT_EQ(report, 'y');  // every connect was taken
+
+    waiting.write("TTOPIC\tZDNAME\n");
+    waiting.flush();
+    EXPECT_TRUE(waiting.waitForReadyRead(1000));
+    EXPECT_EQ(waiting.readAll(), QByteArray("DATA\t/home/u/dict/TEBO@ZDD.DAT\n"));
+    QString error;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(ask("TEBOWIN", "TTOPIC", "ZDNAME", &error)) << error.toStdString();
+    EXPECT_LT(clock.elapsed(), LocalService::kRequestTimeLimitMs);
+    EXPECT_LE(openDescriptors(), before + LocalService::kMaxWaiting + 8);
+
+    ASSERT_EQ(write(go[1], "e", 1), 1);
+    int status = 0;
+    EXPECT_EQ(waitpid(flood, &status, 0), flood);
+    for (int fd : {go[0], go[1], done[0], done[1]}) ::close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved);
 }
 
 TEST_F(LocalServiceTest, CardSizeAndItsAbsence) {

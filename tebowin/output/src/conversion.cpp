@@ -77,7 +77,8 @@ void forEachLine(std::string_view text, size_t limit, F&& line) {
 void putValue(store::Record& record, const store::FieldDef& field, std::string_view value) {
     value = value.substr(0, value.find('\0'));
     const auto width = static_cast<size_t>(field.width);
-    if (value.size() > width) value = value.substr(0, sjis::cutLength(value, width));
+    // Also a value that fits: one that ends in a lead byte loses it.
+    value = value.substr(0, sjis::cutLength(value, width));
     char* at = record.data() + field.offset;
     std::memcpy(at, value.data(), value.size());
     std::memset(at + value.size(), 0, width - value.size());

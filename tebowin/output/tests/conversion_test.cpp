@@ -194,6 +194,30 @@ TEST(Conversion, CrsRecordsEndAfterTheConvertedFields) {
     EXPECT_EQ(records[2].text(*fields[1]), "");
 }
 
+// A value whose last byte is the lead byte of a double-byte character (a line cut short, a
+// NUL byte after it) is stored without it, in either form.
+TEST(Conversion, AValueNeverEndsInALoneLeadByte) {
+    const auto fields = convertedFields(only({"名前", "分類"}));
+    const std::string a = lit("あ");
+    const struct {
+        Format format;
+        std::string text;
+        std::string name;
+    } cases[] = {
+        {Format::Crs, a + "\x82\r\nB\r\n", a},
+        {Format::Crs, "\x82\r\nB\r\n", ""},
+        {Format::Crs, std::string("x\x82\0y\r\nB\r\n", 9), "x"},
+        {Format::Csv, "\"" + a + "\x82\",\"B\",\r\n", a},
+        {Format::Csv, "\x82\t\"B\",\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        const auto records = parseRecords(c.text, c.format, fields);
+        ASSERT_EQ(records.size(), 1u) << c.text;
+        EXPECT_EQ(records[0].text(*fields[0]), c.name) << c.text;
+        EXPECT_EQ(records[0].text(*fields[1]), "B") << c.text;
+    }
+}
+
 TEST(Conversion, FieldSelectionFile) {
     ScratchDir dir;
     EXPECT_EQ(*loadConversionTable(dir.path()), builtInConversionTable());

@@ -134,9 +134,15 @@ MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::
     const long total = joined * 2;
     long done = 0;
     auto step = [&] { return !progress || progress(++done, total); };
-    // The dialog's message speaks of disk space whatever happened; the cause says what did.
+    // The cause says what failed, in one line. The dialog's message is the one about disk
+    // space when the disk is full, and the cause for any other failure.
+    int failedWith = 0;
     auto because = [&](const std::string& file, const char* what) {
-        out.cause = "「" + file + "」" + what + systemErrorText(errno ? errno : EIO);
+        failedWith = errno ? errno : EIO;
+        out.cause = "「" + file + "」" + what + systemErrorText(failedWith);
+    };
+    auto writeFailure = [&](const std::string& diskSpaceText) {
+        return failedWith == ENOSPC || failedWith == EDQUOT ? diskSpaceText : out.cause;
     };
     auto finish = [&](MergeOutcome::Status status) {
         if (status == MergeOutcome::Failed && out.cause.empty()) out.cause = out.message;
@@ -184,7 +190,7 @@ MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::
                 out.message = "「" + source + "」を読めません。";
                 ok = false;
             } else if (!ok && out.message.empty()) {
-                out.message = workFailure;
+                out.message = writeFailure(workFailure);
             }
         }
         if (cancelled) return finish(MergeOutcome::Cancelled);
@@ -246,9 +252,10 @@ MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::
         &out.message);
     if (cancelled) return finish(MergeOutcome::Cancelled);
     if (!saved) {
+        failedWith = errno ? errno : EIO;
         out.cause = out.message;  // the replacement's own message, with the file and the reason
-        out.message =
-            destination + "\n保存先のファイルに書き込めません。空き容量を\n確認して下さい。";
+        out.message = writeFailure(
+            destination + "\n保存先のファイルに書き込めません。空き容量を\n確認して下さい。");
         return finish(MergeOutcome::Failed);
     }
     return finish(MergeOutcome::Done);

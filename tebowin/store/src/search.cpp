@@ -33,7 +33,8 @@ class ReadOnlyFile {
   public:
     explicit ReadOnlyFile(const std::string& path) {
         do {
-            m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            // Without waiting: a FIFO is refused below, never read.
+            m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         } while (m_fd < 0 && errno == EINTR);
         struct stat st {};
         if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {

@@ -204,6 +204,46 @@ TEST(Merge, ReplaceAppendCancelAndProgress) {
     EXPECT_EQ(names(a), (Names{"a1", "a2", "a3"}));  // sources stay as they were
 }
 
+// A write that fails for want of space gives the message about disk space; any other failure
+// (an I/O error) says what failed instead, in one line naming the file and the reason.
+TEST(Merge, OnlyAFullDiskIsReportedAsOne) {
+    const struct {
+        const char* file;  // part of the path of the file whose write fails
+        int error;
+        MergeOutcome::Step step;
+        bool diskSpace;
+        const char* reason;
+    } cases[] = {
+        {".work-", EIO, MergeOutcome::Join, false, "入出力エラー"},
+        {".work-", ENOSPC, MergeOutcome::Join, true, "ディスクの空き"},
+        {"D.DAT.new", EIO, MergeOutcome::Save, false, "入出力エラー"},
+        {"D.DAT.new", ENOSPC, MergeOutcome::Save, true, "ディスクの空き"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.error));
+        ScratchDir dir;
+        const std::string a = dir.file("A.DAT"), dest = dir.file("D.DAT");
+        writeFile(a, {"a1", "a2"});
+        writeFile(dest, {"d1"});
+        const std::string before = readBytes(dest);
+        MergeOutcome out;
+        {
+            tebo::test::FailCalls fail(tebo::faults::Op::Write, c.file, c.error);
+            out = mergeDataFiles({a}, dest, dir.path(), [] { return MergeSave::Append; });
+        }
+        EXPECT_EQ(out.status, MergeOutcome::Failed);
+        EXPECT_EQ(out.step, c.step);
+        EXPECT_EQ(tebo::test::lines(out.cause).size(), 1u) << out.cause;
+        EXPECT_NE(out.cause.find(c.reason), std::string::npos) << out.cause;
+        if (c.diskSpace) {
+            EXPECT_NE(out.message.find("空き容量を\n確認して下さい。"), std::string::npos);
+        } else {
+            EXPECT_EQ(out.message, out.cause);
+        }
+        EXPECT_EQ(readBytes(dest), before);
+    }
+}
+
 TEST(Merge, WorkFileIsItsOwnAndNeverALink) {
     ScratchDir dir;
     const std::string a = dir.file("A.DAT"), b = dir.file("B.DAT");

@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -40,15 +41,32 @@ class LocalService : public QObject {
 
     // How long a client may take to send its request line (milliseconds).
     static constexpr int kRequestTimeLimitMs = 2000;
+    // Connections still waiting for their request line, held at most: per peer process, and
+    // in all. A new connection over either bound drops the oldest waiting one of its own
+    // process, or, over the whole bound, of the process holding the most; so a client that
+    // opens connections without end never keeps the others, or the program's files, out.
+    static constexpr int kMaxWaitingPerPeer = 8;
+    static constexpr int kMaxWaiting = 64;
 
   private:
+    struct Waiting {
+        QLocalSocket* socket;
+        qint64 peer;
+    };
+
     void acceptConnections();
     void readRequest(QLocalSocket* socket);
     QByteArray answer(const service::Request& request) const;
+    // Makes room for one more connection from peer.
+    void makeRoomFor(qint64 peer);
+    // No longer waiting: answered, dropped or gone.
+    void forget(QLocalSocket* socket);
+    void drop(QLocalSocket* socket);
 
     DictionaryPath m_dictionaryPath;
     CardSize m_cardSize;
     QLocalServer* m_server = nullptr;
+    std::deque<Waiting> m_waiting;  // oldest first
 };
 
 }  // namespace tebo::frame

@@ -56,5 +56,7 @@ QByteArray sizeAnswer(QSize size);
 
 // Whether the process at the other end of a connected local socket runs as this user.
 bool peerIsSameUser(qintptr socketDescriptor);
+// The process at the other end, as the system recorded it at connect; -1 when not known.
+qint64 peerProcess(qintptr socketDescriptor);
 
 }  // namespace tebo::service

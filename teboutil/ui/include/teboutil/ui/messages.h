@@ -18,7 +18,7 @@ enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 enum Answer : int { kOk = 1, kCancel = 2, kRetry = 4, kYes = 6, kNo = 7 };
 
 class Messages {
-public:
+  public:
     virtual ~Messages() = default;
     // Beeps with the icon's sound (when it has one), shows the box, returns the answer.
     virtual int ask(QWidget* owner, const QString& text, const QString& caption, Buttons buttons,
@@ -35,13 +35,18 @@ public:
 
 // The interface in use: real message boxes unless a test set another.
 Messages& messages();
+
+// Asked by each program at start: true when the text conversion is loaded; otherwise shows
+// the reason through messages() with the program's caption and returns false, and the
+// program ends with a failure.
+bool textConversionReady(const QString& caption);
 // Sets the interface in use (nullptr: the real boxes again). The caller keeps ownership.
 void setMessages(Messages* replacement);
 
 // For tests: records every box and answers from a queue (kOk, or the first button's answer,
 // when the queue is empty).
 class RecordingMessages : public Messages {
-public:
+  public:
     struct Shown {
         QString text, caption;
         Buttons buttons;
