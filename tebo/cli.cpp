@@ -32,6 +32,8 @@ namespace {
 const std::string& mended(const std::string& home, const std::string& path) {
     static std::set<std::string> done;
     if (!done.insert(path).second) return path;
+    // A file that cannot be read is the command's to report, once.
+    if (!store::recordCount(path).ok) return path;
     const card::StampMend mend = card::mendSharedStamps(home, path);
     const std::string line = mend.ok ? mend.notice(path) : mend.error;
     if (!line.empty()) std::fprintf(stderr, "tebo: %s\n", line.c_str());

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/stamps.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -99,11 +101,13 @@ bool StampSet::stampIfTaken(Record& record) {
 std::optional<StampSet> stampsOf(const std::string& path, std::string* error) {
     StampSet set;
     if (fileSize(path).status == ReadStatus::Missing) return set;
+    errno = 0;
     if (!forEachRecord(path, [&](int, const Record& r) {
             set.take(r);
             return true;
         })) {
-        if (error) *error = "「" + path + "」を読めませんでした。";
+        const int why = errno ? errno : EIO;
+        if (error) *error = "「" + path + "」を読めませんでした。" + readErrorText(why);
         return std::nullopt;
     }
     return set;
