@@ -27,22 +27,16 @@ const store::FieldDef& codeField(AddressPair pair) {
     return fieldOf(pair == AddressPair::Home ? 10014 : 10023);
 }
 
-// The dictionary's entries, header left out; nullopt with the reason.
-std::optional<std::vector<zip::LookupRecord>> dictionaryEntries(const std::string& path,
-                                                                std::string* error) {
-    const FileRead read = readFile(path);
+// The dictionary held for the check; nullopt with the reason.
+std::optional<zip::AddressIndex> dictionaryIndex(const std::string& path, std::string* error) {
+    FileRead read = readFile(path);
     if (!read.ok() || !zip::isLookupHeader(read.bytes)) {
         if (error)
             *error = read.ok() ? "郵便番号辞書ファイルが使えません。 " + path
                                : readFailureText(path, read);
         return std::nullopt;
     }
-    const size_t count = read.bytes.size() / zip::kLookupRecordSize;
-    std::vector<zip::LookupRecord> records(count - 1);
-    for (size_t i = 1; i < count; ++i)
-        std::memcpy(records[i - 1].data(), read.bytes.data() + i * zip::kLookupRecordSize,
-                    zip::kLookupRecordSize);
-    return records;
+    return zip::AddressIndex::ofFile(std::move(read.bytes));
 }
 
 }  // namespace
@@ -53,9 +47,9 @@ std::optional<std::vector<CheckFinding>> checkDataFile(const std::string& dataPa
                                                        const std::string& dictionaryPath,
                                                        std::string* error,
                                                        const std::set<int>& only) {
-    auto entries = dictionaryEntries(dictionaryPath, error);
-    if (!entries) return std::nullopt;
-    const zip::AddressIndex index(std::move(*entries));
+    const auto held = dictionaryIndex(dictionaryPath, error);
+    if (!held) return std::nullopt;
+    const zip::AddressIndex& index = *held;
     std::vector<CheckFinding> findings;
     const bool read = store::forEachRecord(dataPath, [&](int i, const store::Record& r) {
         if (!only.empty() && !only.contains(i)) return true;

@@ -5,10 +5,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "tebozip/dictionary.h"
@@ -45,27 +43,44 @@ std::string codeDigits(std::string_view code);
                                                                     std::string_view address,
                                                                     std::string* error = nullptr);
 
-// The dictionary's entries held for many questions: by code and by address.
+// The dictionary's entries held for many questions: by code and by address, in tables that
+// point into one copy of the file's bytes.
 class AddressIndex {
   public:
-    explicit AddressIndex(std::vector<LookupRecord> records);
-    AddressIndex(const AddressIndex&) = delete;
-    AddressIndex& operator=(const AddressIndex&) = delete;
+    explicit AddressIndex(const std::vector<LookupRecord>& records);
+    // The whole lookup dictionary as read (the header first); a partial record at the end is
+    // left out.
+    static AddressIndex ofFile(std::string bytes);
+    AddressIndex(AddressIndex&&) = default;
 
-    size_t size() const { return m_records.size(); }
-    const LookupRecord& record(uint32_t i) const { return m_records[i]; }
-    // The entries (of any kind) with the code's seven digits.
-    std::span<const uint32_t> entriesOfCode(std::string_view digits) const;
+    size_t size() const { return m_count; }
+    const LookupRecord& record(uint32_t i) const {
+        return *reinterpret_cast<const LookupRecord*>(m_bytes.data() + (i + 1) * kLookupRecordSize);
+    }
+    // The entries (of any kind) with the code's seven digits, in the dictionary's order.
+    std::vector<uint32_t> entriesOfCode(std::string_view digits) const;
     // The candidates for a typed address, by rules 1 to 3, in the dictionary's order.
     std::vector<uint32_t> candidates(std::string_view address) const;
 
   private:
-    std::vector<LookupRecord> m_records;
-    std::unordered_map<uint32_t, std::vector<uint32_t>> m_byCode;
-    // Addresses and addresses without their prefecture, for rule 1.
-    std::unordered_map<std::string_view, std::vector<uint32_t>> m_byAddress;
-    // The same sorted, for rule 2.
-    std::vector<std::pair<std::string_view, uint32_t>> m_sorted;
+    AddressIndex() = default;
+    void build();
+    // An entry's address, or (stripped) the same without its prefecture.
+    std::string_view key(uint32_t slot) const;
+    // The entries whose address (with or without its prefecture) is text.
+    void addressesEqual(std::string_view text, std::vector<uint32_t>* out) const;
+
+    std::string m_bytes;  // header and entries
+    size_t m_count = 0;
+    // Open addressing, 0 for a free slot. By code: the code's value in the upper half, the
+    // entry's number + 1 in the lower. By address: the entry's number + 1, its top bit set
+    // when the key is the address without its prefecture.
+    std::vector<uint64_t> m_byCode;
+    std::vector<uint32_t> m_byAddress;
+    // Every key sorted, for rule 2; made the first time rule 2 is needed.
+    const std::vector<uint32_t>& sorted() const;
+    mutable std::vector<uint32_t> m_sorted;
+    mutable bool m_sortedBuilt = false;
 };
 
 }  // namespace tebo::zip
