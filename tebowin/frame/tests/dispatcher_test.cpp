@@ -170,8 +170,7 @@ TEST(MenuState, EmptyFileGraysTheDataCommandsOnly) {
     std::vector<int> enabledData;
     for (const MenuEntry& e : mainMenu()[1].entries)
         if (commandEnabled(e.command, empty)) enabledData.push_back(e.command);
-    EXPECT_EQ(enabledData,
-              (std::vector<int>{cmd::Register, cmd::ItemCommandSettings}));
+    EXPECT_EQ(enabledData, (std::vector<int>{cmd::Register, cmd::ItemCommandSettings}));
     EXPECT_FALSE(commandEnabled(cmd::Search, MenuState{-1, false, true}));
 }
 
@@ -199,7 +198,7 @@ TEST(CommandTable, EveryNumberOnceAndEveryMenuAndKeyCommandDescribed) {
             EXPECT_FALSE(std::string(d->help).empty()) << e.command;
         }
     }
-    EXPECT_EQ(items, 43);
+    EXPECT_EQ(items, 44);  // the menus of the old program and the postal-code check
     for (const Accelerator& a : mainAccelerators())
         EXPECT_NE(findCommand(a.command), nullptr) << a.key;
     EXPECT_EQ(mainAccelerators().size(), 40u);
