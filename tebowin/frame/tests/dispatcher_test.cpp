@@ -170,7 +170,8 @@ TEST(MenuState, EmptyFileGraysTheDataCommandsOnly) {
     std::vector<int> enabledData;
     for (const MenuEntry& e : mainMenu()[1].entries)
         if (commandEnabled(e.command, empty)) enabledData.push_back(e.command);
-    EXPECT_EQ(enabledData, (std::vector<int>{cmd::Register, cmd::ItemCommandSettings}));
+    EXPECT_EQ(enabledData,
+              (std::vector<int>{cmd::Register, cmd::ItemCommandSettings}));
     EXPECT_FALSE(commandEnabled(cmd::Search, MenuState{-1, false, true}));
 }
 
