@@ -3,6 +3,7 @@
 // address, and the monthly difference files, on small self-made lists.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "teboutil/sjis.h"
@@ -298,4 +299,42 @@ TEST(MonthlyUpdate, DeletesAndAddsKeepingUseCountsBusinessAndUsersEntries) {
     EXPECT_FALSE(
         applyMonthlyUpdate(dir.file("NONE.DAT"), dir.file("ADD.CSV"), "", nullptr, &error));
     EXPECT_FALSE(tebo::test::exists(dir.file("NONE.DAT")));
+}
+
+TEST(BusinessCodes, AFailureAtAnyStepOfTheImportOrTheUpdateChangesNothing) {
+    const std::string national = sample("postal_sample.csv");
+    std::string dict;
+    {
+        ScratchDir dir;
+        dict = readBytes(nationalDictionary(dir));
+    }
+    const std::string business = sample("jigyosyo_sample.csv");
+    const std::string difference =
+        tebo::sjis::fromUtf8(
+            "13101,\"100  \",\"1000009\",\"ｱ\",\"ｱ\",\"ｱ\",\"東京都\",\"千代田区\","
+            "\"大手町\",0,0,0,0,0,0\r\n")
+            .value();
+    const auto setup = [&](const std::string& dir) {
+        writeBytes(dir + "/ZDD.DAT", dict);
+        writeBytes(dir + "/J.CSV", business);
+        writeBytes(dir + "/ADD.CSV", difference);
+        writeBytes(dir + "/DEL.CSV", national.substr(0, national.find('\n') + 1));
+    };
+    const tebo::test::FaultLoop imported =
+        tebo::test::failAtEveryOperation(setup, [](const std::string& dir) {
+            return importJigyosyo(dir + "/J.CSV", dir + "/ZDD.DAT", {}, nullptr, nullptr) ==
+                   JigyosyoOutcome::Done;
+        });
+    const tebo::test::FaultLoop updated =
+        tebo::test::failAtEveryOperation(setup, [](const std::string& dir) {
+            return applyMonthlyUpdate(dir + "/ZDD.DAT", dir + "/ADD.CSV", dir + "/DEL.CSV", nullptr,
+                                      nullptr);
+        });
+    for (const tebo::test::FaultLoop* loop : {&imported, &updated}) {
+        EXPECT_GT(loop->operations, 3);
+        EXPECT_TRUE(loop->problems.empty()) << loop->problems.front();
+        EXPECT_EQ(loop->unchanged, loop->reportedFailures);
+    }
+    std::printf("%s\n%s\n", tebo::test::describe("importJigyosyo", imported).c_str(),
+                tebo::test::describe("applyMonthlyUpdate", updated).c_str());
 }

@@ -84,9 +84,22 @@ TakeOutcome takeSuggestions(const std::string& dataPath,
     auto lock = FileLock::acquire(dataPath, false, &outcome.error);
     if (!lock) return outcome;
     std::vector<std::pair<int, store::Record>> written;  // the old bytes, to put back
+    const auto undo = [&] {
+        for (auto it = written.rbegin(); it != written.rend(); ++it)
+            (void)store::WriteRecord(dataPath, it->first, it->second, nullptr);
+        outcome.written = 0;
+        outcome.changed = 0;
+        return outcome;
+    };
     for (const auto& [index, list] : byRecord) {
         store::Record now;
-        if (!store::ReadRecord(dataPath, index, now) || now != list.front()->record) {
+        if (!store::ReadRecord(dataPath, index, now)) {
+            // A record that cannot be read again is a failure, never taken for a change.
+            outcome.error = "「" + dataPath + "」の " + std::to_string(index + 1) +
+                            " 件目を読むことができません。";
+            return undo();
+        }
+        if (now != list.front()->record) {
             ++outcome.changed;
             continue;
         }
@@ -94,13 +107,7 @@ TakeOutcome takeSuggestions(const std::string& dataPath,
         for (const CheckFinding* f : list)
             changed.setText(codeField(f->pair), f->check.suggestedCode);
         store::TouchRecord(changed);
-        if (!store::WriteRecord(dataPath, index, changed, &outcome.error)) {
-            for (auto it = written.rbegin(); it != written.rend(); ++it)
-                (void)store::WriteRecord(dataPath, it->first, it->second, nullptr);
-            outcome.written = 0;
-            outcome.changed = 0;
-            return outcome;
-        }
+        if (!store::WriteRecord(dataPath, index, changed, &outcome.error)) return undo();
         written.emplace_back(index, now);
         ++outcome.written;
     }

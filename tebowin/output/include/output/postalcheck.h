@@ -42,8 +42,8 @@ struct TakeOutcome {
 };
 // Takes the suggested code of every finding that has one into its record, under the data
 // file's lock: each record is read again and written only when it is still as it was
-// checked, with the new code and a new update stamp. When a write fails, the records
-// already written get their old bytes back.
+// checked, with the new code and a new update stamp. When a record cannot be read again or
+// written, the records already written get their old bytes back and the error is reported.
 TakeOutcome takeSuggestions(const std::string& dataPath, const std::vector<CheckFinding>& findings);
 
 }  // namespace tebo::output
