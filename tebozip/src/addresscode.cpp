@@ -112,7 +112,21 @@ void insert(std::vector<uint32_t>& t, size_t hash, uint32_t value) {
 }  // namespace
 
 bool addressAgrees(std::string_view entry, std::string_view typed) {
+    entry = withoutNote(entry);
     return fitLength(entry, typed) > 0 || beginsWith(entry, typed);
+}
+
+std::string_view withoutNote(std::string_view address) {
+    // The trail byte of "（" is 0x69, rare in addresses; where it follows 0x81 the start of
+    // the character is made sure of by walking from the beginning.
+    for (size_t at = address.find('\x69', 1); at != std::string_view::npos;
+         at = address.find('\x69', at + 1)) {
+        if (address[at - 1] != '\x81') continue;
+        size_t i = 0;
+        while (i < at - 1) i += sjis::isLeadByte(static_cast<unsigned char>(address[i])) ? 2 : 1;
+        if (i == at - 1) return address.substr(0, at - 1);
+    }
+    return address;
 }
 
 size_t prefectureLength(std::string_view a) {
@@ -162,7 +176,8 @@ std::optional<std::vector<LookupHit>> codesForAddress(const std::string& path,
         for (size_t i = first == 0 ? 1 : 0; i < records; ++i) {
             const char* r = chunk.get() + i * kLookupRecordSize;
             if (r[kLookupCompanyOffset] != '\0') continue;  // a business entry
-            const std::string_view entry = sjis::fieldText(r + kLookupAddressOffset, kAddressWidth);
+            const std::string_view entry =
+                withoutNote(sjis::fieldText(r + kLookupAddressOffset, kAddressWidth));
             if (entry.empty()) continue;
             const size_t fit = fitLength(entry, address);
             if (fit == 0) {
@@ -208,7 +223,7 @@ AddressIndex AddressIndex::ofFile(std::string bytes) {
 
 std::string_view AddressIndex::key(uint32_t slot) const {
     const uint32_t i = slot & ~kStripped;
-    const std::string_view a = lookupAddress(record(i));
+    const std::string_view a = withoutNote(lookupAddress(record(i)));
     return slot & kStripped ? a.substr(prefectureLength(a)) : a;
 }
 
@@ -226,7 +241,7 @@ void AddressIndex::build() {
             m_byCode[at] = static_cast<uint64_t>(code) << 32 | (i + 1);
         }
         if (!isAddressEntry(r)) continue;
-        const std::string_view a = lookupAddress(r);
+        const std::string_view a = withoutNote(lookupAddress(r));
         if (a.empty()) continue;
         insert(m_byAddress, hashOf(a), i);
         const size_t p = prefectureLength(a);

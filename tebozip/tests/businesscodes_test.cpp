@@ -338,3 +338,32 @@ TEST(BusinessCodes, AFailureAtAnyStepOfTheImportOrTheUpdateChangesNothing) {
     std::printf("%s\n%s\n", tebo::test::describe("importJigyosyo", imported).c_str(),
                 tebo::test::describe("applyMonthlyUpdate", updated).c_str());
 }
+
+TEST(AddressToCode, AnEntrysNoteInParenthesesIsNotPartOfItsAddress) {
+    ScratchDir dir;
+    const std::vector<LookupRecord> records = {
+        lookupEntry("100-0004", lit("東京都千代田区大手町（次のビルを除く）"), 0),
+        lookupEntry("100-6890", lit("東京都千代田区大手町ＪＡビル（地階・階層不明）"), 0),
+    };
+    std::string file(lookupHeader().data(), kLookupRecordSize);
+    for (const LookupRecord& r : records) file.append(r.data(), r.size());
+    writeBytes(dir.file("Z.DAT"), file);
+    const AddressIndex index(records);
+    const std::pair<const char*, const char*> cases[] = {
+        {"東京都千代田区大手町１－１", "100-0004"},
+        {"千代田区大手町ＪＡビル３階", "100-6890"},
+    };
+    for (const auto& [typed, code] : cases) {
+        const auto hits = codesForAddress(dir.file("Z.DAT"), lit(typed));
+        ASSERT_EQ(hits->size(), 1u) << typed;
+        EXPECT_EQ(lookupCode((*hits)[0].record), code);
+        const auto held = index.candidates(lit(typed));
+        ASSERT_EQ(held.size(), 1u) << typed;
+        EXPECT_EQ(lookupCode(index.record(held[0])), code);
+    }
+    EXPECT_FALSE(checkPair(index, "100-0004", lit("東京都千代田区大手町２")));
+    // The bytes of "（" after a half-width kana are a note; after a lead byte they are the end
+    // of another character and an "i".
+    EXPECT_EQ(withoutNote(lit("ﾃｽﾄ") + "\x81\x69" + lit("町")), lit("ﾃｽﾄ"));
+    EXPECT_EQ(withoutNote("\x88\x81\x69" + lit("町")), "\x88\x81\x69" + lit("町"));
+}

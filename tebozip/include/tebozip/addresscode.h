@@ -25,9 +25,14 @@ namespace tebo::zip {
 //  3. Only address entries take part: a business entry's code belongs to one office.
 //  4. Texts are cp932 and compared byte for byte; the prefecture is the first three kanji
 //     ending in 都, 道, 府 or 県, or four ending in 県.
+//  5. An entry's address is taken up to a note in parentheses ("（次のビルを除く）"), which
+//     no user types; a dictionary made before such notes were dropped matches alike.
 
 // The bytes of the prefecture an address begins with; 0 when it begins with none.
 size_t prefectureLength(std::string_view address);
+
+// The address up to its first "（", the whole address when it has none.
+std::string_view withoutNote(std::string_view address);
 
 // Whether an entry's address and a typed address agree: the entry fits the typed address
 // (rule 1), or the typed address is the beginning of the entry's (rule 2).

@@ -2,6 +2,7 @@
 #include "output/ui/checkdialog.h"
 
 #include <QHBoxLayout>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -16,6 +17,8 @@ namespace {
 
 const char* const kCaption = "郵便番号の点検";
 constexpr int kHelpTopic = 10025;
+// A row in byte cells: number, pair, code, address, the arrow and a suggested code and address.
+constexpr int kRowCells = 6 + 5 + 9 + 40 + 4 + 9 + 40;
 
 void appendCells(std::string& out, std::string_view text, size_t width) {
     const size_t n = sjis::cutLength(text, width);
@@ -56,7 +59,9 @@ PostalCheckDialog::PostalCheckDialog(QWidget* parent, const std::string& setting
     m_list->setObjectName("1279");
     const QFont fixed = CREATEDLGITEMFIXFONT(m_list, this->settingsFile());
     m_list->setFont(fixed);
-    m_list->setMinimumWidth(QFontMetrics(fixed).horizontalAdvance(QString(100, QChar('M'))));
+    m_list->setMinimumWidth(
+        QFontMetrics(fixed).horizontalAdvance(QString(kRowCells + 2, QChar('M'))) +
+        m_list->frameWidth() * 2 + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     m_list->setMinimumHeight(QFontMetrics(fixed).height() * 12);
     m_take = new QPushButton(QStringLiteral("選択を適用(&S)"), this);
     m_takeAll = new QPushButton(QStringLiteral("すべて適用(&A)"), this);
