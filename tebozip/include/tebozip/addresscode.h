@@ -58,7 +58,6 @@ class AddressIndex {
     static AddressIndex ofFile(std::string bytes);
     AddressIndex(AddressIndex&&) = default;
 
-    size_t size() const { return m_count; }
     const LookupRecord& record(uint32_t i) const {
         return *reinterpret_cast<const LookupRecord*>(m_bytes.data() + (i + 1) * kLookupRecordSize);
     }
