@@ -24,7 +24,7 @@ constexpr int kRowCells = 8 + 1 + 40 + 5;
 CodeOfferDialog::CodeOfferDialog(QWidget* parent, const std::string& settingsFile,
                                  const std::string& dictionaryPath, const std::string& address,
                                  std::vector<zip::LookupHit> candidates)
-    : SuiteDialog(parent, "DLG_ZIPSET", settingsFile, kEntryHelpTopic),
+    : SuiteDialog(parent, "DLG_ZIPCND", settingsFile, kEntryHelpTopic),
       m_path(dictionaryPath),
       m_hits(std::move(candidates)) {
     setWindowTitle(QString::fromUtf8(kCaption));
