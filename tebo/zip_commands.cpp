@@ -9,9 +9,11 @@
 #include "cli.h"
 #include "teboutil/sjis.h"
 #include "tebozip/groupsort.h"
+#include "tebozip/jigyosyo.h"
 #include "tebozip/kenall.h"
 #include "tebozip/lookupfile.h"
 #include "tebozip/maintenance.h"
+#include "zip_cli.h"
 
 namespace tebo::cli {
 namespace {
@@ -62,9 +64,11 @@ int64_t number(const std::string& arg, const char* what) {
     return n;
 }
 
+// A business entry's row ends in a fifth column, the company name.
 void printLookupRow(int64_t index, const LookupRecord& r) {
-    std::printf("%lld\t%s\t%s\t%u\n", static_cast<long long>(index), out(lookupCode(r)).c_str(),
-                out(lookupAddress(r)).c_str(), static_cast<unsigned>(useCount(r)));
+    const std::string company = lookupCompany(r).empty() ? "" : "\t" + out(lookupCompany(r));
+    std::printf("%lld\t%s\t%s\t%u%s\n", static_cast<long long>(index), out(lookupCode(r)).c_str(),
+                out(lookupAddress(r)).c_str(), static_cast<unsigned>(useCount(r)), company.c_str());
 }
 
 void printEntryRow(int index, const EntryRecord& r) {
@@ -122,12 +126,17 @@ int takeCommand(Context& c) {
 }
 
 int zip(Context& c) {
-    if (c.args.empty()) usage("import-kenall、lookup、take のどれかです");
+    if (c.args.empty())
+        usage("import-kenall、import-jigyosyo、lookup、take、code-of、check、update のどれかです");
     const std::string sub = c.args[0];
     c.args.erase(c.args.begin());
     if (sub == "import-kenall") return importKenAllCommand(c);
+    if (sub == "import-jigyosyo") return zipImportJigyosyo(c);
     if (sub == "lookup") return lookupCommand(c);
     if (sub == "take") return takeCommand(c);
+    if (sub == "code-of") return zipCodeOf(c);
+    if (sub == "check") return zipCheck(c);
+    if (sub == "update") return zipUpdate(c);
     usage("分からない操作です: " + sub);
 }
 
@@ -299,9 +308,19 @@ int zipb(Context& c) {
     usage("分からない操作です: " + sub);
 }
 
+}  // namespace
+
+std::string takeZipDictionary(Context& c) { return takeDictionary(c); }
+std::string zipCp932(const std::string& utf8, const char* what) { return cp932(utf8, what); }
+void requireZipDictionary(const std::string& path) { requireLookupDictionary(path); }
+
+namespace {
+
 const Registrar registrar{
     {"zip",
-     "zip import-kenall CSV --out PATH | lookup TEXT [--dict PATH] | take INDEX [--dict PATH]",
+     "zip import-kenall CSV --out PATH | import-jigyosyo CSV --out PATH | lookup TEXT | take "
+     "INDEX | code-of ADDRESS | check FILE [--record INDEX]... [--apply] | update [--add "
+     "ADD.CSV] [--del DEL.CSV] [--dict PATH]",
      "the lookup dictionary as the entry form uses it (see below)", zip},
     {"zipb",
      "zipb [--dict PATH] list | add | modify | search | delete | sort | export | import ...",

@@ -48,6 +48,7 @@ constexpr FollowUpDef kFollowUps[] = {
     {cmd::CommunicationProgram, Redraw},
     {cmd::Browser, Redraw},
     {cmd::MailProgram, Redraw},
+    {cmd::PostalCheck, Redraw, true},
 };
 
 }  // namespace

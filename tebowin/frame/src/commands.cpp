@@ -67,6 +67,8 @@ constexpr CommandDef kCommands[] = {
     {cmd::PhoneBook, "電話帳(&N)...\tShift+T", "電話帳を使ってダイヤルします。"},
     {cmd::MailDocument, "メール文書作成(&I)...\tI",
      "現在表示しているデータを宛先にしてメール文書を作成します。"},
+    {cmd::PostalCheck, "郵便番号の点検(&Z)...",
+     "データファイルの郵便番号と住所を郵便番号辞書と照らし合わせます。"},
     {cmd::Settings, "環境設定(&P)...",
      "表示の色やフォント、ディレクトリなどの動作環境を設定します。"},
     {cmd::CategoryComments, "分類コメント登録(&R)...",
@@ -134,7 +136,8 @@ constexpr MenuEntry kViewMenu[] = {
 };
 constexpr MenuEntry kOptionMenu[] = {
     {cmd::Dial, nullptr, {}},             {cmd::PhoneBook, nullptr, {}},
-    {cmd::MailDocument, nullptr, {}},     {cmd::Settings, nullptr, {}},
+    {cmd::MailDocument, nullptr, {}},     {cmd::PostalCheck, nullptr, {}},
+    {cmd::Settings, nullptr, {}},
     {cmd::CategoryComments, nullptr, {}}, {cmd::ShowMouseMenu, nullptr, {}},
     {cmd::MouseMenuSettings, nullptr, {}}, {cmd::ToggleControlBar, nullptr, {}},
     {cmd::ButtonSettings, nullptr, {}},

@@ -244,7 +244,7 @@ TEST(CommandTable, EveryNumberOnceAndEveryMenuAndKeyCommandDescribed) {
             EXPECT_FALSE(std::string(d->help).empty()) << e.command;
         }
     }
-    EXPECT_EQ(items, 43);
+    EXPECT_EQ(items, 44);  // the menus of the old program and the postal-code check
     for (const Accelerator& a : mainAccelerators())
         EXPECT_NE(findCommand(a.command), nullptr) << a.key;
     EXPECT_EQ(mainAccelerators().size(), 40u);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "teboutil/sjis.h"
+#include "tebozip/jigyosyo.h"
 
 namespace tebo::output {
 namespace {
@@ -35,7 +36,10 @@ std::string lookupRow(const zip::LookupRecord& entry) {
     appendCells(row, zip::lookupAddress(entry), zip::kAddressWidth);
     char count[16];
     std::snprintf(count, sizeof count, " %4u", static_cast<unsigned>(zip::useCount(entry)));
-    return row + count;
+    row += count;
+    const std::string_view company = zip::lookupCompany(entry);
+    if (!company.empty()) row += " " + std::string(company);
+    return row;
 }
 
 TakenTexts takenTexts(const zip::LookupRecord& entry, std::string_view code,

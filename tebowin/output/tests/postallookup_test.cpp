@@ -4,6 +4,7 @@
 
 #include "output/postallookup.h"
 #include "teboutil/sjis.h"
+#include "tebozip/jigyosyo.h"
 
 using namespace tebo::output;
 using tebo::sjis::lit;
@@ -18,6 +19,9 @@ TEST(PostalLookup, StartsWithTheLongerTextAndTheAddressOnATie) {
 TEST(PostalLookup, RowShowsTheFirstEightBytesOfTheCode) {
     const auto entry = tebo::zip::lookupEntry("123-4567XYZ", lit("東京都"), 12);
     EXPECT_EQ(lookupRow(entry), "123-4567 " + lit("東京都") + std::string(34, ' ') + "   12");
+    const auto business = tebo::zip::businessEntry("100-8977", lit("東京都"), lit("法務省"));
+    EXPECT_EQ(lookupRow(business),
+              "100-8977 " + lit("東京都") + std::string(34, ' ') + "    0 " + lit("法務省"));
 }
 
 TEST(PostalLookup, TakingReplacesOnlyWhatDiffers) {

@@ -24,7 +24,9 @@
 #include "teboutil/ui/inputmethod.h"
 #include "teboutil/ui/messages.h"
 #include "teboutil/ui/window.h"
+#include "tebozip/jigyosyo.h"
 #include "tebozip/kenall.h"
+#include "zipcheck.h"
 
 namespace tebo::zip {
 namespace {
@@ -595,6 +597,7 @@ ZipManager::ZipManager(QWidget* parent, ZipSession& session)
         {"ｿｰﾄ(&S)...", 1314, &ZipManager::sortGroups},
         {"書出(&X)...", 1315, &ZipManager::exportLookup},
         {"全国(&K)...", 1316, &ZipManager::importNational},
+        {"点検(&C)...", 1317, &ZipManager::checkAddressBook},
     };
     auto* side = new QVBoxLayout;
     for (const Button& b : buttons) {
@@ -747,6 +750,10 @@ void ZipManager::importNational() {
     request.filter = QStringLiteral("CSVﾌｧｲﾙ(*.CSV)|*.CSV;*.csv|全てのﾌｧｲﾙ(*.*)|*.*|");
     request.mustExist = true;
     if (!controls::FILESANSYO(this, request)) return;
+    if (postalListKind(request.fileName.toStdString()) == PostalList::Jigyosyo) {
+        importBusinessList(this, m_session.dictionaryPath, request.fileName);
+        return;
+    }
     const QString question =
         QStringLiteral("郵便番号辞書「%1」を、「%2」のデータで作り直します。\nよろしいですか？")
             .arg(QString::fromStdString(m_session.dictionaryPath), request.fileName);

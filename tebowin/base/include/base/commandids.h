@@ -55,6 +55,7 @@ enum : int {
     NoticesViewer = 214,
     EndListView = 215,
     RefreshTitle = 216,
+    PostalCheck = 230,
     HelpSearch = 302,
     VersionBox = 303,
     HelpContents = 309,

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <cstring>
 
@@ -227,7 +228,25 @@ bool EntryForm::buildPage(ui::PageBuilder& b, int page) {
             connect(m_companyLookup, &QPushButton::clicked, this, [this] { lookUp(10023, 10024); });
         }
     }
+    const int code = page == 0 ? 10014 : 10023, address = page == 0 ? 10015 : 10024;
+    if (QLineEdit* a = field(address)) {
+        connect(a, &QLineEdit::textEdited, this,
+                [this, address] { m_addressTyped[address] = true; });
+        connect(a, &QLineEdit::editingFinished, this,
+                [this, code, address] { offerCode(code, address); });
+    }
     return true;
+}
+
+void EntryForm::offerCode(int codeItem, int addressItem) {
+    QLineEdit *code = field(codeItem), *address = field(addressItem);
+    if (!m_env.offerCode || !code || !address || !m_addressTyped[addressItem]) return;
+    if (!code->text().isEmpty() || address->text().isEmpty() || !code->isEnabled()) return;
+    m_addressTyped[addressItem] = false;
+    // After the focus has moved on, so the offer does not come inside the focus change.
+    QTimer::singleShot(0, this, [this, code, address] {
+        if (!m_ended && code->text().isEmpty()) m_env.offerCode(this, code, address);
+    });
 }
 
 void EntryForm::lookUp(int codeItem, int addressItem) {

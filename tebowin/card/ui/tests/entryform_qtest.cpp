@@ -416,6 +416,54 @@ class EntryFormTest : public QObject {
         form.closeButton()->click();
     }
 
+    void aTypedAddressWithoutItsCodeIsOfferedTheCode() {
+        Home home;
+        ui::RecordingMessages messages;
+        std::vector<std::pair<QLineEdit*, QLineEdit*>> calls;
+        home.env.offerCode = [&](QWidget*, QLineEdit* code, QLineEdit* address) {
+            calls.emplace_back(code, address);
+            code->setText(QStringLiteral("100-0005"));
+        };
+        std::optional<EntrySession> session = EntrySession::forEdit(home.dir.path(), home.data, 0);
+        EntryForm form(nullptr, home.env, home.layout, *session);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        // Text typed through the input method, as Japanese is.
+        const auto type = [](QLineEdit* edit, const QString& text) {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(edit, &commit);
+        };
+        QLineEdit* address = form.field(10015);
+        // Leaving the field untyped offers nothing.
+        address->setFocus();
+        form.field(10016)->setFocus();
+        QApplication::processEvents();
+        QVERIFY(calls.empty());
+        address->setFocus();
+        type(address, QStringLiteral("東京都千代田区丸の内１"));
+        form.field(10016)->setFocus();
+        QTRY_COMPARE(calls.size(), size_t{1});
+        QCOMPARE(calls[0].first, form.field(10014));
+        QCOMPARE(calls[0].second, address);
+        QCOMPARE(form.field(10014)->text(), QStringLiteral("100-0005"));
+        // With a code there, typing on offers nothing more.
+        address->setFocus();
+        type(address, QStringLiteral("－１"));
+        form.field(10016)->setFocus();
+        QApplication::processEvents();
+        QCOMPARE(calls.size(), size_t{1});
+        // The company address on the second page, the same way.
+        form.tabs()->select(1);
+        form.field(10024)->setFocus();
+        type(form.field(10024), QStringLiteral("大阪府大阪市北区梅田"));
+        form.field(10025)->setFocus();
+        QTRY_COMPARE(calls.size(), size_t{2});
+        QCOMPARE(calls[1].first, form.field(10023));
+        messages.answers.push_back(ui::kNo);
+        form.closeButton()->click();
+    }
+
     void aStoredTextLongerThanTheDataLengthCanBeShortened() {
         Home home;
         ui::RecordingMessages messages;

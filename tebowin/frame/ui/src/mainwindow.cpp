@@ -42,6 +42,7 @@
 #include "frame/ui/mousemenupopup.h"
 #include "frame/ui/waveplayer.h"
 #include "output/apps/ui/appcommands.h"
+#include "output/ui/codeoffer.h"
 #include "output/ui/conversiondialogs.h"
 #include "output/ui/lookupdialogs.h"
 #include "output/ui/outputcommands.h"
@@ -338,6 +339,7 @@ void MainWindow::registerOwnCommands() {
     };
     outputFeatures.mailPattern = &m_settings.mailDocument;
     outputFeatures.mailPrograms = std::make_shared<apps::ConfiguredPrograms>(m_options.home);
+    outputFeatures.dictionaryPath = [this] { return m_settings.dictionaryPath; };
     output::setOutputFeatures(m_data, outputFeatures);
     // The record shown goes on the clipboard, whichever window shows it.
     m_data.setFeature(cmd::CopyToClipboard, [](store::DataCommandContext& c) {
@@ -719,6 +721,10 @@ card::CardEnvironment MainWindow::cardEnvironment() {
     env.postalLookup = [this](QWidget* form, QLineEdit* code, QLineEdit* address) {
         output::PostalLookup(form, base::settingsFile(m_options.home), m_settings.dictionaryPath,
                              code, address);
+    };
+    env.offerCode = [this](QWidget* form, QLineEdit* code, QLineEdit* address) {
+        output::OfferPostalCode(form, base::settingsFile(m_options.home), m_settings.dictionaryPath,
+                                code, address);
     };
     return env;
 }

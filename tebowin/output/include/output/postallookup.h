@@ -17,7 +17,8 @@ inline constexpr size_t kFormAddressRead = 40;
 // The search text a lookup starts with: the longer of the two texts, the address on a tie.
 std::string initialSearchText(std::string_view code, std::string_view address);
 
-// "%-8.8s %-40.40s %4u": the first 8 bytes of the code, the address and the use count.
+// "%-8.8s %-40.40s %4u": the first 8 bytes of the code, the address and the use count; a
+// business entry's row goes on with a blank and the company name.
 std::string lookupRow(const zip::LookupRecord& entry);
 
 // What taking an entry does to the form's two texts: each is replaced when the entry's field

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Shows the lookup dialogs on a small dictionary and saves a picture of each into a
-// directory: lookup_demo DIR. For looking at clipped texts and misaligned columns.
+// Shows the lookup dialogs, the code offered for an address and the check of a data file on
+// a small dictionary and saves a picture of each into a directory: lookup_demo DIR. For looking at
+// clipped texts and misaligned columns.
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "output/ui/checkdialog.h"
+#include "output/ui/codeoffer.h"
 #include "output/ui/lookupdialogs.h"
+#include "store/datafile.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/sjis.h"
+#include "tebozip/addresscode.h"
 #include "tebozip/lookupfile.h"
 
 using namespace tebo;
@@ -49,5 +54,27 @@ int main(int argc, char** argv) {
     save(&lookup, out, "DLG_ZIPSET");
     output::DictionaryErrorDialog refusal(nullptr, settings, home.path().toStdString() + "/X.DAT");
     save(&refusal, out, "DLG_ZIPERR");
+
+    // The code offered for a typed address, and the check of a small data file.
+    const std::string typed = sjis::lit("東京都千代田区丸の内１－１");
+    auto candidates = zip::codesForAddress(dictionary, typed);
+    if (!candidates) return 1;
+    output::CodeOfferDialog offer(nullptr, settings, dictionary, typed, std::move(*candidates));
+    save(&offer, out, "code_offer");
+    const std::string data = home.path().toStdString() + "/TEBO01.DAT";
+    const char* const records[][2] = {{"100-0009", "東京都千代田区丸の内１－１"},
+                                      {"100-0001", "東京都千代田区大手町２－２"},
+                                      {"100-0001", "北海道札幌市中央区北一条西２"}};
+    for (const auto& [code, address] : records) {
+        store::Record r;
+        store::StampNewRecord(r);
+        r.setText(*store::fieldByItem(10014), code);
+        r.setText(*store::fieldByItem(10015), sjis::lit(address));
+        if (!store::AppendRecord(data, r)) return 1;
+    }
+    auto findings = output::checkDataFile(data, dictionary);
+    if (!findings) return 1;
+    output::PostalCheckDialog check(nullptr, settings, data, std::move(*findings));
+    save(&check, out, "postal_check");
     return 0;
 }

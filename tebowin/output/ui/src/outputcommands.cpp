@@ -2,6 +2,8 @@
 #include "output/ui/outputcommands.h"
 
 #include "base/commandids.h"
+#include "base/settings.h"
+#include "output/ui/checkdialog.h"
 #include "output/ui/conversiondialogs.h"
 #include "output/ui/maildialogs.h"
 #include "store/datafile.h"
@@ -26,6 +28,12 @@ void setOutputFeatures(store::DataCommandHandler& handler, OutputFeatures featur
             runMailDocument(c.owner, features.home, record, current, *features.mailPrograms);
         if (features.mailPattern) *features.mailPattern = static_cast<int16_t>(current);
         return made ? 1 : 0;
+    });
+    handler.setFeature(cmd::PostalCheck, [features](store::DataCommandContext& c) {
+        if (!features.dictionaryPath) return 0;
+        const int written = RunPostalCheck(c.owner, base::settingsFile(features.home), c.path,
+                                           features.dictionaryPath());
+        return written > 0 ? 1 : 0;
     });
 }
 

@@ -210,8 +210,11 @@ class ZipManager : public ui::SuiteDialog {
     void sortGroups();
     // "書出(&X)": the lookup dictionary from the entries.
     void exportLookup();
-    // "全国(&K)...": the lookup dictionary from the national list.
+    // "全国(&K)...": the lookup dictionary from the national list, or the business codes
+    // put into it from the business list.
     void importNational();
+    // "点検(&C)...": a data file's postal codes checked against the lookup dictionary.
+    void checkAddressBook();
 
   private:
     ZipSession& m_session;

@@ -68,6 +68,9 @@ class EntryForm : public ui::SuiteDialog {
     void importRecord();
     // A "検索..." button: the postal-code lookup on the pair of the code and address items.
     void lookUp(int codeItem, int addressItem);
+    // An address line typed and left while its postal code is empty: the program offers the
+    // code the dictionary has for it (once per typing).
+    void offerCode(int codeItem, int addressItem);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,6 +111,7 @@ class EntryForm : public ui::SuiteDialog {
     QPushButton *m_homeLookup = nullptr, *m_companyLookup = nullptr;
     QCheckBox* m_sortAfter = nullptr;
     bool m_ended = false;
+    std::map<int, bool> m_addressTyped;  // address item: typed since the code was last offered
 };
 
 // What registration wrote.

@@ -19,6 +19,9 @@ struct CardEnvironment {
     // The postal-code lookup on a pair of the form's edits (code, address), which it fills
     // from the chosen entry; none when empty.
     std::function<void(QWidget* form, QLineEdit* code, QLineEdit* address)> postalLookup = {};
+    // The codes the dictionary has for the address edit's text, offered for the empty code
+    // edit; none when empty.
+    std::function<void(QWidget* form, QLineEdit* code, QLineEdit* address)> offerCode = {};
 };
 
 }  // namespace tebo::card

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Output's data commands on the file and page of a data-command context: the file conversion
-// 187 and the mail document 184. Their dialogs open over the context's owner.
+// 187, the mail document 184 and the check of the postal codes 230. Their dialogs open over the
+// context's owner.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +22,11 @@ struct OutputFeatures {
     int16_t* mailPattern = nullptr;
     // Who starts the editor and the programs after it.
     std::shared_ptr<class MailPrograms> mailPrograms;
+    // The postal-code dictionary's path as it is when the check starts.
+    std::function<std::string()> dictionaryPath;
 };
 
-// Registers the file conversion 187 and the mail document 184.
+// Registers the file conversion 187, the mail document 184 and the postal-code check 230.
 void setOutputFeatures(store::DataCommandHandler& handler, OutputFeatures features);
 
 }  // namespace tebo::output
