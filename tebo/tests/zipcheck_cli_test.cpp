@@ -44,6 +44,10 @@ tebo::store::Record record(const Pairs& p, uint8_t state = tebo::store::kStateNo
     using tebo::store::fieldByItem;
     tebo::store::Record r;
     tebo::store::StampNewRecord(r);
+    // Each record its own creation stamp, as every record the programs write has.
+    static int made = 0;
+    const std::string stamp = "200101011" + std::to_string(10000 + made++ % 50000);
+    std::memcpy(r.data() + tebo::store::offset::kCreationStamp, stamp.data(), 14);
     std::memcpy(r.data() + tebo::store::offset::kUpdateStamp, "2001010112000000", 16);
     r.setText(*fieldByItem(10000), sjis("名前"));
     r.setText(*fieldByItem(10014), sjis(p.homeCode));
