@@ -8,6 +8,7 @@
 
 #include "teboutil/sjis.h"
 #include "tebozip/dictionary.h"
+#include "tebozip/kennotes.h"
 #include "tebozip/lookupfile.h"
 
 namespace tebo::zip {
@@ -85,14 +86,19 @@ bool wellFormedSjis(std::string_view text) {
     return true;
 }
 
-// Whether the cp932 text holds the double-byte character ch, looked for at character
-// boundaries only.
-bool holds(std::string_view text, std::string_view ch) {
+// How many more "（" than "）" the cp932 text holds, counted at character boundaries: above
+// zero, the town goes on in the next row.
+int depthChange(std::string_view text) {
+    int depth = 0;
     for (size_t i = 0; i < text.size();) {
-        if (text.compare(i, ch.size(), ch) == 0) return true;
-        i += sjis::isLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == 0x81 && i + 1 < text.size()) {
+            if (text[i + 1] == '\x69') ++depth;
+            if (text[i + 1] == '\x6A') --depth;
+        }
+        i += sjis::isLeadByte(c) ? 2 : 1;
     }
-    return false;
+    return depth;
 }
 
 }  // namespace
@@ -160,6 +166,56 @@ bool KenAllReader::readLine(std::string* line, std::string* error) {
     }
 }
 
+bool KenAllReader::parseRow(const std::string& line, std::string* error) {
+    std::string* f = m_fields.data();
+    const size_t columns = splitRow(line, f, m_fields.size());
+    if (columns != kColumns) {
+        *error = rowError("列が " + std::to_string(columns) + " 個あります。15 個のはずです。");
+        return false;
+    }
+    const std::string& digits = f[2];
+    if (digits.size() != 7 || digits.find_first_not_of("0123456789") != std::string::npos) {
+        *error = rowError("郵便番号が7桁の数字ではありません。");
+        return false;
+    }
+    for (size_t column : {6, 7, 8}) {
+        std::string& t = f[column];
+        if (m_utf8) {
+            auto converted = sjis::fromUtf8(t);
+            if (!converted) {
+                *error = rowError("シフトJISにない文字があります。");
+                return false;
+            }
+            t = std::move(*converted);
+        } else if (!wellFormedSjis(t)) {
+            *error = rowError("シフトJISとして読めません。");
+            return false;
+        }
+    }
+    m_rowCode.assign(digits, 0, 3);
+    m_rowCode += '-';
+    m_rowCode.append(digits, 3);
+    m_rowPrefix = f[6];
+    m_rowPrefix += f[7];
+    m_rowTown.swap(f[8]);
+    return true;
+}
+
+bool KenAllReader::finishTown(const std::string& code, const std::string& prefix,
+                              const std::string& town, KenAllEntry* entry) {
+    std::string address = prefix + townWithoutNotes(town);
+    const size_t keep = shortenedLength(address, prefix.size(), kAddressWidth);
+    std::string key = code;
+    key += '\0';
+    key.append(address, 0, keep);
+    if (!firstTime(key)) return false;
+    if (keep < address.size()) m_shortened.push_back({code, address, address.substr(0, keep)});
+    address.resize(keep);
+    entry->code = code;
+    entry->address = std::move(address);
+    return true;
+}
+
 bool KenAllReader::next(KenAllEntry* entry, std::string* error) {
     error->clear();
     if (m_fd == HFILE_ERROR) {
@@ -176,86 +232,43 @@ bool KenAllReader::next(KenAllEntry* entry, std::string* error) {
             m_utf8 = looksUtf8(m_buffer);
         }
     }
-    static const std::string open = sjis::lit("（"), close = sjis::lit("）");
-    static const std::string elsewhere = sjis::lit("以下に掲載がない場合");
     std::string line;
     for (;;) {
-        std::string code, address;
         if (m_held) {
             m_held = false;
-            line = std::move(m_heldLine);
+            line.swap(m_heldLine);
         } else if (!readLine(&line, error)) {
             if (!error->empty() || !m_pending) return false;
-            // The list ended inside a town: what was gathered is the entry.
+            // The list ended inside a town: what was gathered is the town.
             m_pending = false;
-            code = m_pendingCode;
-            address = std::move(m_pendingAddress);
+            if (finishTown(m_pendingCode, m_pendingPrefix, m_pendingTown, entry)) return true;
+            continue;
         }
-        if (code.empty()) {
-            if (line.empty()) continue;
-            std::string* f = m_fields.data();
-            const size_t columns = splitRow(line, f, m_fields.size());
-            if (columns != kColumns) {
-                *error =
-                    rowError("列が " + std::to_string(columns) + " 個あります。15 個のはずです。");
-                return false;
-            }
-            const std::string& digits = f[2];
-            if (digits.size() != 7 || digits.find_first_not_of("0123456789") != std::string::npos) {
-                *error = rowError("郵便番号が7桁の数字ではありません。");
-                return false;
-            }
-            std::string texts[3] = {f[6], f[7], f[8]};
-            for (std::string& t : texts) {
-                if (m_utf8) {
-                    auto converted = sjis::fromUtf8(t);
-                    if (!converted) {
-                        *error = rowError("シフトJISにない文字があります。");
-                        return false;
-                    }
-                    t = std::move(*converted);
-                } else if (!wellFormedSjis(t)) {
-                    *error = rowError("シフトJISとして読めません。");
-                    return false;
-                }
-            }
-            const std::string rowCode = digits.substr(0, 3) + "-" + digits.substr(3);
-            std::string& town = texts[2];
-            if (m_pending && rowCode == m_pendingCode) {
-                // A continuation row of the open town.
-                m_pendingAddress += town;
-                if (!holds(town, close)) continue;
-                m_pending = false;
-                code = rowCode;
-                address = std::move(m_pendingAddress);
-            } else if (m_pending) {
-                // A new code while a town was open: the open town ends here unclosed, and
-                // this row is read again for the next entry.
-                m_pending = false;
-                m_held = true;
-                m_heldLine = line;
-                code = m_pendingCode;
-                address = std::move(m_pendingAddress);
-            } else {
-                if (town == elsewhere) town.clear();
-                address = texts[0] + texts[1] + town;
-                if (holds(town, open) && !holds(town, close)) {
-                    m_pending = true;
-                    m_pendingCode = rowCode;
-                    m_pendingAddress = std::move(address);
-                    continue;
-                }
-                code = rowCode;
-            }
+        if (line.empty()) continue;
+        if (!parseRow(line, error)) return false;
+        if (m_pending && m_rowCode == m_pendingCode) {
+            // A continuation row of the open town.
+            m_pendingTown += m_rowTown;
+            m_depth += depthChange(m_rowTown);
+            if (m_depth > 0) continue;
+            m_pending = false;
+            if (finishTown(m_pendingCode, m_pendingPrefix, m_pendingTown, entry)) return true;
+        } else if (m_pending) {
+            // A new code while a town was open: the open town ends here unclosed, and this
+            // row is read again for the next entry.
+            m_pending = false;
+            m_held = true;
+            m_heldLine.swap(line);
+            if (finishTown(m_pendingCode, m_pendingPrefix, m_pendingTown, entry)) return true;
+        } else if (const int depth = depthChange(m_rowTown); depth > 0) {
+            m_pending = true;
+            m_depth = depth;
+            m_pendingCode = m_rowCode;
+            m_pendingPrefix = m_rowPrefix;
+            m_pendingTown = m_rowTown;
+        } else if (finishTown(m_rowCode, m_rowPrefix, m_rowTown, entry)) {
+            return true;
         }
-        address.resize(sjis::cutLength(address, kAddressWidth));
-        std::string key = code;
-        key += '\0';
-        key += address;
-        if (!firstTime(key)) continue;
-        entry->code = std::move(code);
-        entry->address = std::move(address);
-        return true;
     }
 }
 
@@ -292,7 +305,8 @@ bool KenAllReader::firstTime(std::string_view key) {
 
 KenAllOutcome importKenAll(const std::string& csvPath, const std::string& outPath,
                            const std::function<bool(uint64_t done, uint64_t total)>& progress,
-                           int64_t* entries, std::string* error) {
+                           int64_t* entries, std::string* error,
+                           std::vector<ShortenedEntry>* shortened) {
     KenAllReader reader(csvPath);
     int64_t written = 0;
     bool cancelled = false;
@@ -316,8 +330,20 @@ KenAllOutcome importKenAll(const std::string& csvPath, const std::string& outPat
         },
         error);
     if (entries) *entries = ok ? written : 0;
+    if (shortened) *shortened = ok ? reader.shortened() : std::vector<ShortenedEntry>{};
     if (ok) return KenAllOutcome::Done;
     return cancelled ? KenAllOutcome::Cancelled : KenAllOutcome::Failed;
+}
+
+std::string shortenedLine(size_t count) {
+    return "40バイトに収まらず短くした住所: " + std::to_string(count) + "件";
+}
+
+std::string shortenedReport(const std::vector<ShortenedEntry>& shortened) {
+    std::string out;
+    for (const ShortenedEntry& e : shortened)
+        out += e.code + "\t" + sjis::toUtf8Lossy(e.kept) + "\t" + sjis::toUtf8Lossy(e.full) + "\n";
+    return out;
 }
 
 }  // namespace tebo::zip

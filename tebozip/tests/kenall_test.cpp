@@ -36,8 +36,8 @@ std::vector<std::string> entriesOf(const std::string& path) {
 const std::vector<std::string> kExpected = {
     "100-0000 東京都千代田区",
     "100-0001 東京都千代田区千代田",
-    "066-0005 北海道千歳市泉沢（１００、２００、３００",  // cut at 40 bytes
-    "060-0042 北海道札幌市中央区大通西（１～１９丁目）",
+    "066-0005 北海道千歳市泉沢",  // the list of numbers over two rows dropped
+    "060-0042 北海道札幌市中央区大通西",
     "605-0000 京都府京都市東山区",
     "605-0073 京都府京都市東山区祇園町北側",
     "900-0001 沖縄県那覇市港町",
@@ -72,9 +72,8 @@ TEST(KenAll, AnOpenTownEndsAtANewCodeOrTheEnd) {
                                       make("1000003", lit("村（二、")));
     ASSERT_EQ(importKenAll(dir.file("K.CSV"), dir.file("Z.DAT"), {}, nullptr, nullptr),
               KenAllOutcome::Done);
-    EXPECT_EQ(
-        entriesOf(dir.file("Z.DAT")),
-        (std::vector<std::string>{"100-0001 PC町（一、", "100-0002 PCT", "100-0003 PC村（二、"}));
+    EXPECT_EQ(entriesOf(dir.file("Z.DAT")),
+              (std::vector<std::string>{"100-0001 PC町", "100-0002 PCT", "100-0003 PC村"}));
 }
 
 TEST(KenAll, BadInputFailsAndLeavesTheOldDictionary) {
