@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@ const char* const kPrefectures[] = {
 const char* const kParts[] = {"山", "川", "田", "中", "本", "松", "竹", "梅", "大", "小",
                               "東", "西", "南", "北", "新", "宮", "原", "野", "島", "沢",
                               "森", "岡", "谷", "浜", "坂", "橋", "木", "石", "平", "丘"};
+const char* const kFloors[] = {"１", "２", "３", "４", "５", "６", "７", "８", "９"};
 const char* const kTowns[] = {"町", "通", "丁目", "台", "ケ丘", "野", "本町", "新田"};
 
 // A list of rows in the national list's form, Shift-JIS: one code a row, a few towns written
@@ -71,13 +73,19 @@ std::string nationalList(int rows, uint32_t seed) {
     out.reserve(static_cast<size_t>(rows) * 140);
     const long step = 9000000L / rows;
     std::string city;
+    std::set<std::string> cities;
     for (int i = 0; i < rows; ++i) {
         const long code = 1000000L + i * step;
         const int pref = static_cast<int>(code * 47 / 10000000L);
-        if (i % 40 == 0) city = name(2) + (pick(3) == 0 ? "市" : pick(2) ? "町" : "村");
+        // Each city once, its rows together, as in the national list.
+        if (i % 40 == 0) {
+            do {
+                city = name(2 + pick(2)) + (pick(3) == 0 ? "市" : pick(2) ? "町" : "村");
+            } while (!cities.insert(city).second);
+        }
         std::string town = name(1 + pick(2)) + kTowns[pick(8)];
         const bool whole = i % 40 == 0;
-        const bool split = i % 97 == 5;
+        const bool split = !whole && i % 97 == 5;
         if (whole) town = "以下に掲載がない場合";
         char head[64];
         std::snprintf(head, sizeof head, "%05d,\"%03ld  \",\"%07ld\",", pref * 1000 + 101,
@@ -93,7 +101,7 @@ std::string nationalList(int rows, uint32_t seed) {
         } else if (!whole && i % 53 == 7) {
             row(town + "（次のビルを除く）");
         } else if (!whole && i % 61 == 9) {
-            row(town + "ビル（" + std::to_string(1 + pick(9)) + "階）");
+            row(town + "ビル（" + kFloors[pick(9)] + "階）");
         } else {
             row(town);
         }

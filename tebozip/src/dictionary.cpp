@@ -54,12 +54,16 @@ LookupRecord lookupEntry(std::string_view code, std::string_view address, uint16
     LookupRecord r{};
     // The code's digits without its hyphen go into the bytes before it, which no reader
     // interprets: the search runs over whole records, so "1000001" then finds "100-0001".
-    std::string digits;
-    for (char c : code)
-        if (c != '-') digits += c;
-    if (digits.size() != code.size() && digits.size() < 8 &&
-        digits.find_first_not_of("0123456789") == std::string::npos)
-        std::memcpy(r.data(), digits.data(), digits.size());
+    char digits[kLookupCodeOffset];
+    size_t n = 0;
+    bool plain = code.size() <= kLookupCodeOffset;
+    for (size_t i = 0; plain && i < code.size(); ++i) {
+        if (code[i] >= '0' && code[i] <= '9')
+            digits[n++] = code[i];
+        else
+            plain = code[i] == '-';
+    }
+    if (plain && n != code.size() && n < 8) std::memcpy(r.data(), digits, n);
     sjis::setFieldText(r.data() + kLookupCodeOffset, kLookupCodeWidth, code);
     sjis::setFieldText(r.data() + kLookupAddressOffset, kAddressWidth, address);
     setUseCount(r, count);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "teboutil/sjis.h"
@@ -40,34 +41,67 @@ bool looksUtf8(std::string_view text) {
     return wide;
 }
 
-// Splits a CSV row into fields, which are reused from row to row so that reading allocates
-// nothing once they have grown: fields separated by commas, each possibly in double quotes,
-// where two double quotes stand for one. Returns the number of fields (at most max; further
-// ones are counted but not kept).
-size_t splitRow(std::string_view line, std::string* fields, size_t max) {
+// Splits a CSV row into fields: fields separated by commas, each possibly in double quotes,
+// where two double quotes stand for one. Each field is a view into the line, or into its
+// storage string when quotes had to be taken out of it. Returns the number of fields (at
+// most max are kept; further ones are counted).
+size_t splitRow(std::string_view line, std::string_view* fields, std::string* storage, size_t max) {
     size_t n = 0;
-    fields[0].clear();
-    bool quoted = false;
-    for (size_t i = 0; i < line.size();) {
-        // The run of plain bytes up to the next quote (or, outside quotes, comma) is copied
-        // in one piece.
-        const size_t stop = quoted ? line.find('"', i) : line.find_first_of("\",", i);
-        const size_t end = stop == std::string_view::npos ? line.size() : stop;
-        if (n < max) fields[n].append(line.substr(i, end - i));
-        if (end == line.size()) break;
-        i = end + 1;
-        if (line[end] == ',') {
-            if (++n < max) fields[n].clear();
-        } else if (!quoted) {
-            quoted = true;
-        } else if (i < line.size() && line[i] == '"') {
-            if (n < max) fields[n] += '"';  // two quotes inside quotes stand for one
-            ++i;
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    for (;;) {
+        std::string_view field;
+        if (p < end && *p == '"') {
+            // Quoted: up to the closing quote; the common field has no quote inside.
+            const char* q = p + 1;
+            while (q < end && *q != '"') ++q;
+            if (q < end && (q + 1 == end || q[1] == ',')) {
+                field = std::string_view(p + 1, static_cast<size_t>(q - p - 1));
+                p = q + 1;
+            } else {
+                // Quotes inside, or text after the closing quote: byte by byte.
+                std::string* s = n < max ? &storage[n] : &storage[max - 1];
+                s->clear();
+                bool quoted = false;
+                for (; p < end && (quoted || *p != ','); ++p) {
+                    if (*p != '"')
+                        *s += *p;
+                    else if (quoted && p + 1 < end && p[1] == '"')
+                        *s += *++p;  // two quotes inside quotes stand for one
+                    else
+                        quoted = !quoted;
+                }
+                field = *s;
+            }
         } else {
-            quoted = false;
+            // The fields are short: a plain loop is quicker than a call per field.
+            const char* stop = p;
+            bool quote = false;
+            for (; stop < end && *stop != ','; ++stop) quote |= *stop == '"';
+            if (quote) {
+                // A quote in the middle of a field opens quoting there.
+                std::string* s = n < max ? &storage[n] : &storage[max - 1];
+                s->clear();
+                bool quoted = false;
+                for (; p < end && (quoted || *p != ','); ++p) {
+                    if (*p != '"')
+                        *s += *p;
+                    else if (quoted && p + 1 < end && p[1] == '"')
+                        *s += *++p;
+                    else
+                        quoted = !quoted;
+                }
+                field = *s;
+            } else {
+                field = std::string_view(p, static_cast<size_t>(stop - p));
+                p = stop;
+            }
         }
+        if (n < max) fields[n] = field;
+        ++n;
+        if (p >= end) return n;
+        ++p;  // the comma
     }
-    return n + 1;
 }
 
 // Whether text is well-formed Shift-JIS: every lead byte followed by a trail byte (0x40 to
@@ -104,13 +138,15 @@ int depthChange(std::string_view text) {
 }  // namespace
 
 KenAllReader::KenAllReader(const std::string& path) : m_path(path) {
-    m_slots.assign(1 << 18, 0);
     const OpenedFile opened = openExistingFile(path, O_RDONLY);
     m_fd = opened.file;
     m_openError = opened.error;
     if (opened.ok()) {
         const FileSize size = fileSize(m_fd);
         m_size = size.ok() ? size.bytes : 0;
+        // About half of each row's bytes become its key: room for them at once spares the
+        // copies of a growing buffer.
+        m_keys.reserve(static_cast<size_t>(std::min<uint64_t>(m_size / 2, uint64_t{1} << 30)));
     }
 }
 
@@ -141,7 +177,7 @@ bool KenAllReader::fill(std::string* error) {
     return true;
 }
 
-bool KenAllReader::readLine(std::string* line, std::string* error) {
+bool KenAllReader::readLine(std::string_view* line, std::string* error) {
     for (;;) {
         const size_t end = m_buffer.find('\n', m_at);
         if (end != std::string::npos || (m_eof && m_at < m_buffer.size())) {
@@ -151,8 +187,8 @@ bool KenAllReader::readLine(std::string* line, std::string* error) {
                 *error = rowError("行が長すぎます。KEN_ALL.CSV の形式ではありません。");
                 return false;
             }
-            line->assign(m_buffer, m_at, stop - m_at);
-            if (!line->empty() && line->back() == '\r') line->pop_back();
+            *line = std::string_view(m_buffer).substr(m_at, stop - m_at);
+            if (line->ends_with('\r')) line->remove_suffix(1);
             m_at = end == std::string::npos ? m_buffer.size() : end + 1;
             return true;
         }
@@ -166,53 +202,58 @@ bool KenAllReader::readLine(std::string* line, std::string* error) {
     }
 }
 
-bool KenAllReader::parseRow(const std::string& line, std::string* error) {
-    std::string* f = m_fields.data();
-    const size_t columns = splitRow(line, f, m_fields.size());
+bool KenAllReader::parseRow(std::string_view line, std::string* error) {
+    std::string_view* f = m_fields.data();
+    const size_t columns = splitRow(line, f, m_storage.data(), m_fields.size());
     if (columns != kColumns) {
         *error = rowError("列が " + std::to_string(columns) + " 個あります。15 個のはずです。");
         return false;
     }
-    const std::string& digits = f[2];
-    if (digits.size() != 7 || digits.find_first_not_of("0123456789") != std::string::npos) {
+    const std::string_view digits = f[2];
+    bool sevenDigits = digits.size() == 7;
+    for (char c : digits) sevenDigits &= c >= '0' && c <= '9';
+    if (!sevenDigits) {
         *error = rowError("郵便番号が7桁の数字ではありません。");
         return false;
     }
-    for (size_t column : {6, 7, 8}) {
-        std::string& t = f[column];
+    std::string* texts[3] = {&m_rowPrefix, &m_rowCity, &m_rowTown};
+    for (size_t k = 0; k < 3; ++k) {
+        const std::string_view t = f[6 + k];
         if (m_utf8) {
             auto converted = sjis::fromUtf8(t);
             if (!converted) {
                 *error = rowError("シフトJISにない文字があります。");
                 return false;
             }
-            t = std::move(*converted);
+            *texts[k] = std::move(*converted);
         } else if (!wellFormedSjis(t)) {
             *error = rowError("シフトJISとして読めません。");
             return false;
+        } else {
+            texts[k]->assign(t);
         }
     }
-    m_rowCode.assign(digits, 0, 3);
+    m_rowCode.assign(digits.substr(0, 3));
     m_rowCode += '-';
-    m_rowCode.append(digits, 3);
-    m_rowPrefix = f[6];
-    m_rowPrefix += f[7];
-    m_rowTown.swap(f[8]);
+    m_rowCode.append(digits.substr(3));
+    m_rowPrefix += m_rowCity;
     return true;
 }
 
 bool KenAllReader::finishTown(const std::string& code, const std::string& prefix,
                               const std::string& town, KenAllEntry* entry) {
-    std::string address = prefix + townWithoutNotes(town);
-    const size_t keep = shortenedLength(address, prefix.size(), kAddressWidth);
-    std::string key = code;
-    key += '\0';
-    key.append(address, 0, keep);
-    if (!firstTime(key)) return false;
-    if (keep < address.size()) m_shortened.push_back({code, address, address.substr(0, keep)});
-    address.resize(keep);
+    m_address = prefix;
+    appendTownWithoutNotes(town, &m_address);
+    const size_t keep = shortenedLength(m_address, prefix.size(), kAddressWidth);
+    // The key leads with the prefecture and city, its group.
+    m_key.assign(m_address, 0, keep);
+    m_key += '\0';
+    m_key += code;
+    if (!firstTime(m_key, std::min(prefix.size(), keep))) return false;
+    if (keep < m_address.size())
+        m_shortened.push_back({code, m_address, m_address.substr(0, keep)});
     entry->code = code;
-    entry->address = std::move(address);
+    entry->address.assign(m_address, 0, keep);
     return true;
 }
 
@@ -232,11 +273,13 @@ bool KenAllReader::next(KenAllEntry* entry, std::string* error) {
             m_utf8 = looksUtf8(m_buffer);
         }
     }
-    std::string line;
+    std::string_view line;
     for (;;) {
         if (m_held) {
+            // The held row stays in m_heldLine until it is parsed; it is never held again
+            // at once, as no town is open when it is read.
             m_held = false;
-            line.swap(m_heldLine);
+            line = m_heldLine;
         } else if (!readLine(&line, error)) {
             if (!error->empty() || !m_pending) return false;
             // The list ended inside a town: what was gathered is the town.
@@ -258,7 +301,7 @@ bool KenAllReader::next(KenAllEntry* entry, std::string* error) {
             // row is read again for the next entry.
             m_pending = false;
             m_held = true;
-            m_heldLine.swap(line);
+            m_heldLine.assign(line);
             if (finishTown(m_pendingCode, m_pendingPrefix, m_pendingTown, entry)) return true;
         } else if (const int depth = depthChange(m_rowTown); depth > 0) {
             m_pending = true;
@@ -272,35 +315,79 @@ bool KenAllReader::next(KenAllEntry* entry, std::string* error) {
     }
 }
 
-bool KenAllReader::firstTime(std::string_view key) {
-    const size_t hash = std::hash<std::string_view>{}(key);
-    if ((m_seenCount + 1) * 2 > m_slots.size()) {
-        // Grow: place every key again in a table twice as large.
-        std::vector<uint32_t> old;
-        old.swap(m_slots);
-        m_slots.assign(old.size() * 2, 0);
-        m_seenCount = 0;
-        const std::string keys = std::move(m_keys);
-        m_keys.clear();
-        for (uint32_t at : old)
-            if (at)
-                firstTime(
-                    std::string_view(keys).substr(at, static_cast<unsigned char>(keys[at - 1])));
-    }
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const uint32_t at = m_slots[i];
-        if (at == 0) {
-            m_keys += static_cast<char>(key.size());
-            m_slots[i] = static_cast<uint32_t>(m_keys.size());
-            m_keys.append(key);
-            ++m_seenCount;
-            return true;
+bool KenAllReader::firstTime(std::string_view key, size_t groupLength) {
+    const std::string_view group = key.substr(0, groupLength);
+    if (!m_global && group != m_group) {
+        if (m_closedGroups.contains(std::string(group))) {
+            // A city met again after others: from here on every key is looked for in one
+            // table of all keys.
+            m_global = true;
+            m_table.clear();
+            for (size_t at = 1; at < m_keys.size(); at += keyAt(at).size() + 1)
+                insertKey(m_table, at, std::hash<std::string_view>{}(keyAt(at)));
+        } else {
+            if (!m_group.empty()) m_closedGroups.emplace(m_group);
+            m_group.assign(group);
+            m_table.clear();
         }
-        if (static_cast<unsigned char>(m_keys[at - 1]) == key.size() &&
-            std::string_view(m_keys).substr(at, key.size()) == key)
-            return false;
     }
+    const size_t hash = std::hash<std::string_view>{}(key);
+    if (seen(m_table, key, hash)) return false;
+    m_keys += static_cast<char>(key.size());
+    const size_t at = m_keys.size();
+    m_keys.append(key);
+    insertKey(m_table, at, hash);
+    return true;
+}
+
+bool KenAllReader::seen(const KeyTable& table, std::string_view key, size_t hash) const {
+    if (table.cells.empty()) return false;
+    const uint64_t tag = static_cast<uint64_t>(hash) >> 32 << 32;
+    const size_t mask = table.cells.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const uint64_t slot = table.cells[i];
+        if (slot == 0) return false;
+        const auto at = static_cast<uint32_t>(slot) - 1;
+        // The upper half of the hash is kept in the slot, so another key is passed over
+        // without reading it.
+        if ((slot & ~uint64_t{0xFFFFFFFF}) == tag &&
+            static_cast<unsigned char>(m_keys[at - 1]) == key.size() &&
+            std::string_view(m_keys).substr(at, key.size()) == key)
+            return true;
+    }
+}
+
+void KenAllReader::insertKey(KeyTable& table, size_t at, size_t hash) {
+    if ((table.count + 1) * 2 > table.cells.size()) {
+        // Grow: place the keys again in a table twice as large.
+        std::vector<uint64_t> old;
+        old.swap(table.cells);
+        table.cells.assign(std::max<size_t>(64, old.size() * 2), 0);
+        table.used.clear();
+        table.count = 0;
+        for (uint64_t cell : old)
+            if (cell) {
+                const size_t from = static_cast<uint32_t>(cell) - 1;
+                insertKey(table, from, std::hash<std::string_view>{}(keyAt(from)));
+            }
+    }
+    const uint64_t tag = static_cast<uint64_t>(hash) >> 32 << 32;
+    const size_t mask = table.cells.size() - 1;
+    size_t i = hash & mask;
+    while (table.cells[i] != 0) i = (i + 1) & mask;
+    table.cells[i] = tag | static_cast<uint32_t>(at + 1);
+    table.used.push_back(static_cast<uint32_t>(i));
+    ++table.count;
+}
+
+std::string_view KenAllReader::keyAt(size_t at) const {
+    return std::string_view(m_keys).substr(at, static_cast<unsigned char>(m_keys[at - 1]));
+}
+
+void KenAllReader::KeyTable::clear() {
+    for (uint32_t i : used) cells[i] = 0;
+    used.clear();
+    count = 0;
 }
 
 KenAllOutcome importKenAll(const std::string& csvPath, const std::string& outPath,
@@ -311,10 +398,10 @@ KenAllOutcome importKenAll(const std::string& csvPath, const std::string& outPat
     int64_t written = 0;
     bool cancelled = false;
     int64_t lastReport = 0;
+    KenAllEntry e;
     const bool ok = writeLookupDictionary(
         outPath,
         [&](LookupRecord& r, std::string* failure) {
-            KenAllEntry e;
             if (!reader.next(&e, failure)) return false;
             if (progress && reader.rows() - lastReport >= kProgressRows) {
                 lastReport = reader.rows();

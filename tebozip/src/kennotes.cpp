@@ -71,10 +71,13 @@ bool isSuffix(std::string_view ch) {
 
 }  // namespace
 
-std::string townWithoutNotes(std::string_view town) {
-    if (town == kWholeCity || town.ends_with(kNumberFollows)) return {};
-    std::string out;
-    out.reserve(town.size());
+void appendTownWithoutNotes(std::string_view town, std::string* out) {
+    if (town == kWholeCity || town.ends_with(kNumberFollows)) return;
+    // Most towns hold no parenthesis at all.
+    if (town.find(kOpen) == std::string_view::npos && town.find(kClose) == std::string_view::npos) {
+        out->append(town);
+        return;
+    }
     int depth = 0;
     size_t noteStart = 0;
     for (size_t i = 0; i < town.size();) {
@@ -85,14 +88,13 @@ std::string townWithoutNotes(std::string_view town) {
         } else if (ch == kClose) {
             if (depth > 0 && --depth == 0) {
                 const std::string_view note = town.substr(noteStart, i - noteStart);
-                if (isFloor(note)) out.append(note);
+                if (isFloor(note)) out->append(note);
             }
         } else if (depth == 0) {
-            out.append(ch);
+            out->append(ch);
         }
         i += n;
     }
-    return out;
 }
 
 size_t shortenedLength(std::string_view address, size_t keepAtLeast, size_t width) {

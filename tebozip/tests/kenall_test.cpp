@@ -76,6 +76,24 @@ TEST(KenAll, AnOpenTownEndsAtANewCodeOrTheEnd) {
               (std::vector<std::string>{"100-0001 PC町", "100-0002 PCT", "100-0003 PC村"}));
 }
 
+TEST(KenAll, ARowRepeatedAfterOtherCitiesIsStillOneEntry) {
+    ScratchDir dir;
+    std::string csv;
+    // City C1, then C2, then C1 again with a row it had already, and a new one.
+    for (const char* row : {"1000001,C1,T", "1000002,C1,U", "2000001,C2,T", "1000001,C1,T",
+                            "1000001,C1,V", "2000001,C2,T"}) {
+        const std::string r = row;
+        csv += "1,\"1\",\"" + r.substr(0, 7) + "\",\"\",\"\",\"\",\"P\",\"" + r.substr(8, 2) +
+               "\",\"" + r.substr(11) + "\",0,0,0,0,0,0\r\n";
+    }
+    writeBytes(dir.file("K.CSV"), csv);
+    ASSERT_EQ(importKenAll(dir.file("K.CSV"), dir.file("Z.DAT"), {}, nullptr, nullptr),
+              KenAllOutcome::Done);
+    EXPECT_EQ(entriesOf(dir.file("Z.DAT")),
+              (std::vector<std::string>{"100-0001 PC1T", "100-0002 PC1U", "200-0001 PC2T",
+                                        "100-0001 PC1V"}));
+}
+
 TEST(KenAll, BadInputFailsAndLeavesTheOldDictionary) {
     ScratchDir dir;
     const std::string good = sampleSjis();

@@ -116,8 +116,11 @@ TEST(KenAllNotes, TownsWithoutNotes) {
         {"大通西１丁目", "大通西１丁目"},    // no note
         {"Ａ（Ｂ（Ｃ）Ｄ）Ｅ", "ＡＥ"},      // nested
     };
-    for (const auto& [town, expected] : cases)
-        EXPECT_EQ(tebo::sjis::toUtf8Lossy(townWithoutNotes(lit(town))), expected) << town;
+    for (const auto& [town, expected] : cases) {
+        std::string out = lit("区");  // the text is appended to what is there
+        appendTownWithoutNotes(lit(town), &out);
+        EXPECT_EQ(tebo::sjis::toUtf8Lossy(out), std::string("区") + expected) << town;
+    }
 }
 
 TEST(KenAllNotes, ShortenedAtAWordLikeBoundary) {

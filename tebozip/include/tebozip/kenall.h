@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "teboutil/fileio.h"
@@ -19,7 +20,7 @@ namespace tebo::zip {
 //     prefecture, the city and the town, joined into the address.
 //  2. A town written over several rows (a "（" opened and not yet closed) is joined from the
 //     rows of the same code until the "）" closes.
-//  3. The notes of the town are dropped and a building's floor kept (townWithoutNotes in
+//  3. The notes of the town are dropped and a building's floor kept (appendTownWithoutNotes in
 //     kennotes.h); "以下に掲載がない場合" stands for the city as a whole.
 //  4. An address longer than 40 bytes is shortened at a word-like boundary
 //     (shortenedLength in kennotes.h) and listed among the shortened entries.
@@ -60,11 +61,12 @@ class KenAllReader {
     const std::vector<ShortenedEntry>& shortened() const { return m_shortened; }
 
   private:
-    bool readLine(std::string* line, std::string* error);
+    // The next row, without its line end: a view into the buffer, valid until the next read.
+    bool readLine(std::string_view* line, std::string* error);
     bool fill(std::string* error);
     std::string rowError(const std::string& what) const;
     // Splits and checks a row into m_rowCode, m_rowPrefix (prefecture and city), m_rowTown.
-    bool parseRow(const std::string& line, std::string* error);
+    bool parseRow(std::string_view line, std::string* error);
     // Makes the entry of a whole town; false when that code and address came before.
     bool finishTown(const std::string& code, const std::string& prefix, const std::string& town,
                     KenAllEntry* entry);
@@ -80,7 +82,8 @@ class KenAllReader {
     bool m_started = false;
     bool m_utf8 = false;
     int64_t m_line = 0;
-    std::string m_rowCode, m_rowPrefix, m_rowTown;
+    std::string m_rowCode, m_rowPrefix, m_rowCity, m_rowTown;
+    std::string m_address, m_key;  // reused from entry to entry
     // A town opened by "（" and not yet closed, with its code, prefecture and city, and how
     // many "（" are still open.
     bool m_pending = false;
@@ -91,14 +94,30 @@ class KenAllReader {
     // A row read past the end of an unclosed town, to be read again.
     bool m_held = false;
     std::string m_heldLine;
-    // True the first time a key is seen. The keys (code, NUL, address) are kept one after the
-    // other in m_keys, each after its length byte, and found by an open-addressing table of
-    // their offsets, so remembering 124 000 of them allocates almost nothing.
-    bool firstTime(std::string_view key);
+    // True the first time a key (address, NUL, code) is seen. The keys are kept one after
+    // the other in m_keys, each after its length byte, and found by an open-addressing table
+    // of their offsets. A key can only repeat one of its own group (its first groupLength
+    // bytes, the prefecture and city), and the list gives the rows of a city one after the
+    // other: so the table holds the keys of the current city alone, small enough to stay in
+    // the cache, until a city comes back after others; from then on it holds all keys.
+    bool firstTime(std::string_view key, size_t groupLength);
+    struct KeyTable {
+        std::vector<uint64_t> cells;  // upper half of the hash, offset in m_keys + 1; 0 free
+        std::vector<uint32_t> used;   // the cells taken, to empty them quickly
+        size_t count = 0;
+        void clear();
+    };
+    bool seen(const KeyTable& table, std::string_view key, size_t hash) const;
+    // Puts the key at offset at of m_keys, of that hash, into the table, growing it.
+    void insertKey(KeyTable& table, size_t at, size_t hash);
+    std::string_view keyAt(size_t at) const;
     std::string m_keys;
-    std::vector<uint32_t> m_slots;  // offset in m_keys + 1; 0 is free
-    size_t m_seenCount = 0;
-    std::array<std::string, 15> m_fields;  // the columns of the row being read
+    KeyTable m_table;
+    std::string m_group;  // the group of the keys in m_table, unless m_global
+    std::unordered_set<std::string> m_closedGroups;
+    bool m_global = false;
+    std::array<std::string_view, 15> m_fields;  // the columns of the row being read
+    std::array<std::string, 15> m_storage;      // columns that had quotes taken out
     std::vector<ShortenedEntry> m_shortened;
 };
 

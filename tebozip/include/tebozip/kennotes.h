@@ -20,7 +20,8 @@ namespace tebo::zip {
 //     without its parentheses ("アエル（１階）" gives "アエル１階").
 //  4. A note still open at the end of the town (its "）" never came) is dropped to the end;
 //     a "）" that closes nothing is dropped.
-std::string townWithoutNotes(std::string_view town);
+// The result is appended to out.
+void appendTownWithoutNotes(std::string_view town, std::string* out);
 
 // How many bytes of an address to keep so that it fits width: all of it when it fits;
 // otherwise the longest cut at most width bytes long at a word-like boundary (where the kind
