@@ -26,6 +26,18 @@ void appendCells(std::string& out, std::string_view text, size_t width) {
     out.append(width - n, ' ');
 }
 
+// setFieldText, quicker for a text that fits: a text whose last byte starts no character
+// does not end inside one, so it is copied whole without looking at its other bytes.
+void setField(char* field, size_t width, std::string_view value) {
+    if (value.size() <= width &&
+        (value.empty() || !sjis::isLeadByte(static_cast<unsigned char>(value.back())))) {
+        if (!value.empty()) std::memcpy(field, value.data(), value.size());
+        std::memset(field + value.size(), 0, width - value.size());
+        return;
+    }
+    sjis::setFieldText(field, width, value);
+}
+
 }  // namespace
 
 std::string_view lookupCode(const LookupRecord& r) {
@@ -64,8 +76,8 @@ LookupRecord lookupEntry(std::string_view code, std::string_view address, uint16
             plain = code[i] == '-';
     }
     if (plain && n != code.size() && n < 8) std::memcpy(r.data(), digits, n);
-    sjis::setFieldText(r.data() + kLookupCodeOffset, kLookupCodeWidth, code);
-    sjis::setFieldText(r.data() + kLookupAddressOffset, kAddressWidth, address);
+    setField(r.data() + kLookupCodeOffset, kLookupCodeWidth, code);
+    setField(r.data() + kLookupAddressOffset, kAddressWidth, address);
     setUseCount(r, count);
     return r;
 }

@@ -216,27 +216,29 @@ bool KenAllReader::parseRow(std::string_view line, std::string* error) {
         *error = rowError("郵便番号が7桁の数字ではありません。");
         return false;
     }
-    std::string* texts[3] = {&m_rowPrefix, &m_rowCity, &m_rowTown};
+    // The prefecture and the city make the prefix; the town stays apart.
+    m_rowPrefix.clear();
     for (size_t k = 0; k < 3; ++k) {
         const std::string_view t = f[6 + k];
+        std::string& into = k < 2 ? m_rowPrefix : m_rowTown;
+        if (k == 2) into.clear();
         if (m_utf8) {
-            auto converted = sjis::fromUtf8(t);
+            const auto converted = sjis::fromUtf8(t);
             if (!converted) {
                 *error = rowError("シフトJISにない文字があります。");
                 return false;
             }
-            *texts[k] = std::move(*converted);
+            into += *converted;
         } else if (!wellFormedSjis(t)) {
             *error = rowError("シフトJISとして読めません。");
             return false;
         } else {
-            texts[k]->assign(t);
+            into.append(t);
         }
     }
     m_rowCode.assign(digits.substr(0, 3));
     m_rowCode += '-';
     m_rowCode.append(digits.substr(3));
-    m_rowPrefix += m_rowCity;
     return true;
 }
 
@@ -245,11 +247,17 @@ bool KenAllReader::finishTown(const std::string& code, const std::string& prefix
     m_address = prefix;
     appendTownWithoutNotes(town, &m_address);
     const size_t keep = shortenedLength(m_address, prefix.size(), kAddressWidth);
-    // The key leads with the prefecture and city, its group.
-    m_key.assign(m_address, 0, keep);
-    m_key += '\0';
-    m_key += code;
-    if (!firstTime(m_key, std::min(prefix.size(), keep))) return false;
+    // The key, which leads with the prefecture and city (its group), goes at the end of
+    // m_keys, and is taken back when it came before.
+    const size_t start = m_keys.size();
+    m_keys += static_cast<char>(keep + 1 + code.size());
+    m_keys.append(m_address, 0, keep);
+    m_keys += '\0';
+    m_keys += code;
+    if (!firstTime(start + 1, std::min(prefix.size(), keep))) {
+        m_keys.resize(start);
+        return false;
+    }
     if (keep < m_address.size())
         m_shortened.push_back({code, m_address, m_address.substr(0, keep)});
     entry->code = code;
@@ -315,27 +323,26 @@ bool KenAllReader::next(KenAllEntry* entry, std::string* error) {
     }
 }
 
-bool KenAllReader::firstTime(std::string_view key, size_t groupLength) {
+bool KenAllReader::firstTime(size_t at, size_t groupLength) {
+    const std::string_view key = keyAt(at);
     const std::string_view group = key.substr(0, groupLength);
-    if (!m_global && group != m_group) {
+    if (!m_global && (!m_hasGroup || group != m_group)) {
         if (m_closedGroups.contains(std::string(group))) {
             // A city met again after others: from here on every key is looked for in one
             // table of all keys.
             m_global = true;
             m_table.clear();
-            for (size_t at = 1; at < m_keys.size(); at += keyAt(at).size() + 1)
-                insertKey(m_table, at, std::hash<std::string_view>{}(keyAt(at)));
+            for (size_t k = 1; k < at; k += keyAt(k).size() + 1)
+                insertKey(m_table, k, std::hash<std::string_view>{}(keyAt(k)));
         } else {
-            if (!m_group.empty()) m_closedGroups.emplace(m_group);
+            if (m_hasGroup) m_closedGroups.emplace(m_group);
+            m_hasGroup = true;
             m_group.assign(group);
             m_table.clear();
         }
     }
     const size_t hash = std::hash<std::string_view>{}(key);
     if (seen(m_table, key, hash)) return false;
-    m_keys += static_cast<char>(key.size());
-    const size_t at = m_keys.size();
-    m_keys.append(key);
     insertKey(m_table, at, hash);
     return true;
 }

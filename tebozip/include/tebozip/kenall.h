@@ -82,8 +82,8 @@ class KenAllReader {
     bool m_started = false;
     bool m_utf8 = false;
     int64_t m_line = 0;
-    std::string m_rowCode, m_rowPrefix, m_rowCity, m_rowTown;
-    std::string m_address, m_key;  // reused from entry to entry
+    std::string m_rowCode, m_rowPrefix, m_rowTown;
+    std::string m_address;  // reused from entry to entry
     // A town opened by "（" and not yet closed, with its code, prefecture and city, and how
     // many "（" are still open.
     bool m_pending = false;
@@ -94,13 +94,14 @@ class KenAllReader {
     // A row read past the end of an unclosed town, to be read again.
     bool m_held = false;
     std::string m_heldLine;
-    // True the first time a key (address, NUL, code) is seen. The keys are kept one after
+    // True the first time a key (address, NUL, code) is seen; the key is the last one in
+    // m_keys, which the caller takes back when it was seen before. The keys are kept one after
     // the other in m_keys, each after its length byte, and found by an open-addressing table
     // of their offsets. A key can only repeat one of its own group (its first groupLength
     // bytes, the prefecture and city), and the list gives the rows of a city one after the
     // other: so the table holds the keys of the current city alone, small enough to stay in
     // the cache, until a city comes back after others; from then on it holds all keys.
-    bool firstTime(std::string_view key, size_t groupLength);
+    bool firstTime(size_t at, size_t groupLength);  // the key at offset at of m_keys
     struct KeyTable {
         std::vector<uint64_t> cells;  // upper half of the hash, offset in m_keys + 1; 0 free
         std::vector<uint32_t> used;   // the cells taken, to empty them quickly
@@ -113,6 +114,7 @@ class KenAllReader {
     std::string_view keyAt(size_t at) const;
     std::string m_keys;
     KeyTable m_table;
+    bool m_hasGroup = false;
     std::string m_group;  // the group of the keys in m_table, unless m_global
     std::unordered_set<std::string> m_closedGroups;
     bool m_global = false;
