@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "teboutil/atomicfile.h"
 #include "teboutil/sjis.h"
 #include "tebozip/dictionary.h"
 #include "tebozip/kennotes.h"
@@ -18,6 +19,9 @@ namespace {
 constexpr size_t kBlock = 1 << 16;
 constexpr int kColumns = 15;
 constexpr int64_t kProgressRows = 500;
+// Records written to the file at a time: a block as large as the file's own buffer goes to
+// the system without being copied into it.
+constexpr size_t kBlockRecords = 8192;
 
 // Whether text is UTF-8 with at least one non-ASCII character; a sequence cut by the end of
 // the block counts as valid.
@@ -216,52 +220,56 @@ bool KenAllReader::parseRow(std::string_view line, std::string* error) {
         *error = rowError("郵便番号が7桁の数字ではありません。");
         return false;
     }
-    // The prefecture and the city make the prefix; the town stays apart.
-    m_rowPrefix.clear();
+    // The prefecture, the city and the town, as views into the row (or into the text
+    // converted from UTF-8), valid until the next row is read.
     for (size_t k = 0; k < 3; ++k) {
         const std::string_view t = f[6 + k];
-        std::string& into = k < 2 ? m_rowPrefix : m_rowTown;
-        if (k == 2) into.clear();
         if (m_utf8) {
-            const auto converted = sjis::fromUtf8(t);
+            auto converted = sjis::fromUtf8(t);
             if (!converted) {
                 *error = rowError("シフトJISにない文字があります。");
                 return false;
             }
-            into += *converted;
+            m_converted[k] = std::move(*converted);
+            m_row[k] = m_converted[k];
         } else if (!wellFormedSjis(t)) {
             *error = rowError("シフトJISとして読めません。");
             return false;
         } else {
-            into.append(t);
+            m_row[k] = t;
         }
     }
-    m_rowCode.assign(digits.substr(0, 3));
-    m_rowCode += '-';
-    m_rowCode.append(digits.substr(3));
+    std::memcpy(m_rowCodeBytes.data(), digits.data(), 3);
+    m_rowCodeBytes[3] = '-';
+    std::memcpy(m_rowCodeBytes.data() + 4, digits.data() + 3, 4);
     return true;
 }
 
-bool KenAllReader::finishTown(const std::string& code, const std::string& prefix,
-                              const std::string& town, KenAllEntry* entry) {
-    m_address = prefix;
-    appendTownWithoutNotes(town, &m_address);
-    const size_t keep = shortenedLength(m_address, prefix.size(), kAddressWidth);
-    // The key, which leads with the prefecture and city (its group), goes at the end of
-    // m_keys, and is taken back when it came before.
+bool KenAllReader::finishTown(std::string_view code, std::string_view prefecture,
+                              std::string_view city, std::string_view town, KenAllEntry* entry) {
+    // The key, which leads with the prefecture and city (its group), is written at the end of
+    // m_keys after a byte for its length, and is taken back when it came before.
     const size_t start = m_keys.size();
-    m_keys += static_cast<char>(keep + 1 + code.size());
-    m_keys.append(m_address, 0, keep);
     m_keys += '\0';
-    m_keys += code;
-    if (!firstTime(start + 1, std::min(prefix.size(), keep))) {
+    m_keys.append(prefecture);
+    m_keys.append(city);
+    appendTownWithoutNotes(town, &m_keys);
+    const size_t prefix = prefecture.size() + city.size();
+    const std::string_view address = std::string_view(m_keys).substr(start + 1);
+    const size_t keep = shortenedLength(address, prefix, kAddressWidth);
+    const bool shortened = keep < address.size();
+    if (shortened) m_address.assign(address);
+    m_keys.resize(start + 1 + keep);
+    m_keys += '\0';
+    m_keys.append(code);
+    m_keys[start] = static_cast<char>(keep + 1 + code.size());
+    if (!firstTime(start + 1, std::min(prefix, keep))) {
         m_keys.resize(start);
         return false;
     }
-    if (keep < m_address.size())
-        m_shortened.push_back({code, m_address, m_address.substr(0, keep)});
-    entry->code = code;
-    entry->address.assign(m_address, 0, keep);
+    entry->code.assign(code);
+    entry->address.assign(m_keys, start + 1, keep);
+    if (shortened) m_shortened.push_back({entry->code, m_address, entry->address});
     return true;
 }
 
@@ -292,32 +300,35 @@ bool KenAllReader::next(KenAllEntry* entry, std::string* error) {
             if (!error->empty() || !m_pending) return false;
             // The list ended inside a town: what was gathered is the town.
             m_pending = false;
-            if (finishTown(m_pendingCode, m_pendingPrefix, m_pendingTown, entry)) return true;
+            if (finishTown(m_pendingCode, m_pendingPrefix, {}, m_pendingTown, entry)) return true;
             continue;
         }
         if (line.empty()) continue;
         if (!parseRow(line, error)) return false;
-        if (m_pending && m_rowCode == m_pendingCode) {
+        const std::string_view code(m_rowCodeBytes.data(), m_rowCodeBytes.size());
+        const std::string_view town = m_row[2];
+        if (m_pending && code == m_pendingCode) {
             // A continuation row of the open town.
-            m_pendingTown += m_rowTown;
-            m_depth += depthChange(m_rowTown);
+            m_pendingTown += town;
+            m_depth += depthChange(town);
             if (m_depth > 0) continue;
             m_pending = false;
-            if (finishTown(m_pendingCode, m_pendingPrefix, m_pendingTown, entry)) return true;
+            if (finishTown(m_pendingCode, m_pendingPrefix, {}, m_pendingTown, entry)) return true;
         } else if (m_pending) {
             // A new code while a town was open: the open town ends here unclosed, and this
             // row is read again for the next entry.
             m_pending = false;
             m_held = true;
             m_heldLine.assign(line);
-            if (finishTown(m_pendingCode, m_pendingPrefix, m_pendingTown, entry)) return true;
-        } else if (const int depth = depthChange(m_rowTown); depth > 0) {
+            if (finishTown(m_pendingCode, m_pendingPrefix, {}, m_pendingTown, entry)) return true;
+        } else if (const int depth = depthChange(town); depth > 0) {
             m_pending = true;
             m_depth = depth;
-            m_pendingCode = m_rowCode;
-            m_pendingPrefix = m_rowPrefix;
-            m_pendingTown = m_rowTown;
-        } else if (finishTown(m_rowCode, m_rowPrefix, m_rowTown, entry)) {
+            m_pendingCode.assign(code);
+            m_pendingPrefix.assign(m_row[0]);
+            m_pendingPrefix.append(m_row[1]);
+            m_pendingTown.assign(town);
+        } else if (finishTown(code, m_row[0], m_row[1], town, entry)) {
             return true;
         }
     }
@@ -405,24 +416,38 @@ KenAllOutcome importKenAll(const std::string& csvPath, const std::string& outPat
     int64_t written = 0;
     bool cancelled = false;
     int64_t lastReport = 0;
+    std::string failure;
+    // The records go out in blocks of kBlockRecords, each handed to the file whole.
+    std::vector<LookupRecord> block;
+    block.reserve(kBlockRecords);
+    block.push_back(lookupHeader());
     KenAllEntry e;
-    const bool ok = writeLookupDictionary(
+    const bool ok = replaceFileAtomically(
         outPath,
-        [&](LookupRecord& r, std::string* failure) {
-            if (!reader.next(&e, failure)) return false;
-            if (progress && reader.rows() - lastReport >= kProgressRows) {
-                lastReport = reader.rows();
-                if (!progress(reader.bytesRead(), reader.size())) {
-                    cancelled = true;
-                    *failure = "取り消しました。";
-                    return false;
+        [&](FileSink& sink) {
+            for (;;) {
+                const bool more = reader.next(&e, &failure);
+                if (more) {
+                    block.push_back(lookupEntry(e.code, e.address, 0));
+                    ++written;
+                }
+                if (block.size() == kBlockRecords || (!more && !block.empty())) {
+                    if (!sink.write(block.data(), block.size() * kLookupRecordSize)) return false;
+                    block.clear();
+                }
+                if (!more) return failure.empty();
+                if (progress && reader.rows() - lastReport >= kProgressRows) {
+                    lastReport = reader.rows();
+                    if (!progress(reader.bytesRead(), reader.size())) {
+                        cancelled = true;
+                        failure = "取り消しました。";
+                        return false;
+                    }
                 }
             }
-            r = lookupEntry(e.code, e.address, 0);
-            ++written;
-            return true;
         },
         error);
+    if (!ok && !failure.empty() && error) *error = failure;
     if (entries) *entries = ok ? written : 0;
     if (shortened) *shortened = ok ? reader.shortened() : std::vector<ShortenedEntry>{};
     if (ok) return KenAllOutcome::Done;

@@ -65,11 +65,11 @@ class KenAllReader {
     bool readLine(std::string_view* line, std::string* error);
     bool fill(std::string* error);
     std::string rowError(const std::string& what) const;
-    // Splits and checks a row into m_rowCode, m_rowPrefix (prefecture and city), m_rowTown.
+    // Splits and checks a row into m_rowCodeBytes and m_row (prefecture, city, town).
     bool parseRow(std::string_view line, std::string* error);
     // Makes the entry of a whole town; false when that code and address came before.
-    bool finishTown(const std::string& code, const std::string& prefix, const std::string& town,
-                    KenAllEntry* entry);
+    bool finishTown(std::string_view code, std::string_view prefecture, std::string_view city,
+                    std::string_view town, KenAllEntry* entry);
 
     std::string m_path;
     HFILE m_fd = HFILE_ERROR;
@@ -82,8 +82,10 @@ class KenAllReader {
     bool m_started = false;
     bool m_utf8 = false;
     int64_t m_line = 0;
-    std::string m_rowCode, m_rowPrefix, m_rowTown;
-    std::string m_address;  // reused from entry to entry
+    std::array<char, 8> m_rowCodeBytes{};
+    std::array<std::string_view, 3> m_row;
+    std::array<std::string, 3> m_converted;  // the row's texts converted from UTF-8
+    std::string m_address;                   // a shortened address in full
     // A town opened by "（" and not yet closed, with its code, prefecture and city, and how
     // many "（" are still open.
     bool m_pending = false;
