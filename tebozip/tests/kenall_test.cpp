@@ -94,6 +94,20 @@ TEST(KenAll, ARowRepeatedAfterOtherCitiesIsStillOneEntry) {
                                         "100-0001 PC1V"}));
 }
 
+TEST(KenAll, QuotesInsideAFieldAndFieldsWithoutQuotes) {
+    ScratchDir dir;
+    writeBytes(dir.file("K.CSV"),
+               "1,1,1000001,,,,P,C,\"A\"\"B\",0,0,0,0,0,0\r\n"  // two quotes stand for one
+               "1,1,1000002,,,,P,\"C,D\",T,0,0,0,0,0,0\r\n"     // a comma inside quotes
+               "1,1,1000003,,,,P,C,\"X\"Y,0,0,0,0,0,0\n");      // text after the quote
+    std::string error;
+    ASSERT_EQ(importKenAll(dir.file("K.CSV"), dir.file("Z.DAT"), {}, nullptr, &error),
+              KenAllOutcome::Done)
+        << error;
+    EXPECT_EQ(entriesOf(dir.file("Z.DAT")),
+              (std::vector<std::string>{"100-0001 PCA\"B", "100-0002 PC,DT", "100-0003 PCXY"}));
+}
+
 TEST(KenAll, BadInputFailsAndLeavesTheOldDictionary) {
     ScratchDir dir;
     const std::string good = sampleSjis();
