@@ -1,19 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The postal-code dictionary at national size, side by side with the system tools: reading a
-// generated national list (124 000 rows in the list's own form) into the lookup dictionary
-// against cp of the list, a lookup in that dictionary against grep -c -a -F of the same text,
-// and the group sort of 124 000 maintenance entries (target: under 2 s).
+// generated national list (125 000 rows in the list's own form, with its notes, floors and
+// towns over several rows) into the lookup dictionary against cp of the list (target: within
+// 8 times) and against iconv of the list to UTF-8 with a sync of its output (target: within
+// 1.5 times), a lookup in that dictionary against grep -c -a -F of the same text, and the
+// group sort of as many maintenance entries (target: under 2 s).
 //
-//   bench_zip [--dir DIR] [--rows N] [--runs R]
+//   bench_zip [--dir DIR] [--rows N] [--runs R] [--csv KEN_ALL.CSV]
 //
 // DIR (default: a new directory under $TMPDIR or /tmp) holds the files; it should be on the
-// disk the dictionary lives on, since the import flushes its result to the disk.
+// disk the dictionary lives on, since the import flushes its result to the disk. --csv reads
+// a real national list instead of the generated one.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,10 +55,12 @@ const char* const kPrefectures[] = {
 const char* const kParts[] = {"山", "川", "田", "中", "本", "松", "竹", "梅", "大", "小",
                               "東", "西", "南", "北", "新", "宮", "原", "野", "島", "沢",
                               "森", "岡", "谷", "浜", "坂", "橋", "木", "石", "平", "丘"};
+const char* const kFloors[] = {"１", "２", "３", "４", "５", "６", "７", "８", "９"};
 const char* const kTowns[] = {"町", "通", "丁目", "台", "ケ丘", "野", "本町", "新田"};
 
 // A list of rows in the national list's form, Shift-JIS: one code a row, a few towns written
-// over two rows, a few cities as a whole. The same bytes for the same seed.
+// over two rows, a few cities as a whole, notes in parentheses and floors of buildings. The
+// same bytes for the same seed.
 std::string nationalList(int rows, uint32_t seed) {
     std::mt19937 random(seed);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
@@ -67,13 +73,19 @@ std::string nationalList(int rows, uint32_t seed) {
     out.reserve(static_cast<size_t>(rows) * 140);
     const long step = 9000000L / rows;
     std::string city;
+    std::set<std::string> cities;
     for (int i = 0; i < rows; ++i) {
         const long code = 1000000L + i * step;
         const int pref = static_cast<int>(code * 47 / 10000000L);
-        if (i % 40 == 0) city = name(2) + (pick(3) == 0 ? "市" : pick(2) ? "町" : "村");
+        // Each city once, its rows together, as in the national list.
+        if (i % 40 == 0) {
+            do {
+                city = name(2 + pick(2)) + (pick(3) == 0 ? "市" : pick(2) ? "町" : "村");
+            } while (!cities.insert(city).second);
+        }
         std::string town = name(1 + pick(2)) + kTowns[pick(8)];
         const bool whole = i % 40 == 0;
-        const bool split = i % 97 == 5;
+        const bool split = !whole && i % 97 == 5;
         if (whole) town = "以下に掲載がない場合";
         char head[64];
         std::snprintf(head, sizeof head, "%05d,\"%03ld  \",\"%07ld\",", pref * 1000 + 101,
@@ -86,6 +98,10 @@ std::string nationalList(int rows, uint32_t seed) {
         if (split) {
             row(town + "（１～１９番地、");
             row("２１～３０番地）");
+        } else if (!whole && i % 53 == 7) {
+            row(town + "（次のビルを除く）");
+        } else if (!whole && i % 61 == 9) {
+            row(town + "ビル（" + kFloors[pick(9)] + "階）");
         } else {
             row(town);
         }
@@ -97,7 +113,8 @@ std::string nationalList(int rows, uint32_t seed) {
 
 int main(int argc, char** argv) {
     std::string dir;
-    int rows = 124000;
+    int rows = 125000;
+    std::string realList;
     int runs = 5;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -107,8 +124,10 @@ int main(int argc, char** argv) {
             rows = std::max(1000, std::atoi(argv[++i]));
         else if (a == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--csv" && i + 1 < argc)
+            realList = argv[++i];
         else
-            die("usage: bench_zip [--dir DIR] [--rows N] [--runs R]");
+            die("usage: bench_zip [--dir DIR] [--rows N] [--runs R] [--csv KEN_ALL.CSV]");
     }
     bool ownDir = false;
     if (dir.empty()) {
@@ -120,10 +139,16 @@ int main(int argc, char** argv) {
     }
     const std::string csv = dir + "/KEN_ALL.CSV";
     const std::string copy = dir + "/COPY.CSV";
+    const std::string utf8 = dir + "/UTF8.CSV";
     const std::string dictionary = dir + "/TEBO@ZDD.DAT";
     const std::string maintenance = dir + "/TEBO@ZDM.DAT";
     std::string error;
-    if (!tebo::replaceFileAtomically(csv, nationalList(rows, 1), &error)) die(error);
+    if (realList.empty()) {
+        if (!tebo::replaceFileAtomically(csv, nationalList(rows, 1), &error)) die(error);
+    } else {
+        std::filesystem::copy_file(realList, csv,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     const std::string tebo = selfDirectory() + "/tebo";
     if (access(tebo.c_str(), X_OK) != 0) die("tebo is not beside the benchmark: " + tebo);
 
@@ -133,11 +158,12 @@ int main(int argc, char** argv) {
         tebo::zip::KenAllOutcome::Done)
         die(error);
     std::printf(
-        "%d rows (%ld bytes) read into %lld entries (%ld bytes) in %s, best and median of "
+        "%s (%ld bytes) read into %lld entries (%ld bytes) in %s, best and median of "
         "%d runs\n",
-        rows, static_cast<long>(std::filesystem::file_size(csv)), static_cast<long long>(entries),
+        realList.empty() ? (std::to_string(rows) + " generated rows").c_str() : realList.c_str(),
+        static_cast<long>(std::filesystem::file_size(csv)), static_cast<long long>(entries),
         static_cast<long>(std::filesystem::file_size(dictionary)), dir.c_str(), runs);
-    std::printf("tebo zip import-kenall against cp of the list:\n");
+    std::printf("tebo zip import-kenall against cp and iconv of the list:\n");
     columns();
     const auto settled = [] { ::sync(); };
     const auto importTimes = sideBySide(
@@ -150,15 +176,23 @@ int main(int argc, char** argv) {
                 [&] {
                     run({"cp", csv, copy});
                 }},
-               {settled, [&] {
+               {settled,
+                [&] {
                     run({"cp", csv, copy});
                     run({"sync", copy});
+                }},
+               {settled, [&] {
+                    if (run({"iconv", "-f", "cp932", "-t", "utf-8", "-o", utf8, csv}) != 0)
+                        die("iconv failed");
+                    run({"sync", utf8});
                 }}});
     line("tebo zip import-kenall (process)", importTimes[0]);
     line("cp (process)", importTimes[1]);
     line("cp, then sync of the copy (process)", importTimes[2]);
-    ratio("import / cp", importTimes[0], importTimes[1], 10.0);
-    ratio("import / cp with sync (both flush to disk)", importTimes[0], importTimes[2], 10.0);
+    line("iconv to UTF-8, then sync of it (process)", importTimes[3]);
+    ratio("import / cp", importTimes[0], importTimes[1], 8.0);
+    ratio("import / cp with sync (both flush to disk)", importTimes[0], importTimes[2], 8.0);
+    ratio("import / iconv with sync", importTimes[0], importTimes[3], 1.5);
 
     // The lookup of a seven-digit code as typed into the form, from the middle of the list.
     char code[16];

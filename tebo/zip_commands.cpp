@@ -7,6 +7,7 @@
 
 #include "base/settings.h"
 #include "cli.h"
+#include "teboutil/atomicfile.h"
 #include "teboutil/sjis.h"
 #include "tebozip/groupsort.h"
 #include "tebozip/jigyosyo.h"
@@ -14,6 +15,7 @@
 #include "tebozip/lookupfile.h"
 #include "tebozip/maintenance.h"
 #include "zip_cli.h"
+#include "tebozip/typedcode.h"
 
 namespace tebo::cli {
 namespace {
@@ -80,21 +82,33 @@ void requireLookupDictionary(const std::string& path) {
     if (!checkLookupDictionary(path)) fail(std::string(kNotADictionary) + " " + path);
 }
 
-// tebo zip import-kenall CSV --out PATH: prints the number of entries written.
+// tebo zip import-kenall CSV --out PATH [--report PATH]: prints the number of entries
+// written, then the line of how many addresses were shortened; the report lists them.
 int importKenAllCommand(Context& c) {
-    std::string outPath;
+    std::string outPath, reportPath;
     std::vector<std::string> rest;
     for (size_t i = 0; i < c.args.size(); ++i) {
         if (c.args[i] == "--out" && i + 1 < c.args.size())
             outPath = c.args[++i];
+        else if (c.args[i] == "--report" && i + 1 < c.args.size())
+            reportPath = c.args[++i];
         else
             rest.push_back(c.args[i]);
     }
     if (rest.size() != 1 || outPath.empty()) usage("CSV と --out PATH が要ります");
-    int64_t entries = 0;
     std::string error;
-    if (importKenAll(rest[0], outPath, {}, &entries, &error) != KenAllOutcome::Done) fail(error);
-    std::printf("%lld\n", static_cast<long long>(entries));
+    // The report's place is checked first, so that a report that cannot be written stops
+    // the import before the dictionary changes.
+    if (!reportPath.empty() && !checkWritable(reportPath, WriteKind::Replace, &error)) fail(error);
+    int64_t entries = 0;
+    std::vector<ShortenedEntry> shortened;
+    if (importKenAll(rest[0], outPath, {}, &entries, &error, &shortened) != KenAllOutcome::Done)
+        fail(error);
+    if (!reportPath.empty() &&
+        !replaceFileAtomically(reportPath, shortenedReport(shortened), &error))
+        fail("郵便番号辞書は書きましたが、短くした住所の一覧を書けません。" + error);
+    std::printf("%lld\n%s\n", static_cast<long long>(entries),
+                shortenedLine(shortened.size()).c_str());
     return kOk;
 }
 
@@ -102,7 +116,7 @@ int importKenAllCommand(Context& c) {
 int lookupCommand(Context& c) {
     const std::string path = takeDictionary(c);
     if (c.args.size() != 1) usage("TEXT が要ります");
-    const std::string text = cp932(c.args[0], "TEXT");
+    const std::string text = typedCode(cp932(c.args[0], "TEXT"));
     if (text.empty()) usage("TEXT が空です");
     requireLookupDictionary(path);
     std::string error;
@@ -318,9 +332,9 @@ namespace {
 
 const Registrar registrar{
     {"zip",
-     "zip import-kenall CSV --out PATH | import-jigyosyo CSV --out PATH | lookup TEXT | take "
-     "INDEX | code-of ADDRESS | check FILE [--record INDEX]... [--apply] | update [--add "
-     "ADD.CSV] [--del DEL.CSV] [--dict PATH]",
+     "zip import-kenall CSV --out PATH [--report PATH] | import-jigyosyo CSV --out PATH | lookup "
+     "TEXT | take INDEX | code-of ADDRESS | check FILE [--record INDEX]... [--apply] | update "
+     "[--add ADD.CSV] [--del DEL.CSV] [--dict PATH]",
      "the lookup dictionary as the entry form uses it (see below)", zip},
     {"zipb",
      "zipb [--dict PATH] list | add | modify | search | delete | sort | export | import ...",

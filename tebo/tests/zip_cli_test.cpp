@@ -25,7 +25,7 @@ TEST(ZipCli, ImportLookupAndTakeOnTheSettingsDictionary) {
     auto r = runTebo(home.path(), {"zip", "import-kenall", home.file("KEN_ALL.CSV"), "--out",
                                    home.file("TEBO@ZDD.DAT")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "3\n");
+    EXPECT_EQ(r.out, "3\n40バイトに収まらず短くした住所: 0件\n");
     EXPECT_EQ(tebo::test::fileSize(home.file("TEBO@ZDD.DAT")), 4 * 128);
 
     r = runTebo(home.path(), {"zip", "lookup", "千代田区"});
@@ -40,6 +40,39 @@ TEST(ZipCli, ImportLookupAndTakeOnTheSettingsDictionary) {
     r = runTebo(home.path(), {"zip", "lookup", "存在しない"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "");
+    // A code as typed: full-width, with the mark, with or without the hyphen.
+    for (const char* typed : {"〒１００－０００５", "１０００００５", "〒100-0005", "1000005"}) {
+        r = runTebo(home.path(), {"zip", "lookup", typed});
+        EXPECT_EQ(r.out, "2\t100-0005\t東京都千代田区丸の内\t1\n") << typed;
+    }
+}
+
+TEST(ZipCli, ImportReportsTheShortenedAddressesAndExportKeepsTheNationalEntries) {
+    ScratchDir home;
+    const std::string longRow =
+        "23105,\"450  \",\"4506290\",\"\",\"\",\"\",\"愛知県\",\"名古屋市中村区\","
+        "\"名駅ミッドランドスクエア（地階・階層不明）\",0,0,0,0,0,0\r\n";
+    writeBytes(home.file("KEN_ALL.CSV"), std::string(kList) + longRow);
+    auto r = runTebo(home.path(), {"zip", "import-kenall", home.file("KEN_ALL.CSV"), "--out",
+                                   home.file("TEBO@ZDD.DAT"), "--report", home.file("R.TXT")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "4\n40バイトに収まらず短くした住所: 1件\n");
+    EXPECT_EQ(readBytes(home.file("R.TXT")),
+              "450-6290\t愛知県名古屋市中村区名駅ミッドランドスク\t"
+              "愛知県名古屋市中村区名駅ミッドランドスクエア\n");
+
+    r = runTebo(home.path(), {"zipb", "add", "1000005", "東京都千代田区丸の内"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = runTebo(home.path(), {"zipb", "add", "999-9999", "どこか"});
+    r = runTebo(home.path(), {"zipb", "export", "--lookup"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "2\n");
+    EXPECT_EQ(tebo::test::fileSize(home.file("TEBO@ZDD.DAT")), 6 * 128);  // one added
+    r = runTebo(home.path(), {"zip", "lookup", "千代田区"});
+    EXPECT_EQ(lines(r.out), (std::vector<std::string>{"1\t100-0001\t東京都千代田区千代田\t0",
+                                                      "2\t100-0005\t東京都千代田区丸の内\t0"}));
+    r = runTebo(home.path(), {"zip", "lookup", "9999999"});
+    EXPECT_EQ(r.out, "5\t999-9999\tどこか\t0\n");
 }
 
 TEST(ZipCli, RefusalsAndUsage) {

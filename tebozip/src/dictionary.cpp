@@ -26,6 +26,18 @@ void appendCells(std::string& out, std::string_view text, size_t width) {
     out.append(width - n, ' ');
 }
 
+// setFieldText, quicker for a text that fits: a text whose last byte starts no character
+// does not end inside one, so it is copied whole without looking at its other bytes.
+void setField(char* field, size_t width, std::string_view value) {
+    if (value.size() <= width &&
+        (value.empty() || !sjis::isLeadByte(static_cast<unsigned char>(value.back())))) {
+        if (!value.empty()) std::memcpy(field, value.data(), value.size());
+        std::memset(field + value.size(), 0, width - value.size());
+        return;
+    }
+    sjis::setFieldText(field, width, value);
+}
+
 }  // namespace
 
 std::string_view lookupCode(const LookupRecord& r) {
@@ -54,14 +66,18 @@ LookupRecord lookupEntry(std::string_view code, std::string_view address, uint16
     LookupRecord r{};
     // The code's digits without its hyphen go into the bytes before it, which no reader
     // interprets: the search runs over whole records, so "1000001" then finds "100-0001".
-    std::string digits;
-    for (char c : code)
-        if (c != '-') digits += c;
-    if (digits.size() != code.size() && digits.size() < 8 &&
-        digits.find_first_not_of("0123456789") == std::string::npos)
-        std::memcpy(r.data(), digits.data(), digits.size());
-    sjis::setFieldText(r.data() + kLookupCodeOffset, kLookupCodeWidth, code);
-    sjis::setFieldText(r.data() + kLookupAddressOffset, kAddressWidth, address);
+    char digits[kLookupCodeOffset];
+    size_t n = 0;
+    bool plain = code.size() <= kLookupCodeOffset;
+    for (size_t i = 0; plain && i < code.size(); ++i) {
+        if (code[i] >= '0' && code[i] <= '9')
+            digits[n++] = code[i];
+        else
+            plain = code[i] == '-';
+    }
+    if (plain && n != code.size() && n < 8) std::memcpy(r.data(), digits, n);
+    setField(r.data() + kLookupCodeOffset, kLookupCodeWidth, code);
+    setField(r.data() + kLookupAddressOffset, kAddressWidth, address);
     setUseCount(r, count);
     return r;
 }

@@ -10,7 +10,9 @@
 
 #include "teboutil/atomicfile.h"
 #include "teboutil/fileio.h"
+#include "teboutil/sjis.h"
 #include "tebozip/lookupfile.h"
+#include "tebozip/typedcode.h"
 
 namespace tebo::zip {
 namespace {
@@ -29,9 +31,26 @@ Read readWholeFile(const std::string& path, std::string* content, std::string* e
     return Read::Done;
 }
 
-bool matches(const EntryRecord& r, std::string_view text) {
+// Whether a text is a code in the dictionary's form: digits and one hyphen, as typedCode
+// gives it.
+bool isCodeForm(std::string_view text) {
+    return text.size() >= 3 && text.find_first_not_of("0123456789-") == std::string_view::npos;
+}
+
+std::string digitsOf(std::string_view code) {
+    std::string digits;
+    for (char c : code)
+        if (c != '-') digits += c;
+    return digits;
+}
+
+// An entry matches when the text occurs in its bytes or, for a typed code (given as its
+// digits), when the digits of the entry's own code hold it: "〒０６４－０９４１" finds an
+// entry typed "0640941" or "064-0941".
+bool matches(const EntryRecord& r, std::string_view text, std::string_view digits) {
     if (text.empty() || text.size() > r.size()) return false;
-    return memmem(r.data(), r.size(), text.data(), text.size()) != nullptr;
+    if (memmem(r.data(), r.size(), text.data(), text.size()) != nullptr) return true;
+    return !digits.empty() && digitsOf(typedCode(entryCode(r))).find(digits) != std::string::npos;
 }
 
 std::string lookupKey(std::string_view code, std::string_view address) {
@@ -125,12 +144,14 @@ bool deleteEntries(const std::string& path, const std::vector<int>& indexes, std
 
 int findEntry(const Entries& entries, std::string_view text, int current, Direction direction) {
     const int n = static_cast<int>(entries.size());
+    std::string code = typedCode(text);
+    code = isCodeForm(code) ? digitsOf(code) : std::string();
     if (direction == Direction::Down) {
         for (int i = std::max(0, current + 1); i < n; ++i)
-            if (matches(entries[static_cast<size_t>(i)], text)) return i;
+            if (matches(entries[static_cast<size_t>(i)], text, code)) return i;
     } else {
         for (int i = std::min(current, n) - 1; i >= 0; --i)
-            if (matches(entries[static_cast<size_t>(i)], text)) return i;
+            if (matches(entries[static_cast<size_t>(i)], text, code)) return i;
     }
     return -1;
 }
@@ -186,33 +207,133 @@ std::optional<Entries> readTextFile(const std::string& textPath, TextForm form,
     return entries;
 }
 
-bool exportLookupDictionary(const std::string& dictionaryPath, const Entries& entries,
-                            std::string* error) {
-    // The use counts the lookup has gathered in the old dictionary.
-    std::unordered_map<std::string, uint16_t> counts;
-    std::string old;
-    if (readWholeFile(dictionaryPath, &old, nullptr) == Read::Done && isLookupHeader(old)) {
-        LookupRecord r;
-        for (size_t at = kLookupRecordSize; at + kLookupRecordSize <= old.size();
-             at += kLookupRecordSize) {
-            std::memcpy(r.data(), old.data() + at, r.size());
-            counts.emplace(lookupKey(lookupCode(r), lookupAddress(r)), useCount(r));
+namespace {
+
+// The dictionary's form of an entry's code: a typed seven-digit code as "064-0941", any
+// other as typed.
+std::string dictionaryCode(std::string_view code) {
+    std::string typed = typedCode(code);
+    return typed.size() == 8 ? typed : std::string(code);
+}
+
+// The old dictionary as read for a merge, and what the merge makes of it.
+struct MergeInput {
+    std::string old;  // the whole file; empty when a fresh one is made
+    LookupMerge plan;
+    // For each entry (by index), whether the dictionary holds its code and address; the
+    // first entry of each code and address stands for the later ones.
+    std::vector<char> present;  // 1 held, 0 added, 2 a repeat of an earlier entry
+    std::unordered_map<std::string, size_t> byKey;  // key of each first entry: its index
+};
+
+bool readForMerge(const std::string& path, const Entries& entries, MergeInput* in,
+                  std::string* error) {
+    switch (readWholeFile(path, &in->old, error)) {
+        case Read::Failed:
+            return false;
+        case Read::Missing:
+            in->old.clear();
+            in->plan.fresh = true;
+            break;
+        case Read::Done:
+            if (in->old.empty() ||
+                (!isLookupHeader(in->old) && in->old.size() % kOldRecordSize == 0)) {
+                in->old.clear();
+                in->plan.fresh = true;
+            } else if (!isLookupHeader(in->old)) {
+                if (error)
+                    *error = "「" + path +
+                             "」は郵便番号辞書ではありません。書き出すと中身が失われるので、"
+                             "書き出しません。";
+                return false;
+            }
+            break;
+    }
+    in->present.assign(entries.size(), 0);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const EntryRecord& e = entries[i];
+        if (!in->byKey.emplace(lookupKey(dictionaryCode(entryCode(e)), entryAddress(e)), i).second)
+            in->present[i] = 2;
+    }
+    LookupRecord r;
+    for (size_t at = kLookupRecordSize; at + kLookupRecordSize <= in->old.size();
+         at += kLookupRecordSize) {
+        std::memcpy(r.data(), in->old.data() + at, r.size());
+        const auto found =
+            in->byKey.find(lookupKey(dictionaryCode(lookupCode(r)), lookupAddress(r)));
+        if (found == in->byKey.end()) {
+            ++in->plan.kept;
+        } else {
+            in->present[found->second] = 1;
         }
     }
-    size_t next = 0;
-    return writeLookupDictionary(
+    for (char p : in->present) {
+        if (p == 0) ++in->plan.added;
+        if (p == 1) ++in->plan.replaced;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<LookupMerge> planLookupExport(const std::string& dictionaryPath,
+                                            const Entries& entries, std::string* error) {
+    MergeInput in;
+    if (!readForMerge(dictionaryPath, entries, &in, error)) return std::nullopt;
+    return in.plan;
+}
+
+std::string lookupExportQuestion(const std::string& dictionaryPath, const LookupMerge& plan) {
+    if (plan.fresh)
+        return "郵便番号辞書「" + dictionaryPath + "」はまだありません。ここの" +
+               std::to_string(plan.added) + "件のデータで新しく作ります。\nよろしいですか？";
+    return "郵便番号辞書「" + dictionaryPath + "」に、ここのデータを書き加えます。\n" +
+           "新しく加わるデータ: " + std::to_string(plan.added) + "件\n" +
+           "同じ郵便番号と住所のデータを置き換えるもの: " + std::to_string(plan.replaced) + "件\n" +
+           "辞書のほかの" + std::to_string(plan.kept) + "件はそのまま残ります。\nよろしいですか？";
+}
+
+bool exportLookupDictionary(const std::string& dictionaryPath, const Entries& entries,
+                            std::string* error, LookupMerge* done) {
+    MergeInput in;
+    if (!readForMerge(dictionaryPath, entries, &in, error)) return false;
+    const bool ok = replaceFileAtomically(
         dictionaryPath,
-        [&](LookupRecord& r, std::string*) {
-            if (next >= entries.size()) return false;
-            const EntryRecord& e = entries[next++];
-            const auto found = counts.find(lookupKey(entryCode(e), entryAddress(e)));
-            const uint16_t count = found != counts.end()
-                                       ? found->second
-                                       : std::min<uint16_t>(entryReferences(e), kUseCountMax);
-            r = lookupEntry(entryCode(e), entryAddress(e), count);
+        [&](FileSink& sink) {
+            if (in.old.empty()) {
+                const LookupRecord header = lookupHeader();
+                if (!sink.write(header.data(), header.size())) return false;
+            } else if (!sink.write(in.old.data(), kLookupRecordSize)) {
+                return false;
+            }
+            // The records in their order, those of an entry's code and address rewritten.
+            LookupRecord r;
+            for (size_t at = kLookupRecordSize; at + kLookupRecordSize <= in.old.size();
+                 at += kLookupRecordSize) {
+                std::memcpy(r.data(), in.old.data() + at, r.size());
+                const auto found =
+                    in.byKey.find(lookupKey(dictionaryCode(lookupCode(r)), lookupAddress(r)));
+                if (found != in.byKey.end()) {
+                    const EntryRecord& e = entries[found->second];
+                    sjis::setFieldText(r.data() + kLookupCodeOffset, kLookupCodeWidth,
+                                       dictionaryCode(entryCode(e)));
+                    sjis::setFieldText(r.data() + kLookupAddressOffset, kAddressWidth,
+                                       entryAddress(e));
+                }
+                if (!sink.write(r.data(), r.size())) return false;
+            }
+            for (size_t i = 0; i < entries.size(); ++i) {
+                if (in.present[i] != 0) continue;
+                const EntryRecord& e = entries[i];
+                r = lookupEntry(dictionaryCode(entryCode(e)), entryAddress(e),
+                                std::min<uint16_t>(entryReferences(e), kUseCountMax));
+                if (!sink.write(r.data(), r.size())) return false;
+            }
             return true;
         },
         error);
+    if (ok && done) *done = in.plan;
+    return ok;
 }
 
 TakeOver takeOverOldFile(const std::string& dictionaryPath, const std::string& maintenancePath,

@@ -36,8 +36,8 @@ std::vector<std::string> entriesOf(const std::string& path) {
 const std::vector<std::string> kExpected = {
     "100-0000 東京都千代田区",
     "100-0001 東京都千代田区千代田",
-    "066-0005 北海道千歳市泉沢（１００、２００、３００",  // cut at 40 bytes
-    "060-0042 北海道札幌市中央区大通西（１～１９丁目）",
+    "066-0005 北海道千歳市泉沢",  // the list of numbers over two rows dropped
+    "060-0042 北海道札幌市中央区大通西",
     "605-0000 京都府京都市東山区",
     "605-0073 京都府京都市東山区祇園町北側",
     "900-0001 沖縄県那覇市港町",
@@ -72,9 +72,40 @@ TEST(KenAll, AnOpenTownEndsAtANewCodeOrTheEnd) {
                                       make("1000003", lit("村（二、")));
     ASSERT_EQ(importKenAll(dir.file("K.CSV"), dir.file("Z.DAT"), {}, nullptr, nullptr),
               KenAllOutcome::Done);
-    EXPECT_EQ(
-        entriesOf(dir.file("Z.DAT")),
-        (std::vector<std::string>{"100-0001 PC町（一、", "100-0002 PCT", "100-0003 PC村（二、"}));
+    EXPECT_EQ(entriesOf(dir.file("Z.DAT")),
+              (std::vector<std::string>{"100-0001 PC町", "100-0002 PCT", "100-0003 PC村"}));
+}
+
+TEST(KenAll, ARowRepeatedAfterOtherCitiesIsStillOneEntry) {
+    ScratchDir dir;
+    std::string csv;
+    // City C1, then C2, then C1 again with a row it had already, and a new one.
+    for (const char* row : {"1000001,C1,T", "1000002,C1,U", "2000001,C2,T", "1000001,C1,T",
+                            "1000001,C1,V", "2000001,C2,T"}) {
+        const std::string r = row;
+        csv += "1,\"1\",\"" + r.substr(0, 7) + "\",\"\",\"\",\"\",\"P\",\"" + r.substr(8, 2) +
+               "\",\"" + r.substr(11) + "\",0,0,0,0,0,0\r\n";
+    }
+    writeBytes(dir.file("K.CSV"), csv);
+    ASSERT_EQ(importKenAll(dir.file("K.CSV"), dir.file("Z.DAT"), {}, nullptr, nullptr),
+              KenAllOutcome::Done);
+    EXPECT_EQ(entriesOf(dir.file("Z.DAT")),
+              (std::vector<std::string>{"100-0001 PC1T", "100-0002 PC1U", "200-0001 PC2T",
+                                        "100-0001 PC1V"}));
+}
+
+TEST(KenAll, QuotesInsideAFieldAndFieldsWithoutQuotes) {
+    ScratchDir dir;
+    writeBytes(dir.file("K.CSV"),
+               "1,1,1000001,,,,P,C,\"A\"\"B\",0,0,0,0,0,0\r\n"  // two quotes stand for one
+               "1,1,1000002,,,,P,\"C,D\",T,0,0,0,0,0,0\r\n"     // a comma inside quotes
+               "1,1,1000003,,,,P,C,\"X\"Y,0,0,0,0,0,0\n");      // text after the quote
+    std::string error;
+    ASSERT_EQ(importKenAll(dir.file("K.CSV"), dir.file("Z.DAT"), {}, nullptr, &error),
+              KenAllOutcome::Done)
+        << error;
+    EXPECT_EQ(entriesOf(dir.file("Z.DAT")),
+              (std::vector<std::string>{"100-0001 PCA\"B", "100-0002 PC,DT", "100-0003 PCXY"}));
 }
 
 TEST(KenAll, BadInputFailsAndLeavesTheOldDictionary) {

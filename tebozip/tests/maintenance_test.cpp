@@ -89,6 +89,20 @@ TEST(MaintenanceSearch, SingleAndAllHits) {
     EXPECT_EQ(defaultDirection(3, 4), Direction::Up);
 }
 
+TEST(MaintenanceSearch, ACodeIsFoundHoweverItWasTyped) {
+    const Entries e = {makeEntry("0640941", "a", 0, 0), makeEntry("064-0941", "b", 0, 0),
+                       makeEntry("064-0820", "c", 0, 0),
+                       makeEntry("A1", lit("０６４０９４１"), 0, 0)};
+    const std::pair<const char*, std::vector<int>> cases[] = {
+        {"〒０６４－０９４１", {0, 1}}, {"0640941", {0, 1}},
+        {"064-0941", {0, 1}},           {"06409", {0, 1}},
+        {"064ー", {0, 1, 2}},           {"0941", {0, 1}},
+        {"０６４０９４１", {0, 1, 3}},  // the typed code, and the text as it stands in entry 3
+    };
+    for (const auto& [typed, hits] : cases)
+        EXPECT_EQ(findAllEntries(e, lit(typed), -1, Direction::Down), hits) << typed;
+}
+
 TEST(MaintenanceSearch, AllHitsDeleteRemovesExactlyTheMatches) {
     ScratchDir dir;
     const std::string path = dir.file("M.DAT");

@@ -4,6 +4,7 @@
 // building of the lookup dictionary from the entries. No windows here.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,12 +62,39 @@ Direction defaultDirection(int current, int count);
 [[nodiscard]] std::optional<Entries> readTextFile(const std::string& textPath, TextForm form,
                                                   std::string* error = nullptr);
 
-// Builds the lookup dictionary at dictionaryPath from the entries: the header, then one
-// entry per record with the code at offset 8 and the address at offset 20. An entry that is
-// already in the old dictionary (same code and address) keeps its use count there; any other
-// starts from its reference count (at most 9999). One atomic replace.
+// What writing the entries into the lookup dictionary does. The national entries of the
+// dictionary stay: an entry whose code and address the dictionary holds already is written
+// over that record, any other is added after the records. Codes compare as typed codes
+// (typedcode.h), so "0640941" is the same code as "064-0941", and a seven-digit code is
+// written in the dictionary's form "064-0941".
+struct LookupMerge {
+    int64_t added = 0;     // entries the dictionary did not hold
+    int64_t replaced = 0;  // entries written over a record of the same code and address
+    int64_t kept = 0;      // records of the dictionary that stay as they are
+    // No lookup dictionary is there yet (no file, an empty one, or the old 50-byte
+    // maintenance records, which TEBOZIP has taken over): it is made from the entries alone.
+    bool fresh = false;
+};
+
+// What exportLookupDictionary would do now. nullopt with the reason when the file cannot be
+// read, or holds something that is neither a lookup dictionary nor old maintenance records
+// (such a file is never overwritten).
+[[nodiscard]] std::optional<LookupMerge> planLookupExport(const std::string& dictionaryPath,
+                                                          const Entries& entries,
+                                                          std::string* error = nullptr);
+
+// The question TEBOZIP asks before it writes (UTF-8): what will be added and replaced, and
+// that the other records stay.
+std::string lookupExportQuestion(const std::string& dictionaryPath, const LookupMerge& plan);
+
+// Writes the entries into the lookup dictionary as planLookupExport describes, by one atomic
+// replace: the header and every record stay, the records of the same code and address get
+// the entry's code and address with their use count kept, and the new entries follow with
+// their reference count as use count (at most 9999). done receives what was done. False with
+// the reason, the dictionary unchanged.
 [[nodiscard]] bool exportLookupDictionary(const std::string& dictionaryPath, const Entries& entries,
-                                          std::string* error = nullptr);
+                                          std::string* error = nullptr,
+                                          LookupMerge* done = nullptr);
 
 // An old installation kept 50-byte maintenance records in the dictionary file itself. When
 // the maintenance file does not exist yet and the dictionary file holds such records (no

@@ -722,26 +722,34 @@ void ZipManager::sortGroups() {
 }
 
 void ZipManager::exportLookup() {
-    const int n = static_cast<int>(m_session.entries.size());
+    std::string error;
+    const auto plan = planLookupExport(m_session.dictionaryPath, m_session.entries, &error);
+    if (!plan) {
+        warn(this, error);
+        return;
+    }
     const QString question =
-        QStringLiteral("郵便番号辞書「%1」を、ここの%2件のデータで作り直します。\nよろしいですか？")
-            .arg(QString::fromStdString(m_session.dictionaryPath))
-            .arg(n);
+        QString::fromStdString(lookupExportQuestion(m_session.dictionaryPath, *plan));
     if (ui::messages().ask(this, question, caption(), ui::Buttons::YesNo, ui::Icon::Question) !=
         ui::kYes)
         return;
-    std::string error;
+    LookupMerge done;
     bool ok;
     {
         ui::WaitCursor wait;
-        ok = exportLookupDictionary(m_session.dictionaryPath, m_session.entries, &error);
+        ok = exportLookupDictionary(m_session.dictionaryPath, m_session.entries, &error, &done);
     }
     if (!ok) {
         warn(this, error);
         return;
     }
-    ui::messages().inform(this, QStringLiteral("郵便番号辞書を書き出しました。(%1件)").arg(n),
-                          caption());
+    ui::messages().inform(
+        this,
+        QStringLiteral("郵便番号辞書に書き出しました。(追加%1件、置き換え%2件、辞書全体%3件)")
+            .arg(done.added)
+            .arg(done.replaced)
+            .arg(done.added + done.replaced + done.kept),
+        caption());
 }
 
 void ZipManager::importNational() {
@@ -766,6 +774,7 @@ void ZipManager::importNational() {
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
     int64_t entries = 0;
+    std::vector<ShortenedEntry> shortened;
     std::string error;
     const KenAllOutcome outcome = importKenAll(
         request.fileName.toStdString(), m_session.dictionaryPath,
@@ -774,12 +783,15 @@ void ZipManager::importNational() {
             QApplication::processEvents();
             return !progress.wasCanceled();
         },
-        &entries, &error);
+        &entries, &error, &shortened);
     progress.reset();
     if (outcome == KenAllOutcome::Failed) warn(this, error);
     if (outcome == KenAllOutcome::Done)
-        ui::messages().inform(
-            this, QStringLiteral("郵便番号辞書に%1件を読み込みました。").arg(entries), caption());
+        ui::messages().inform(this,
+                              QStringLiteral("郵便番号辞書に%1件を読み込みました。\n%2")
+                                  .arg(entries)
+                                  .arg(QString::fromStdString(shortenedLine(shortened.size()))),
+                              caption());
 }
 
 }  // namespace tebo::zip

@@ -8,6 +8,7 @@
 #include "frame/localservice.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
+#include "tebozip/lookupfile.h"
 #include "tebozip/ui/zipdialogs.h"
 #include "testsupport/testsupport.h"
 
@@ -168,6 +169,37 @@ class ZipDialogsTest : public QObject {
         QCOMPARE(f.codes(), (std::vector<std::string>{"900-0001"}));
         QCOMPARE(dialog.statusLabel()->text(), QStringLiteral("読込みました。"));
         QVERIFY(dialog.changed());
+    }
+
+    void exportSaysWhatItWillDoAndKeepsTheDictionarysEntries() {
+        Fixture f(sample());
+        std::string national;
+        for (const LookupRecord& r :
+             {lookupHeader(), lookupEntry("100-0001", sjis::lit("東京都千代田区千代田"), 4),
+              lookupEntry("060-0042", sjis::lit("北海道札幌市中央区大通西"), 0)})
+            national.append(r.data(), r.size());
+        test::writeBytes(f.session.dictionaryPath, national);
+        ui::RecordingMessages messages;
+        ZipManager manager(nullptr, f.session);
+        messages.answers = {ui::kNo};
+        manager.exportLookup();
+        QCOMPARE(test::readBytes(f.session.dictionaryPath), national);  // "いいえ": nothing
+        QCOMPARE(messages.shown.at(0).text,
+                 QString::fromStdString("郵便番号辞書「" + f.session.dictionaryPath +
+                                        "」に、ここのデータを書き加えます。\n"
+                                        "新しく加わるデータ: 3件\n"
+                                        "同じ郵便番号と住所のデータを置き換えるもの: 1件\n"
+                                        "辞書のほかの1件はそのまま残ります。\nよろしいですか？"));
+        messages.answers = {ui::kYes};
+        manager.exportLookup();
+        QCOMPARE(
+            messages.shown.back().text,
+            QStringLiteral("郵便番号辞書に書き出しました。(追加3件、置き換え1件、辞書全体5件)"));
+        const auto hits = searchLookup(f.session.dictionaryPath, "0600042");
+        QCOMPARE(hits->size(), size_t{1});
+        QCOMPARE(useCount(searchLookup(f.session.dictionaryPath, "100-0001")->at(0).record),
+                 uint16_t{4});
+        QCOMPARE(test::readBytes(f.session.dictionaryPath).size(), size_t{6 * 128});
     }
 
     void sortsTheCheckedGroupsAndKeepsALetterFirstCode() {

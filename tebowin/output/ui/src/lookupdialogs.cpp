@@ -15,6 +15,7 @@
 #include "teboutil/ui/messages.h"
 #include "teboutil/ui/window.h"
 #include "tebozip/lookupfile.h"
+#include "tebozip/typedcode.h"
 
 namespace tebo::output {
 namespace {
@@ -132,7 +133,8 @@ void PostalLookupDialog::search() {
         m_status->setText(QStringLiteral("検索中..."));
         m_status->repaint();
         ui::WaitCursor wait;
-        hits = zip::searchLookup(m_path, *text);
+        // A postal code is searched in the dictionary's form, however it was typed.
+        hits = zip::searchLookup(m_path, zip::typedCode(*text));
         if (hits) {
             m_results->clear();
             m_indexes.clear();

@@ -115,6 +115,35 @@ class LookupDialogsTest : public QObject {
         QCOMPARE(zip::useCount(hits->at(0).record), uint16_t{1});
     }
 
+    void aCodeIsFoundAsUsersTypeIt_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("full-width") << u("５３００００１");
+        QTest::newRow("full-width with hyphen") << u("５３０－０００１");
+        QTest::newRow("post mark") << u("〒530-0001");
+        QTest::newRow("post mark, full-width, blank") << u("〒 ５３０ー０００１");
+        QTest::newRow("bare digits") << u("5300001");
+    }
+    void aCodeIsFoundAsUsersTypeIt() {
+        QFETCH(QString, typed);
+        test::ScratchDir dir;
+        const std::string path = dir.file("TEBO@ZDD.DAT");
+        test::writeBytes(path, dictionary());
+        ui::RecordingMessages messages;  // a message would fail the test, not hang it
+        QLineEdit code, address;
+        QString count;
+        whenShown<PostalLookupDialog>([&](PostalLookupDialog* d) {
+            d->textEdit()->setText(typed);
+            d->searchButton()->click();
+            count = d->countLabel()->text();
+            d->setButton()->click();
+        });
+        PostalLookup(nullptr, dir.file("TEBOWIN.INI"), path, &code, &address);
+        QCOMPARE(count, u("1"));
+        QCOMPARE(code.text(), u("530-0001"));
+        QCOMPARE(address.text(), u("大阪府大阪市北区梅田"));
+        QVERIFY(messages.shown.empty());
+    }
+
     void anEntryAt9999StaysThereAndAnEqualFieldIsNotWritten() {
         test::ScratchDir dir;
         const std::string path = dir.file("TEBO@ZDD.DAT");

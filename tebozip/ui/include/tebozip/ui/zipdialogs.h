@@ -208,7 +208,7 @@ class ZipManager : public ui::SuiteDialog {
     void deleteEntries();
     void convert();
     void sortGroups();
-    // "書出(&X)": the lookup dictionary from the entries.
+    // "書出(&X)": the entries written into the lookup dictionary, which keeps its own.
     void exportLookup();
     // "全国(&K)...": the lookup dictionary from the national list, or the business codes
     // put into it from the business list.
