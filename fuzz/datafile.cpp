@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A data file as the programs read it: counted, read record by record, and every record shown
-// as a card with the built-in layout, with its family lines, and written out as CSV, CRS,
-// vCard and Google CSV.
+// A data file as the programs read it: counted, read in blocks and record by record (the same
+// bytes both ways), and every record shown as a card with the built-in layout, with its family
+// lines, and written out as CSV, CRS, vCard and Google CSV.
 #include "store/datafile.h"
 #include "card/cardtext.h"
 #include "card/family.h"
@@ -33,7 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(count == static_cast<int>(size / store::kRecordSize), "a wrong record count");
     const base::CategoryComments comments;
     const ClockReading today{2027, 1, 2, 12, 0, 0, 0};
+    int visited = 0;
     const bool read = store::forEachRecord(path, [&](int index, const store::Record& record) {
+        fuzz::check(index == visited++, "the records are not visited in order");
+        store::Record single;
+        fuzz::check(store::ReadRecord(path, index, single) && single == record,
+                    "a record read alone differs from the same record read in a block");
         (void)card::composeCard(layout, &record, index, count, comments, today);
         (void)card::familyLines(record, today);
         (void)output::recordText(record, output::Format::Csv, fields);
@@ -43,7 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)output::googleRow(contact);
         return true;
     });
-    fuzz::check(read, "a data file in the scratch folder cannot be read");
-    if (count > 0) (void)store::FindByCreationStamp(path, store::Record{}, -1);
+    fuzz::check(read && visited == count, "the records read are not the records counted");
     return 0;
 }
