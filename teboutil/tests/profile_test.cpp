@@ -152,9 +152,11 @@ TEST(Profile, AKeyReadFromTheFileReadsBackOnceWritten) {
     ScratchDir dir;
     const std::string f = dir.file("TEST.INI");
     writeBytes(f, "[Q]\n\x82\r=\n");
-    for (const std::string& key : profile::keys(f, "Q"))
-        if (profile::writeString(f, "Q", key, "written"))
+    for (const std::string& key : profile::keys(f, "Q")) {
+        if (profile::writeString(f, "Q", key, "written")) {
             EXPECT_EQ(profile::readString(f, "Q", key, "(missing)"), "written") << readBytes(f);
+        }
+    }
 }
 
 // A read that fails part-way is never taken for the whole file and written back.
