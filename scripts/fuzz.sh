@@ -14,15 +14,22 @@ seconds=$1
 ./scripts/install-deps.sh
 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEBO_FUZZ=ON >/dev/null
 names=$(for f in fuzz/*.cpp; do basename "$f" .cpp; done)
+targets=$(for n in $names; do printf 'fuzz_%s ' "$n"; done)
+# Only the targets and the libraries they link.
 # shellcheck disable=SC2086
-cmake --build build-fuzz -j "$(nproc)" --target $(for n in $names; do printf 'fuzz_%s ' "$n"; done)
+cmake --build build-fuzz -j "$(nproc)" --target $targets
 
-scratch=$(mktemp -d)
+# In memory where there is /dev/shm: the settings target's every write is an atomic replace
+# with its fsync, which on a disk would leave it a few dozen runs a second.
+base=/dev/shm
+{ [ -d "$base" ] && [ -w "$base" ]; } || base=${TMPDIR:-/tmp}
+scratch=$(mktemp -d "$base/tebo-fuzz.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p build-fuzz/findings build-fuzz/logs
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp"
+LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp"
+export LSAN_OPTIONS
 failed=""
 for n in $names; do
   mkdir -p "$scratch/corpus/$n" "$scratch/tmp/$n"
@@ -33,7 +40,7 @@ for n in $names; do
     echo "fuzz $n: $(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "build-fuzz/logs/$n.log") runs, no finding"
   else
     echo "fuzz $n: FINDING (build-fuzz/logs/$n.log)" >&2
-    tail -n 40 "build-fuzz/logs/$n.log" >&2
+    sed -n '/fuzz check failed\|runtime error\|ERROR: /,$p' "build-fuzz/logs/$n.log" | head -n 30 >&2
     failed="$failed $n"
   fi
 done
