@@ -1,14 +1,15 @@
 #!/bin/sh
-# Installs the Debian packages the build, the tests and the benchmarks need,
-# but only those that are missing, so a second run costs nothing. Given package names, it
-# installs those instead (the benchmarks' own setups).
+# Installs the Debian packages the build, the tests, the fuzz targets (clang and its libFuzzer)
+# and the benchmarks need, but only those that are missing, so a second run costs nothing.
+# Given package names, it installs those instead (the benchmarks' own setups).
 set -eu
 PKGS="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
 qt6-serialport-dev qt6-multimedia-dev libqt6svg6 qt6-l10n-tools libharfbuzz-dev libgtest-dev
 libgmock-dev libbenchmark-dev poppler-utils fonts-ipafont-gothic fonts-ipafont-mincho xvfb xauth
 qt6-translations-l10n
 libgl1-mesa-dev libxkbcommon-dev
-librsvg2-bin groff-base desktop-file-utils appstream dpkg-dev lintian"
+librsvg2-bin groff-base desktop-file-utils appstream dpkg-dev lintian
+clang-14 libclang-rt-14-dev"
 [ $# -gt 0 ] && PKGS="$*"
 missing=""
 for p in $PKGS; do

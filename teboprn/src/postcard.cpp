@@ -21,7 +21,7 @@ const store::FieldDef& honorificField() { return field("宛名印刷の敬称");
 constexpr std::array<int, 7> kSevenBoxLeft = {443, 513, 583, 659, 727, 795, 863};
 constexpr int kSevenBoxTop = -120, kSevenBoxWidth = 57, kSevenBoxHeight = 80;
 
-constexpr int kAddressY = -320, kAddress1X = 800, kAddress2X = 700;
+constexpr int kAddressY = -320, kAddress1X = 800;
 constexpr int kNameX = 460, kNameY = -400;
 
 // The length of the character starting at text[i].

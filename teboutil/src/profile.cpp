@@ -229,7 +229,9 @@ const char* badEntry(std::string_view section, std::string_view key, std::string
         return "設定値に改行は使えません。";
     if (section.find(']') != std::string_view::npos || trim(section).empty())
         return "設定のセクション名が正しくありません。";
-    if (findEquals(key) != std::string_view::npos || trim(key).empty())
+    // A key ending in a lead byte would take the "=" after it for its trail byte.
+    if (findEquals(key) != std::string_view::npos || trim(key).empty() ||
+        sjis::cutLength(key, key.size()) != key.size())
         return "設定のキー名が正しくありません。";
     return nullptr;
 }

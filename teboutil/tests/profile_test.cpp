@@ -181,7 +181,21 @@ TEST(Profile, RefusesTextsThatWouldBreakTheFile) {
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(profile::writeString(f, "A", "k=j", "v"));
     EXPECT_FALSE(profile::writeString(f, "A]", "k", "v"));
+    EXPECT_FALSE(profile::writeString(f, "A", "k\x82", "v"));  // "=" would be its trail byte
     EXPECT_FALSE(test::exists(f));
+}
+
+// A key as the reader gives it, from a line whose lead byte is followed by a CR, is either
+// refused or written so that it reads back.
+TEST(Profile, AKeyReadFromTheFileReadsBackOnceWritten) {
+    ScratchDir dir;
+    const std::string f = dir.file("TEST.INI");
+    writeBytes(f, "[Q]\n\x82\r=\n");
+    for (const std::string& key : profile::keys(f, "Q")) {
+        if (profile::writeString(f, "Q", key, "written")) {
+            EXPECT_EQ(profile::readString(f, "Q", key, "(missing)"), "written") << readBytes(f);
+        }
+    }
 }
 
 // A read that fails part-way is never taken for the whole file and written back.

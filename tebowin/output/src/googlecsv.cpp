@@ -175,9 +175,10 @@ void read(const std::vector<std::string>& header, const std::vector<std::string>
                                    : id.first == "address" ? "Address "
                                                            : "Website ";
         const std::string lost = column + std::to_string(id.second) + " - Value";
-        auto value = [&](const char* part) {
-            const auto it = g.parts.find(part);
-            return it == g.parts.end() ? std::string() : it->second;
+        // Captured by a name of its own: clang before 16 cannot capture a structured binding.
+        auto value = [&parts = g.parts](const char* part) {
+            const auto it = parts.find(part);
+            return it == parts.end() ? std::string() : it->second;
         };
         if (id.first == "phone") {
             for (const std::string& number : values(value("value"))) {

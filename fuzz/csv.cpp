@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// CSV text as the conversion import reads it into records over the built-in field selection;
+// no stored field may end inside a double-byte character. The records are written out again.
+#include "fuzz.h"
+#include "output/conversion.h"
+
+using namespace tebo;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::vector<const store::FieldDef*> fields =
+        output::convertedFields(output::builtInConversionTable());
+    for (const store::Record& record :
+         output::parseRecords(fuzz::text(data, size), output::Format::Csv, fields)) {
+        fuzz::checkFieldsEndOnCharacters(record);
+        (void)output::recordText(record, output::Format::Csv, fields);
+    }
+    return 0;
+}
