@@ -8,8 +8,10 @@
 #include <functional>
 
 #include "teboutil/atomicfile.h"
+#include "teboutil/fileio.h"
 #include "teboutil/sjis.h"
 #include "tebozip/dictionary.h"
+#include "tebozip/jigyosyo.h"
 #include "tebozip/kennotes.h"
 #include "tebozip/lookupfile.h"
 
@@ -421,6 +423,24 @@ KenAllOutcome importKenAll(const std::string& csvPath, const std::string& outPat
     std::vector<LookupRecord> block;
     block.reserve(kBlockRecords);
     block.push_back(lookupHeader());
+    // The business entries an earlier import of the business list put into the dictionary
+    // stay: they come after the national entries, as that import writes them.
+    std::vector<LookupRecord> business;
+    {
+        const FileRead old = readFile(outPath);
+        if (!old.ok() && !old.missing()) {
+            if (error) *error = readFailureText(outPath, old);
+            return KenAllOutcome::Failed;
+        }
+        if (old.ok() && isLookupHeader(old.bytes)) {
+            LookupRecord r;
+            for (size_t at = kLookupRecordSize; at + kLookupRecordSize <= old.bytes.size();
+                 at += kLookupRecordSize) {
+                std::memcpy(r.data(), old.bytes.data() + at, kLookupRecordSize);
+                if (!lookupCompany(r).empty()) business.push_back(r);
+            }
+        }
+    }
     KenAllEntry e;
     const bool ok = replaceFileAtomically(
         outPath,
@@ -435,7 +455,11 @@ KenAllOutcome importKenAll(const std::string& csvPath, const std::string& outPat
                     if (!sink.write(block.data(), block.size() * kLookupRecordSize)) return false;
                     block.clear();
                 }
-                if (!more) return failure.empty();
+                if (!more) {
+                    if (!failure.empty()) return false;
+                    return business.empty() ||
+                           sink.write(business.data(), business.size() * kLookupRecordSize);
+                }
                 if (progress && reader.rows() - lastReport >= kProgressRows) {
                     lastReport = reader.rows();
                     if (!progress(reader.bytesRead(), reader.size())) {

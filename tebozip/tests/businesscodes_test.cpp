@@ -113,6 +113,28 @@ TEST(BusinessCodes, ImportKeepsTheNationalEntriesAndFindsCompaniesByNameAndCode)
     EXPECT_TRUE(searchLookup(dict, lit("古い会社"))->empty());
 }
 
+TEST(BusinessCodes, ANewImportOfTheNationalListKeepsTheBusinessEntries) {
+    ScratchDir dir;
+    const std::string dict = nationalDictionary(dir);
+    const size_t national = recordsOf(dict).size();
+    writeBytes(dir.file("JIGYOSYO.CSV"), sample("jigyosyo_sample.csv"));
+    std::string error;
+    ASSERT_EQ(importJigyosyo(dir.file("JIGYOSYO.CSV"), dict, {}, nullptr, &error),
+              JigyosyoOutcome::Done)
+        << error;
+    const std::vector<LookupRecord> withBusiness = recordsOf(dict);
+
+    // The national list again, as users do when Japan Post publishes a new one.
+    ASSERT_EQ(importKenAll(dir.file("KEN_ALL.CSV"), dict, {}, nullptr, &error), KenAllOutcome::Done)
+        << error;
+    const std::vector<LookupRecord> after = recordsOf(dict);
+    ASSERT_EQ(after.size(), withBusiness.size());
+    EXPECT_TRUE(std::equal(withBusiness.begin() + static_cast<std::ptrdiff_t>(national),
+                           withBusiness.end(),
+                           after.begin() + static_cast<std::ptrdiff_t>(national)));
+    ASSERT_EQ(searchLookup(dict, lit("法務省"))->size(), 1u);
+}
+
 TEST(BusinessCodes, ABadListOrAFileThatIsNoDictionaryChangesNothing) {
     ScratchDir dir;
     const std::string dict = nationalDictionary(dir);
