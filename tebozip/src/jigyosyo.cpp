@@ -43,6 +43,12 @@ bool readRow(std::string_view line, BusinessRow* row, std::string* why) {
     const std::string address = f[3] + f[4] + f[5] + f[6];
     row->address = address.substr(0, sjis::cutLength(address, kAddressWidth));
     row->company = f[2].substr(0, sjis::cutLength(f[2], kLookupCompanyWidth));
+    // The name is what makes the entry a business entry: without one it would pass for an
+    // address entry that no later import of this list replaces.
+    if (sjis::fieldText(row->company.data(), row->company.size()).empty()) {
+        *why = "事業所名がありません。";
+        return false;
+    }
     return true;
 }
 

@@ -150,6 +150,8 @@ TEST(BusinessCodes, ABadListOrAFileThatIsNoDictionaryChangesNothing) {
          "1 行目: 郵便番号が7桁"},
         {"13101,\"ｱ\",\"\x82\",\"東京都\",\"区\",\"町\",\"１\",\"1008999\",\"\",\"\",0,0,0\r\n",
          "シフトJIS"},
+        {"13101,\"A\",\"\",\"T\",\"K\",\"M\",\"1\",\"1008999\",\"\",\"\",0,0,0\r\n",
+         "1 行目: 事業所名がありません"},
     };
     for (const Case& c : cases) {
         writeBytes(dir.file("J.CSV"), c.csv);
