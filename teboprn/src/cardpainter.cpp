@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "teboprn/cardsource.h"
+#include "teboprn/pdffinish.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/sjis.h"
 
@@ -193,7 +194,12 @@ bool writePdfOf(const std::string& path, size_t pages,
             return false;
         }
     }
-    return replaceFileAtomically(path, bytes.toStdString(), error);
+    std::string pdf = bytes.toStdString();
+    if (!finishPostcardPdf(pdf)) {
+        if (error) *error = "PDFを作れません。";
+        return false;
+    }
+    return replaceFileAtomically(path, pdf, error);
 }
 
 }  // namespace

@@ -113,19 +113,22 @@ TEST_F(PostcardCli, PdfHasOnePostcardPagePerCardWithTheFontsEmbedded) {
     const auto info = runTool("pdfinfo", {all});
     ASSERT_EQ(info.exitCode, 0) << info.out;
     EXPECT_EQ(infoField(info.out, "Pages"), "3");
-    // 100 x 148 mm (283.5 x 419.5 points), which the PDF writer keeps in whole points.
+    // Exactly 100 x 148 mm.
     double width = 0, height = 0;
     ASSERT_EQ(std::sscanf(infoField(info.out, "Page size").c_str(), "%lf x %lf", &width, &height),
               2);
-    EXPECT_NEAR(width, 283.465, 0.6);
-    EXPECT_NEAR(height, 419.528, 0.6);
+    EXPECT_NEAR(width, 283.465, 0.1);
+    EXPECT_NEAR(height, 419.528, 0.1);
     EXPECT_EQ(infoField(runTool("pdfinfo", {two}).out, "Pages"), "2");
     const auto fonts = runTool("pdffonts", {all});
     ASSERT_EQ(fonts.exitCode, 0);
     const auto rows = lines(fonts.out);
     ASSERT_GE(rows.size(), 3u);
-    for (size_t i = 2; i < rows.size(); ++i)
-        EXPECT_NE(rows[i].find(" yes "), std::string::npos) << rows[i];
+    // Embedded, as subsets named so ("ABCDEF+Face"), with their Unicode maps.
+    for (size_t i = 2; i < rows.size(); ++i) {
+        EXPECT_NE(rows[i].find(" yes yes yes "), std::string::npos) << rows[i];
+        EXPECT_EQ(rows[i].find('+'), 6u) << rows[i];
+    }
 
     // The data file was only read.
     struct stat after {};
