@@ -234,6 +234,65 @@ int fitNameBlock(const std::vector<NameColumn>& columns, int size, int shift, in
     return smallest;
 }
 
+// The sender's block: its address columns and its name columns, right to left between the
+// block's right edge and its left margin, all hanging from the same top into the room.
+struct SenderBlock {
+    std::vector<AddressColumn> address;
+    int addressSize = 0, addressX = 0, addressPitch = 0;
+    int nameSize = 0, nameX = 0, namePitch = 0;
+};
+
+// Below this even the sender's lines shrink no further.
+constexpr int kSmallestSenderSize = 15;
+
+// The address at the largest size up to cap that fits the room: the lines shrink to the
+// legible size, then wrap into at most three columns (never inside a number), then shrink on.
+std::vector<AddressColumn> fitSenderAddress(const std::vector<std::string>& lines, int cap,
+                                            double room, int& size) {
+    std::vector<AddressColumn> columns;
+    for (int s = cap; s >= kSmallestSenderSize; --s) {
+        size = s;
+        columns = fitLines(lines, size, room, 3);
+        const bool fits = std::all_of(columns.begin(), columns.end(), [&](const AddressColumn& c) {
+            return ems(c.text) * size <= room;
+        });
+        if (fits) break;
+    }
+    return columns;
+}
+
+// Lays the sender out so that nothing leaves its block: the address as large as the room lets
+// it, the name as large as the width left of the address and the room let it, and never smaller
+// than the address (the address shrinks further when the name must).
+SenderBlock fitSender(const std::vector<std::string>& lines, const std::vector<NameColumn>& names,
+                      double room) {
+    SenderBlock b;
+    int cap = kSenderAddressSize;
+    for (;;) {
+        b.address = fitSenderAddress(lines, cap, room, b.addressSize);
+        b.addressPitch = b.addressSize * kSenderAddressPitch / kSenderAddressSize;
+        // The first column keeps its right edge where the block's is.
+        b.addressX = kSenderAddressX + kSenderAddressSize - b.addressSize;
+        const int nameRight = b.address.empty()
+                                  ? kSenderAddressX + kSenderAddressSize
+                                  : b.addressX -
+                                        static_cast<int>(b.address.size() - 1) * b.addressPitch -
+                                        kSenderAddressSize / 4;
+        // n columns of size s, 1.1 s apart, take (1 + 1.1 (n - 1)) s of the width.
+        const double across = 1 + 1.1 * static_cast<double>(names.empty() ? 0 : names.size() - 1);
+        int size = std::min(kSenderNameSize, static_cast<int>((nameRight - kSenderLeft) / across));
+        for (const NameColumn& c : names)
+            if ((c.offset + ems(c.text)) * size > room)
+                size = static_cast<int>(room / (c.offset + ems(c.text)));
+        b.nameSize = std::max(size, 1);
+        b.namePitch = b.nameSize * 11 / 10;
+        b.nameX = nameRight - b.nameSize;
+        if (names.empty() || b.nameSize >= b.addressSize || b.addressSize <= kSmallestSenderSize)
+            return b;
+        cap = std::max(b.nameSize, kSmallestSenderSize);
+    }
+}
+
 }  // namespace
 
 std::vector<Box> senderSevenBoxes() {
@@ -333,29 +392,19 @@ std::vector<DrawText> cardLayout(const store::Record& record, const PrintSetting
     std::vector<std::string> senderLines;
     for (const std::string* line : {&s.address1, &s.address2})
         if (!line->empty()) senderLines.push_back(addressNumerals(*line, settings.keepDigits));
-    int senderAddressSize = kSenderAddressSize;
-    const std::vector<AddressColumn> senderAddress =
-        fitLines(senderLines, senderAddressSize, kSenderColumnsY - foot, 3);
-    int x = kSenderAddressX;
-    for (size_t i = 0; i < senderAddress.size(); ++i, x -= kSenderAddressPitch)
-        put(Element::SenderAddress, static_cast<int>(i) + 1, x, kSenderColumnsY,
-            senderAddress[i].text, senderAddressSize);
-    if (!s.name.empty()) {
-        const std::vector<NameColumn> columns =
-            nameColumns(s.name, "", extras.sender->joint, false);
-        // The name and its joint names share what is left of the block's width.
-        const int nameX = x - kSenderNameSize * 3 / 10;
-        const int pitch = std::min<int>(kSenderNameSize * 11 / 10,
-                                        (nameX - kSenderLeft) / static_cast<int>(columns.size()));
-        int size = std::min(kSenderNameSize, pitch * 10 / 11);
-        for (const NameColumn& c : columns)
-            size =
-                std::min(size, fittingSize(size, kSenderColumnsY - foot, c.offset + ems(c.text)));
-        for (size_t k = 0; k < columns.size(); ++k)
-            put(Element::SenderName, columns[k].member, nameX - static_cast<int>(k) * pitch,
-                kSenderColumnsY - static_cast<int>(columns[k].offset * size), columns[k].text,
-                size);
-    }
+    const std::vector<NameColumn> names =
+        s.name.empty() ? std::vector<NameColumn>{}
+                       : nameColumns(s.name, "", extras.sender->joint, false);
+    const SenderBlock block = fitSender(senderLines, names, kSenderColumnsY - foot);
+    for (size_t i = 0; i < block.address.size(); ++i)
+        put(Element::SenderAddress, static_cast<int>(i) + 1,
+            block.addressX - static_cast<int>(i) * block.addressPitch, kSenderColumnsY,
+            block.address[i].text, block.addressSize);
+    for (size_t k = 0; k < names.size(); ++k)
+        put(Element::SenderName, names[k].member,
+            block.nameX - static_cast<int>(k) * block.namePitch,
+            kSenderColumnsY - static_cast<int>(names[k].offset * block.nameSize), names[k].text,
+            block.nameSize);
     return list;
 }
 
