@@ -3,6 +3,8 @@
 // wrap to stay on the card.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "cards.h"
 #include "teboprn/postcard.h"
 #include "testsupport/records.h"
@@ -309,4 +311,66 @@ TEST(LongLines, NameShrinksWithinTheCard) {
     // 長谷川　美智子 御中: 9 characters and a third-cell blank in 55 mm.
     EXPECT_EQ(name[0].size, 58);
     EXPECT_GE(footOf(name[0]), -1450);
+}
+
+TEST(LongLines, TheNameBlockWrapsWhenEvenTheLegibleSizeIsTooLarge) {
+    const Sender s = sender("田中　一", "123-4567", "東京都港区芝公園四丁目二番八号", "");
+    const struct Case {
+        const char* name;
+        int vertical;  // the name's shift
+        std::vector<JointName> joint;
+        bool sender;
+        size_t columns;
+    } cases[] = {
+        // From 125 mm down there are 5.7 cells of 3.5 mm left: the name wraps after its
+        // blanks.
+        {"長谷川  美智子", -850, {}, false, 2},
+        {"Jonathan Livingston", -850, {}, false, 3},
+        // Four joint names, the block moved down over the sender.
+        {"山田　太郎",
+         -100,
+         {joint(0, "山田　花子"), joint(1, "山田　一郎"), joint(2, "山田　次郎"),
+          joint(3, "山田　美咲")},
+         true,
+         0},
+        {"山田　太郎", 0, {}, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintSettings settings = defaultPrintSettings();
+        settings.name.vertical = c.vertical;
+        const auto texts = cardLayout(makeRecord({c.name, "", "東京都港区", "芝公園", "御中"}),
+                                      settings, {c.joint, c.sender ? &s : nullptr});
+        std::vector<DrawText> block = of(texts, Element::Name);
+        for (const DrawText& t : of(texts, Element::Joint)) block.push_back(t);
+        if (c.columns) {
+            EXPECT_EQ(block.size(), c.columns);
+        }
+        std::map<int, std::string> members;
+        for (const DrawText& t : block) {
+            SCOPED_TRACE(tebo::sjis::toUtf8Lossy(t.text));
+            EXPECT_GE(t.size, 35);
+            EXPECT_GE(t.x, 20);
+            EXPECT_LE(t.x + t.size, 680);  // clear of the address
+            EXPECT_GE(footOf(t), -1450);
+            if (c.sender && t.x < 300) {
+                EXPECT_GE(footOf(t), -600);
+            }
+            members[t.line] += t.text;
+        }
+        // Nothing is lost: each member's columns hold its whole name and honorific.
+        const std::string name = tebo::sjis::toUtf8Lossy(members[0]);
+        EXPECT_TRUE(name.ends_with(" 御中")) << name;
+        EXPECT_EQ(members.size(), 1 + c.joint.size());
+    }
+    // The wrapped name reads on in the next column, from the same height.
+    PrintSettings low = defaultPrintSettings();
+    low.name.vertical = -850;
+    const auto name =
+        of(cardLayout(makeRecord({"長谷川  美智子", "", "", "", "御中"}), low), Element::Name);
+    ASSERT_EQ(name.size(), 2u);
+    EXPECT_EQ(tebo::sjis::toUtf8Lossy(name[0].text), "長谷川　");
+    EXPECT_EQ(tebo::sjis::toUtf8Lossy(name[1].text), "美智子 御中");
+    EXPECT_EQ(name[0].y, name[1].y);
+    EXPECT_LT(name[1].x, name[0].x);
 }
