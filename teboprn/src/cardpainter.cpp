@@ -33,10 +33,17 @@ void drawTexts(QPainter& painter, TextShaper& shaper, const std::vector<DrawText
         run.setRawFont(line.font);
         run.setGlyphIndexes(line.glyphs);
         run.setPositions(line.positions);
+        // The angle turns the line clockwise; a vertical face stands upright at 90 degrees.
+        const double angle = t.angle / 10.0 - (vertical ? 90.0 : 0.0);
+        if (angle == 0 && line.turned.empty()) {
+            // Most lines stand as they are: drawn in place, without a state of their own to
+            // save and restore, which a PDF page would otherwise spell out for each line.
+            painter.drawGlyphRun(QPointF(t.x, -t.y), run);
+            continue;
+        }
         painter.save();
         painter.translate(t.x, -t.y);
-        // The angle turns the line clockwise; a vertical face stands upright at 90 degrees.
-        painter.rotate(t.angle / 10.0 - (vertical ? 90.0 : 0.0));
+        painter.rotate(angle);
         painter.drawGlyphRun(QPointF(0, 0), run);
         for (const TurnedRun& turned : line.turned) {
             QGlyphRun sideways;
