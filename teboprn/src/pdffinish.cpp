@@ -144,14 +144,19 @@ bool finishPostcardPdf(std::string& pdf) {
     if (!pages) return false;
 
     std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.at < b.at; });
-    // Where a byte of the old file lands in the new one.
+    // Where a byte of the old file lands in the new one: moved by the edits before it.
+    std::vector<size_t> editAt;
+    std::vector<long> shiftAfter;  // the shift of everything after edit i
+    long shift = 0;
+    for (const Edit& e : edits) {
+        shift += static_cast<long>(e.text.size()) - static_cast<long>(e.length);
+        editAt.push_back(e.at);
+        shiftAfter.push_back(shift);
+    }
     auto moved = [&](size_t at) {
-        long shift = 0;
-        for (const Edit& e : edits) {
-            if (e.at >= at) break;
-            shift += static_cast<long>(e.text.size()) - static_cast<long>(e.length);
-        }
-        return static_cast<size_t>(static_cast<long>(at) + shift);
+        const auto before = std::lower_bound(editAt.begin(), editAt.end(), at) - editAt.begin();
+        return static_cast<size_t>(static_cast<long>(at) +
+                                   (before == 0 ? 0 : shiftAfter[static_cast<size_t>(before - 1)]));
     };
     std::string out;
     out.reserve(pdf.size() + edits.size() * 16);
