@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
@@ -161,7 +163,18 @@ class PrnWindowTest : public QObject {
             printer.setOutputFileName(QString::fromStdString(pdf));
             return true;
         });
-        window.run(kCalibrationCommand);
+        // From the menu, beside the print position adjustment.
+        QStringList texts;
+        QAction* calibration = nullptr;
+        for (QAction* a : window.menuBar()->actions().first()->menu()->actions()) {
+            if (!a->isSeparator()) texts << a->text();
+            if (a->data().toInt() == kCalibrationCommand) calibration = a;
+        }
+        QCOMPARE(texts, (QStringList{"データの選択(&S)...", "データの一覧(&L)...",
+                                     "設定変更(&O)...", "印刷(&P)...", "印刷位置調整(&A)...",
+                                     "位置合わせの印刷(&T)...", "宛名印刷の終了(&X)"}));
+        QVERIFY(calibration);
+        calibration->trigger();
         QVERIFY(messages.shown.empty());
         QCOMPARE(QString::fromStdString(tebo::prn::test::infoField(
                      tebo::prn::test::runTool("pdfinfo", {pdf}).out, "Pages")),
