@@ -537,7 +537,7 @@ OffsetDialog::OffsetDialog(QWidget* parent, const std::string& settingsFile,
         grid->addWidget(new QLabel(QString::fromUtf8(rows[i].unit), this), i, 2);
     }
     auto* note = new QLabel(
-        "位置合わせの印刷で、枠と中央の十字がハガキの枠から\n"
+        "位置合わせの印刷の枠と十字が、ハガキの枠と中央から\n"
         "ずれた分だけ逆向きに入れて下さい (-10.0～10.0mm)。",
         this);
     auto* ok = button(this, "OK(&W)", "1");
