@@ -91,8 +91,15 @@ std::optional<Sender> senderOf(const Context& c, const std::string& option,
     return sender;
 }
 
+// The offset TEBOPRN keeps for the printer named by "--offset PRINTER"; none without it, as
+// a PDF is not a printer.
+PrintOffset offsetOf(const Context& c, const std::optional<std::string>& printer) {
+    return printer ? readPrintOffset(settingsFilePath(c.home), *printer) : PrintOffset{};
+}
+
 int postcard(Context& c) {
     std::string file, records, pdf, senderOption;
+    std::optional<std::string> printer;
     bool haveRecords = false;
     for (size_t i = 0; i < c.args.size(); ++i) {
         const std::string& a = c.args[i];
@@ -107,6 +114,8 @@ int postcard(Context& c) {
             pdf = value("--pdf");
         } else if (a == "--sender") {
             senderOption = value("--sender");
+        } else if (a == "--offset") {
+            printer = value("--offset");
         } else if (file.empty() && !a.starts_with("--")) {
             file = a;
         } else {
@@ -121,6 +130,7 @@ int postcard(Context& c) {
     PrintJob job;
     job.source = path;
     job.settings = readPrintSettings(settingsFilePath(c.home));
+    job.offset = offsetOf(c, printer);
     const card::PostcardBook book = loadBook(c.home);
     const std::optional<Sender> sender = senderOf(c, senderOption, job.settings, book);
     job.book = &book;
@@ -137,6 +147,26 @@ int postcard(Context& c) {
     OffscreenApplication app;
     std::string error;
     if (!writePdf(pdf, job, &error)) fail(error);
+    return kOk;
+}
+
+int postcardCalibration(Context& c) {
+    std::string pdf;
+    std::optional<std::string> printer;
+    for (size_t i = 0; i < c.args.size(); ++i) {
+        const std::string& a = c.args[i];
+        if ((a == "--pdf" || a == "--offset") && i + 1 < c.args.size()) {
+            (a == "--pdf" ? pdf : printer.emplace()) = c.args[++i];
+        } else {
+            usage(a == "--pdf" || a == "--offset" ? a + " の値がありません"
+                                                  : "不明な引数です: " + a);
+        }
+    }
+    if (pdf.empty()) usage("--pdf OUT がありません");
+    const PrintOffset offset = offsetOf(c, printer);
+    OffscreenApplication app;
+    std::string error;
+    if (!writeCalibrationPdf(pdf, offset, &error)) fail(error);
     return kOk;
 }
 
@@ -171,11 +201,18 @@ int postcardLayout(Context& c) {
 }
 
 const Registrar registrar{
-    {"postcard", "postcard FILE [--records I,J,...] [--sender FILE:INDEX] --pdf OUT",
+    {"postcard",
+     "postcard FILE [--records I,J,...] [--sender FILE:INDEX] [--offset PRINTER] --pdf OUT",
      "writes the postcards of the records (indexes from 0; all without --records) to a PDF file, "
      "one 100 x 148 mm page each, as TEBOPRN prints them, with their joint names and the sender "
-     "(record INDEX of FILE, else the one TEBOPRN's settings print)",
+     "(record INDEX of FILE, else the one TEBOPRN's settings print); with --offset moved by the "
+     "print position adjustment TEBOPRN keeps for PRINTER",
      postcard},
+    {"postcard-calibration", "postcard-calibration [--offset PRINTER] --pdf OUT",
+     "writes the page that shows where a printer puts the card: the outlines of the stamp box "
+     "and of both rows of seven postal-code boxes, and a cross at the card's centre with "
+     "millimetre ticks; with --offset moved by the adjustment TEBOPRN keeps for PRINTER",
+     postcardCalibration},
     {"postcard-layout", "postcard-layout FILE INDEX [--sender FILE:INDEX]",
      "prints the draw list of a record's postcard, one line per text: ELEMENT, X, Y (0.1 mm), "
      "FACE, SIZE, ANGLE (0.1 degree) and TEXT, tab-separated; ELEMENT is zip, address1 to 3, "

@@ -8,10 +8,12 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPen>
 
 #include <mutex>
 
 #include "teboprn/cardsource.h"
+#include "teboprn/pdffinish.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/sjis.h"
 
@@ -31,10 +33,17 @@ void drawTexts(QPainter& painter, TextShaper& shaper, const std::vector<DrawText
         run.setRawFont(line.font);
         run.setGlyphIndexes(line.glyphs);
         run.setPositions(line.positions);
+        // The angle turns the line clockwise; a vertical face stands upright at 90 degrees.
+        const double angle = t.angle / 10.0 - (vertical ? 90.0 : 0.0);
+        if (angle == 0 && line.turned.empty()) {
+            // Most lines stand as they are: drawn in place, without a state of their own to
+            // save and restore, which a PDF page would otherwise spell out for each line.
+            painter.drawGlyphRun(QPointF(t.x, -t.y), run);
+            continue;
+        }
         painter.save();
         painter.translate(t.x, -t.y);
-        // The angle turns the line clockwise; a vertical face stands upright at 90 degrees.
-        painter.rotate(t.angle / 10.0 - (vertical ? 90.0 : 0.0));
+        painter.rotate(angle);
         painter.drawGlyphRun(QPointF(0, 0), run);
         for (const TurnedRun& turned : line.turned) {
             QGlyphRun sideways;
@@ -61,6 +70,32 @@ void drawFrame(QPainter& painter) {
     draw(stampBox());
     for (const Box& b : recipientZipBoxes()) draw(b);
     for (const Box& b : senderSevenBoxes()) draw(b);
+    painter.restore();
+}
+
+void drawCalibration(QPainter& painter) {
+    painter.save();
+    QPen pen(Qt::black);
+    pen.setWidthF(2);  // 0.2 mm
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    auto draw = [&](const Box& b) {
+        painter.drawRect(QRectF(b.left, -b.top, b.right - b.left, b.top - b.bottom));
+    };
+    draw(stampBox());
+    for (const Box& b : recipientZipBoxes()) draw(b);
+    for (const Box& b : senderSevenBoxes()) draw(b);
+    const QPointF centre(kCardWidth / 2.0, kCardHeight / 2.0);
+    constexpr int kArm = 200;
+    painter.drawLine(centre - QPointF(kArm, 0), centre + QPointF(kArm, 0));
+    painter.drawLine(centre - QPointF(0, kArm), centre + QPointF(0, kArm));
+    // A tick every millimetre, longer every five and every ten.
+    for (int at = -kArm; at <= kArm; at += 10) {
+        if (at == 0) continue;
+        const double tick = at % 100 == 0 ? 30 : at % 50 == 0 ? 20 : 10;
+        painter.drawLine(centre + QPointF(at, -tick), centre + QPointF(at, tick));
+        painter.drawLine(centre + QPointF(-tick, at), centre + QPointF(tick, at));
+    }
     painter.restore();
 }
 
@@ -127,6 +162,7 @@ PrintResult printCards(QPagedPaintDevice& device, TextShaper& shaper, const Prin
             return PrintResult::Failed;
         }
         useCardUnits(painter, device.logicalDpiX(), device.logicalDpiY(), QPointF(0, 0));
+        painter.translate(job.offset.horizontal, -job.offset.vertical);
         drawTexts(painter, shaper, texts);
         // An unreadable record prints an empty page and is marked nothing.
         drawn.emplace_back(readable ? card::creationStamp(record) : std::string_view());
@@ -136,9 +172,23 @@ PrintResult printCards(QPagedPaintDevice& device, TextShaper& shaper, const Prin
     return PrintResult::Done;
 }
 
-bool writePdf(const std::string& path, const PrintJob& job, std::string* error) {
+PrintResult printCalibration(QPagedPaintDevice& device, PrintOffset offset) {
+    QPainter painter;
+    if (!painter.begin(&device)) return PrintResult::Failed;
+    useCardUnits(painter, device.logicalDpiX(), device.logicalDpiY(), QPointF(0, 0));
+    painter.translate(offset.horizontal, -offset.vertical);
+    drawCalibration(painter);
+    return painter.end() ? PrintResult::Done : PrintResult::Failed;
+}
+
+namespace {
+
+// Writes what print draws on postcard pages to a PDF file, replacing it as a whole only when
+// print gave Done.
+bool writePdfOf(const std::string& path, size_t pages,
+                const std::function<PrintResult(QPdfWriter&)>& print, std::string* error) {
     QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(64 * 1024 + 2048 * job.indexes.size()));
+    bytes.reserve(static_cast<qsizetype>(64 * 1024 + 2048 * pages));
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
@@ -146,13 +196,34 @@ bool writePdf(const std::string& path, const PrintJob& job, std::string* error) 
         writer.setCreator("TEBO/Win");
         writer.setTitle("TEBO/Win - ハガキ宛名印刷");
         usePostcardPages(writer);
-        TextShaper shaper;
-        if (printCards(writer, shaper, job) != PrintResult::Done) {
+        if (print(writer) != PrintResult::Done) {
             if (error) *error = "PDFを作れません。";
             return false;
         }
     }
-    return replaceFileAtomically(path, bytes.toStdString(), error);
+    std::string pdf = bytes.toStdString();
+    if (!finishPostcardPdf(pdf)) {
+        if (error) *error = "PDFを作れません。";
+        return false;
+    }
+    return replaceFileAtomically(path, pdf, error);
+}
+
+}  // namespace
+
+bool writePdf(const std::string& path, const PrintJob& job, std::string* error) {
+    return writePdfOf(
+        path, job.indexes.size(),
+        [&](QPdfWriter& writer) {
+            TextShaper shaper;
+            return printCards(writer, shaper, job);
+        },
+        error);
+}
+
+bool writeCalibrationPdf(const std::string& path, PrintOffset offset, std::string* error) {
+    return writePdfOf(
+        path, 1, [&](QPdfWriter& writer) { return printCalibration(writer, offset); }, error);
 }
 
 }  // namespace tebo::prn

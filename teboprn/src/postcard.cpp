@@ -64,6 +64,9 @@ namespace {
 // Lines end 3 mm above the card's foot; the sender's block starts below this line.
 constexpr int kFootY = -(kCardHeight - 30);
 constexpr int kLegibleSize = 35;
+// Below this no line shrinks, whatever it has to fit.
+constexpr int kSmallestSize = 15;
+constexpr int kNameLeft = 20;       // the name block keeps this clear of the card's left edge
 constexpr int kAddressPitch = 100;  // from one address column to the next
 
 // The sender on the lower left: its seven boxes, and its columns from the right.
@@ -215,23 +218,132 @@ int nameColumnX(size_t columns, int size, int right) {
     return kNameX + std::max(0, std::min(centred, right - size - kNameX));
 }
 
-// Fits the name block into the room below top: one size for every column, columns stepping
-// left by 1.1 sizes from the name's column; a column standing over the sender ends above it.
-// The largest size up to the set one at which all fit; the legible one when none does.
-int fitNameBlock(const std::vector<NameColumn>& columns, int size, int shift, int right, int top,
-                 int bottom, bool senderBelow) {
-    const int smallest = std::min(size, kLegibleSize);
-    for (int s = size; s > smallest; --s) {
-        bool fits = true;
-        const int x = nameColumnX(columns.size(), s, right) + shift;
-        for (size_t k = 0; k < columns.size() && fits; ++k) {
-            const int left = x - static_cast<int>(k) * s * 11 / 10;
-            const int foot = senderBelow && left < kSenderRight ? kSenderTop + 20 : bottom;
-            fits = (columns[k].offset + ems(columns[k].text)) * s <= top - foot;
+// The name block as it is set: its columns, right to left, and their size.
+struct NameBlock {
+    std::vector<NameColumn> columns;
+    int size = 0;
+};
+
+// Whether the columns fit at size s: each ends above the card's foot (a column standing over
+// the sender above the sender), and the last keeps clear of the card's left edge.
+bool nameBlockFits(const std::vector<NameColumn>& columns, int s, int shift, int right, int top,
+                   int bottom, bool senderBelow, size_t* failing = nullptr) {
+    const int x = nameColumnX(columns.size(), s, right) + shift;
+    for (size_t k = 0; k < columns.size(); ++k) {
+        const int left = x - static_cast<int>(k) * s * 11 / 10;
+        const int foot = senderBelow && left < kSenderRight ? kSenderTop + 20 : bottom;
+        if ((columns[k].offset + ems(columns[k].text)) * s > top - foot || left < kNameLeft) {
+            if (failing) *failing = k;
+            return false;
         }
-        if (fits) return s;
     }
-    return smallest;
+    return true;
+}
+
+// The columns with every one that runs past its room at size s wrapped: the rest continues in
+// a column of its own beside it, from the same height. Unchanged when no break helps.
+std::vector<NameColumn> wrapNameColumns(std::vector<NameColumn> columns, int s, int shift,
+                                        int right, int top, int bottom, bool senderBelow) {
+    for (size_t limit = columns.size() * 2 + 2; columns.size() < limit;) {
+        size_t k = 0;
+        if (nameBlockFits(columns, s, shift, right, top, bottom, senderBelow, &k)) break;
+        const int x = nameColumnX(columns.size(), s, right) + shift;
+        const int left = x - static_cast<int>(k) * s * 11 / 10;
+        const int foot = senderBelow && left < kSenderRight ? kSenderTop + 20 : bottom;
+        const NameColumn& c = columns[k];
+        const double cells = static_cast<double>(top - foot) / s - c.offset;
+        size_t n = cells > 0 ? verticalFit(c.text, cells) : 0;
+        if (n == 0 || n >= c.text.size()) break;  // the column is too far left, or one character
+        // A name breaks after a blank where it has one in the column (between the family and
+        // the given name, or before the honorific); the next column starts with no blank.
+        size_t afterBlank = 0;
+        for (size_t i = 0; i < n; i += charLength(c.text, i))
+            if (i > 0 && isBlank(c.text.substr(i, charLength(c.text, i))))
+                afterBlank = i + charLength(c.text, i);
+        if (afterBlank > 0) n = afterBlank;
+        size_t restAt = n;
+        while (restAt < c.text.size() && isBlank(c.text.substr(restAt, charLength(c.text, restAt))))
+            restAt += charLength(c.text, restAt);
+        if (restAt >= c.text.size()) break;
+        NameColumn rest{c.text.substr(restAt), c.offset, c.member};
+        columns[k].text.erase(n);
+        columns.insert(columns.begin() + static_cast<std::ptrdiff_t>(k) + 1, std::move(rest));
+    }
+    return columns;
+}
+
+// Fits the name block into the room below top: one size for every column, columns stepping
+// left by 1.1 sizes from the name's column. The largest size up to the set one at which all
+// fit, down to the legible one; then wrapped at the legible size, and smaller only when even
+// that does not fit.
+NameBlock fitNameBlock(const std::vector<NameColumn>& columns, int size, int shift, int right,
+                       int top, int bottom, bool senderBelow) {
+    const int smallest = std::min(size, kLegibleSize);
+    for (int s = size; s >= smallest; --s)
+        if (nameBlockFits(columns, s, shift, right, top, bottom, senderBelow)) return {columns, s};
+    for (int s = smallest; s >= kSmallestSize; --s) {
+        std::vector<NameColumn> wrapped =
+            wrapNameColumns(columns, s, shift, right, top, bottom, senderBelow);
+        if (nameBlockFits(wrapped, s, shift, right, top, bottom, senderBelow) || s == kSmallestSize)
+            return {std::move(wrapped), s};
+    }
+    return {columns, smallest};
+}
+
+// The sender's block: its address columns and its name columns, right to left between the
+// block's right edge and its left margin, all hanging from the same top into the room.
+struct SenderBlock {
+    std::vector<AddressColumn> address;
+    int addressSize = 0, addressX = 0, addressPitch = 0;
+    int nameSize = 0, nameX = 0, namePitch = 0;
+};
+
+// The address at the largest size up to cap that fits the room: the lines shrink to the
+// legible size, then wrap into at most three columns (never inside a number), then shrink on.
+std::vector<AddressColumn> fitSenderAddress(const std::vector<std::string>& lines, int cap,
+                                            double room, int& size) {
+    std::vector<AddressColumn> columns;
+    for (int s = cap; s >= kSmallestSize; --s) {
+        size = s;
+        columns = fitLines(lines, size, room, 3);
+        const bool fits = std::all_of(columns.begin(), columns.end(), [&](const AddressColumn& c) {
+            return ems(c.text) * size <= room;
+        });
+        if (fits) break;
+    }
+    return columns;
+}
+
+// Lays the sender out so that nothing leaves its block: the address as large as the room lets
+// it, the name as large as the width left of the address and the room let it, and never smaller
+// than the address (the address shrinks further when the name must).
+SenderBlock fitSender(const std::vector<std::string>& lines, const std::vector<NameColumn>& names,
+                      double room) {
+    SenderBlock b;
+    int cap = kSenderAddressSize;
+    for (;;) {
+        b.address = fitSenderAddress(lines, cap, room, b.addressSize);
+        b.addressPitch = b.addressSize * kSenderAddressPitch / kSenderAddressSize;
+        // The first column keeps its right edge where the block's is.
+        b.addressX = kSenderAddressX + kSenderAddressSize - b.addressSize;
+        const int nameRight = b.address.empty()
+                                  ? kSenderAddressX + kSenderAddressSize
+                                  : b.addressX -
+                                        static_cast<int>(b.address.size() - 1) * b.addressPitch -
+                                        kSenderAddressSize / 4;
+        // n columns of size s, 1.1 s apart, take (1 + 1.1 (n - 1)) s of the width.
+        const double across = 1 + 1.1 * static_cast<double>(names.empty() ? 0 : names.size() - 1);
+        int size = std::min(kSenderNameSize, static_cast<int>((nameRight - kSenderLeft) / across));
+        for (const NameColumn& c : names)
+            if ((c.offset + ems(c.text)) * size > room)
+                size = static_cast<int>(room / (c.offset + ems(c.text)));
+        b.nameSize = std::max(size, 1);
+        b.namePitch = b.nameSize * 11 / 10;
+        b.nameX = nameRight - b.nameSize;
+        if (names.empty() || b.nameSize >= b.addressSize || b.addressSize <= kSmallestSize)
+            return b;
+        cap = std::max(b.nameSize, kSmallestSize);
+    }
 }
 
 }  // namespace
@@ -295,12 +407,13 @@ std::vector<DrawText> cardLayout(const store::Record& record, const PrintSetting
                                                                              (shifted ? 1 : 0))) -
             20;
         const int top = kNameY + settings.name.vertical;
-        const int size = fitNameBlock(columns, settings.name.size, settings.name.horizontal, right,
-                                      top, kFootY, senderShown);
-        const int x = nameColumnX(columns.size(), size, right);
-        for (size_t k = 0; k < columns.size(); ++k) {
-            const NameColumn& c = columns[k];
-            add(k == 0 ? Element::Name : Element::Joint, c.member,
+        const NameBlock block = fitNameBlock(columns, settings.name.size, settings.name.horizontal,
+                                             right, top, kFootY, senderShown);
+        const int size = block.size;
+        const int x = nameColumnX(block.columns.size(), size, right);
+        for (size_t k = 0; k < block.columns.size(); ++k) {
+            const NameColumn& c = block.columns[k];
+            add(c.member == 0 ? Element::Name : Element::Joint, c.member,
                 x - static_cast<int>(k) * size * 11 / 10,
                 kNameY - static_cast<int>(c.offset * size), c.text, size);
         }
@@ -333,29 +446,19 @@ std::vector<DrawText> cardLayout(const store::Record& record, const PrintSetting
     std::vector<std::string> senderLines;
     for (const std::string* line : {&s.address1, &s.address2})
         if (!line->empty()) senderLines.push_back(addressNumerals(*line, settings.keepDigits));
-    int senderAddressSize = kSenderAddressSize;
-    const std::vector<AddressColumn> senderAddress =
-        fitLines(senderLines, senderAddressSize, kSenderColumnsY - foot, 3);
-    int x = kSenderAddressX;
-    for (size_t i = 0; i < senderAddress.size(); ++i, x -= kSenderAddressPitch)
-        put(Element::SenderAddress, static_cast<int>(i) + 1, x, kSenderColumnsY,
-            senderAddress[i].text, senderAddressSize);
-    if (!s.name.empty()) {
-        const std::vector<NameColumn> columns =
-            nameColumns(s.name, "", extras.sender->joint, false);
-        // The name and its joint names share what is left of the block's width.
-        const int nameX = x - kSenderNameSize * 3 / 10;
-        const int pitch = std::min<int>(kSenderNameSize * 11 / 10,
-                                        (nameX - kSenderLeft) / static_cast<int>(columns.size()));
-        int size = std::min(kSenderNameSize, pitch * 10 / 11);
-        for (const NameColumn& c : columns)
-            size =
-                std::min(size, fittingSize(size, kSenderColumnsY - foot, c.offset + ems(c.text)));
-        for (size_t k = 0; k < columns.size(); ++k)
-            put(Element::SenderName, columns[k].member, nameX - static_cast<int>(k) * pitch,
-                kSenderColumnsY - static_cast<int>(columns[k].offset * size), columns[k].text,
-                size);
-    }
+    const std::vector<NameColumn> names =
+        s.name.empty() ? std::vector<NameColumn>{}
+                       : nameColumns(s.name, "", extras.sender->joint, false);
+    const SenderBlock block = fitSender(senderLines, names, kSenderColumnsY - foot);
+    for (size_t i = 0; i < block.address.size(); ++i)
+        put(Element::SenderAddress, static_cast<int>(i) + 1,
+            block.addressX - static_cast<int>(i) * block.addressPitch, kSenderColumnsY,
+            block.address[i].text, block.addressSize);
+    for (size_t k = 0; k < names.size(); ++k)
+        put(Element::SenderName, names[k].member,
+            block.nameX - static_cast<int>(k) * block.namePitch,
+            kSenderColumnsY - static_cast<int>(names[k].offset * block.nameSize), names[k].text,
+            block.nameSize);
     return list;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "teboprn/printsettings.h"
 
+#include <algorithm>
+
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
 
@@ -124,6 +126,81 @@ bool writePrintSettings(const std::string& file, const PrintSettings& s, std::st
            put(kSenderStampKey, s.sender.stamp) && put(kMarkYearKey, std::to_string(s.markYear)) &&
            put(kMarkPrintedKey, s.markPrinted ? "1" : "0") &&
            put(kKeepDigitsKey, s.keepDigits ? "1" : "0");
+}
+
+namespace {
+
+// The printer's name in a key: printable ASCII as it is, every other byte and the characters a
+// key cannot hold (and "%" itself) as %XX, so any name makes a key of its own.
+std::string printerKey(const char* prefix, std::string_view printer) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string key = sjis::lit(prefix);
+    for (const char ch : printer) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c > 0x20 && c < 0x7F && c != '=' && c != '%' && c != '[' && c != ']' && c != ';') {
+            key += ch;
+        } else {
+            key += '%';
+            key += hex[c >> 4];
+            key += hex[c & 15];
+        }
+    }
+    return key;
+}
+
+constexpr const char* kOffsetHorizontalKey = "印刷位置(左右):";
+constexpr const char* kOffsetVerticalKey = "印刷位置(上下):";
+
+}  // namespace
+
+PrintOffset clampedOffset(PrintOffset offset) {
+    return {std::clamp(offset.horizontal, -kMaxPrintOffset, kMaxPrintOffset),
+            std::clamp(offset.vertical, -kMaxPrintOffset, kMaxPrintOffset)};
+}
+
+PrintOffset readPrintOffset(const std::string& file, std::string_view printer) {
+    const std::string section = sjis::lit(kSection);
+    return clampedOffset(
+        {profile::readInt(file, section, printerKey(kOffsetHorizontalKey, printer), 0),
+         profile::readInt(file, section, printerKey(kOffsetVerticalKey, printer), 0)});
+}
+
+bool writePrintOffset(const std::string& file, std::string_view printer, PrintOffset offset,
+                      std::string* error) {
+    const PrintOffset o = clampedOffset(offset);
+    const std::pair<std::string, std::string> entries[] = {
+        {printerKey(kOffsetHorizontalKey, printer), std::to_string(o.horizontal)},
+        {printerKey(kOffsetVerticalKey, printer), std::to_string(o.vertical)},
+    };
+    return profile::writeStrings(file, sjis::lit(kSection), entries, error);
+}
+
+std::optional<int> offsetFromMillimetres(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    const size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view tenth = point == std::string_view::npos ? "" : text.substr(point + 1);
+    auto digits = [](std::string_view d) {
+        return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.empty() || whole.size() > 3 || tenth.size() > 1 || !digits(whole) || !digits(tenth) ||
+        (point != std::string_view::npos && tenth.empty()))
+        return std::nullopt;
+    int value = std::stoi(std::string(whole)) * 10 + (tenth.empty() ? 0 : tenth[0] - '0');
+    if (negative) value = -value;
+    return std::clamp(value, -kMaxPrintOffset, kMaxPrintOffset);
+}
+
+std::string millimetres(int tenths) {
+    const int magnitude = tenths < 0 ? -tenths : tenths;
+    return (tenths < 0 ? "-" : "") + std::to_string(magnitude / 10) + '.' +
+           std::to_string(magnitude % 10);
 }
 
 bool isVerticalFace(std::string_view face) {

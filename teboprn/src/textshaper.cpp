@@ -49,6 +49,15 @@ QString verticalForms(const QString& text) {
     return out;
 }
 
+// Full-width punctuation that vertical writing turns a quarter turn: dashes, the wave dash,
+// leaders, brackets and the like. A font draws them so through its vertical forms; one that has
+// none for a character leaves it standing across the column, so the shaper turns it itself.
+bool turnsInVerticalLines(char16_t c) {
+    static constexpr char16_t kChars[] =
+        u"〜～ー―—‐－…‥＝＿＜＞：；｜（）［］｛｝「」『』【】〔〕〈〉《》";
+    return std::u16string_view(kChars).find(c) != std::u16string_view::npos;
+}
+
 }  // namespace
 
 struct TextShaper::Face {
@@ -58,6 +67,8 @@ struct TextShaper::Face {
     hb_face_t* face = nullptr;
     hb_font_t* font = nullptr;
     double unitsPerEm = 1000;
+    // Whether the font lacks a vertical form for a character that turns, as found out.
+    std::map<char16_t, bool> withoutVerticalForm;
 
     explicit Face(const QString& family) {
         QFont f(family);
@@ -141,8 +152,7 @@ ShapedLine TextShaper::shapeAnew(std::string_view faceCp932, const QString& text
         const QString piece = bytes ? sjis::toQString(r.text) : text;
         switch (r.kind) {
             case RunKind::Upright:
-                down += run(f, verticalForms(piece), size, true, line.glyphs, line.positions,
-                            QPointF(0, down));
+                down = upright(f, verticalForms(piece), size, line, down);
                 break;
             case RunKind::Blank:
                 down += size * static_cast<double>(r.text.size()) / 3.0;
@@ -177,6 +187,45 @@ ShapedLine TextShaper::shapeAnew(std::string_view faceCp932, const QString& text
     }
     line.length = down;
     return line;
+}
+
+bool TextShaper::lacksVerticalForm(Face& f, char16_t c) {
+    if (!turnsInVerticalLines(c)) return false;
+    const auto known = f.withoutVerticalForm.find(c);
+    if (known != f.withoutVerticalForm.end()) return known->second;
+    QList<quint32> across, down;
+    QList<QPointF> positions;
+    const QString text(QChar{c});
+    run(f, text, 1, false, across, positions, QPointF());
+    run(f, text, 1, true, down, positions, QPointF());
+    return f.withoutVerticalForm[c] = across == down;
+}
+
+double TextShaper::upright(Face& f, const QString& text, double size, ShapedLine& line,
+                           double down) {
+    hb_font_extents_t extents{};
+    hb_font_get_h_extents(f.font, &extents);
+    const double k = size / f.unitsPerEm;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool turned = i < text.size() && lacksVerticalForm(f, text[i].unicode());
+        if (!turned && i < text.size()) continue;
+        if (i > from)
+            down += run(f, text.mid(from, i - from), size, true, line.glyphs, line.positions,
+                        QPointF(0, down));
+        from = i + 1;
+        if (!turned) continue;
+        // Set across and turned clockwise as a sideways word is, centred in its cell.
+        TurnedRun r;
+        const double width =
+            run(f, text.mid(i, 1), size, false, r.glyphs, r.positions, QPointF(0, 0));
+        const double ascent = extents.ascender * k, descent = extents.descender * k;
+        r.origin = QPointF(size / 2 - (ascent + descent) / 2, down + (size - width) / 2);
+        for (QPointF& p : r.positions) p.ry() -= descent;
+        line.turned.push_back(std::move(r));
+        down += size;
+    }
+    return down;
 }
 
 double TextShaper::run(Face& f, const QString& shaped, double size, bool vertical,

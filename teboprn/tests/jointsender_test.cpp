@@ -3,6 +3,8 @@
 // wrap to stay on the card.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "cards.h"
 #include "teboprn/postcard.h"
 #include "testsupport/records.h"
@@ -169,6 +171,110 @@ TEST(Sender, SevenDigitsInsideTheirBoxesAndColumnsAboveThem) {
     EXPECT_EQ(layoutLine(plain[0]), "sender-zip\t60\t-635\tＭＳ 明朝\t35\t0\t９８７－６５４３");
 }
 
+namespace {
+
+// A character of a written-out number, which a column break must not split from the next.
+bool numberChar(const std::string& utf8) {
+    static const std::string chars = "〇一二三四五六七八九十百千ー丁目番地号0123456789";
+    return !utf8.empty() && chars.find(utf8) != std::string::npos;
+}
+
+std::string firstChar(const std::string& cp932) {
+    return tebo::sjis::toUtf8Lossy(cp932.substr(0, tebo::sjis::isLeadByte(cp932[0]) ? 2 : 1));
+}
+
+std::string lastChar(const std::string& cp932) {
+    // The last character is double-byte when the byte before it begins one.
+    size_t at = 0, last = 0;
+    while (at < cp932.size()) {
+        last = at;
+        at += tebo::sjis::isLeadByte(static_cast<unsigned char>(cp932[at])) ? 2 : 1;
+    }
+    return tebo::sjis::toUtf8Lossy(cp932.substr(last));
+}
+
+}  // namespace
+
+TEST(Sender, TheBlockStaysInsideItsRoomAndTheNameNeverSmallerThanTheAddress) {
+    const struct Case {
+        const char *address1, *address2;
+        std::vector<JointName> joint;
+        bool boxes;
+        size_t columns;  // of the address
+        int addressSize;
+    } cases[] = {
+        {"東京都港区芝公園4-2-8", "", {}, true, 1, 40},
+        {"東京都港区芝公園4-2-8", "芝公園ハイツ101号室", {}, true, 2, 40},
+        // 21 characters: shrunk to 3.5 mm they still do not fit, so they wrap.
+        {"北海道札幌市中央区北一条西20丁目3番地4", "", {}, true, 2, 35},
+        // Too long even in three columns at 3.5 mm: smaller still.
+        {"北海道札幌市中央区北一条西20丁目3番地4",
+         "札幌中央ビルディング東館1501号室",
+         {},
+         true,
+         3,
+         30},
+        {"北海道札幌市中央区北一条西20丁目3番地4",
+         "札幌中央ビルディング東館南棟新館別館",
+         {},
+         true,
+         3,
+         0},
+        // Without boxes the columns run down to the card's foot.
+        {"北海道札幌市中央区北一条西20丁目3番地4", "", {}, false, 1, 0},
+        // Four joint names leave the name little width: the address shrinks with it.
+        {"東京都港区芝公園4-2-8",
+         "芝公園ハイツ101号室",
+         {joint(0, "花子"), joint(1, "一郎"), joint(2, "次郎"), joint(3, "美咲")},
+         true,
+         2,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.address1) + " / " + c.address2);
+        const Sender s = sender("田中　太郎", "123-4567", c.address1, c.address2, c.joint);
+        PrintSettings settings = defaultPrintSettings();
+        settings.sender.boxes = c.boxes;
+        const auto texts = cardLayout(makeRecord({"佐藤", "", "", "", ""}), settings, {{}, &s});
+        const auto address = of(texts, Element::SenderAddress);
+        const auto names = of(texts, Element::SenderName);
+        ASSERT_EQ(address.size(), c.columns);
+        ASSERT_EQ(names.size(), 1 + c.joint.size());
+        if (c.addressSize) {
+            EXPECT_EQ(address[0].size, c.addressSize);
+        }
+        const int foot = c.boxes ? -1220 : -1450;
+        std::vector<DrawText> block = address;
+        block.insert(block.end(), names.begin(), names.end());
+        for (size_t i = 0; i < block.size(); ++i) {
+            const DrawText& t = block[i];
+            SCOPED_TRACE(tebo::sjis::toUtf8Lossy(t.text));
+            EXPECT_GE(names.back().size, t.size);
+            EXPECT_GE(t.x, 20);
+            EXPECT_LE(t.x + t.size, 300);  // clear of the recipient's columns
+            EXPECT_LE(t.y, -650);
+            EXPECT_GE(footOf(t), foot);  // clear of the boxes, or of the card's foot
+            // Right to left, no column over the next.
+            if (i + 1 < block.size()) {
+                EXPECT_LE(block[i + 1].x + block[i + 1].size, t.x);
+            }
+        }
+        // A wrap falls outside a number.
+        for (size_t i = 0; i + 1 < address.size(); ++i)
+            EXPECT_FALSE(numberChar(lastChar(address[i].text)) &&
+                         numberChar(firstChar(address[i + 1].text)))
+                << tebo::sjis::toUtf8Lossy(address[i].text) << " | "
+                << tebo::sjis::toUtf8Lossy(address[i + 1].text);
+    }
+    // The long line breaks between the town and its number.
+    const Sender s = sender("田中　太郎", "123-4567", "北海道札幌市中央区北一条西20丁目3番地4", "");
+    const auto address =
+        of(cardLayout(makeRecord({"佐藤", "", "", "", ""}), defaultPrintSettings(), {{}, &s}),
+           Element::SenderAddress);
+    ASSERT_EQ(address.size(), 2u);
+    EXPECT_EQ(tebo::sjis::toUtf8Lossy(address[1].text), "二十丁目三番地四");
+}
+
 TEST(LongLines, AddressShrinksWithinTheCardThenWraps) {
     const Card card{"名", "", "北海道札幌市中央区北一条西二丁目三番地四", "札幌ビル", ""};
     PrintSettings big = defaultPrintSettings();
@@ -205,4 +311,66 @@ TEST(LongLines, NameShrinksWithinTheCard) {
     // 長谷川　美智子 御中: 9 characters and a third-cell blank in 55 mm.
     EXPECT_EQ(name[0].size, 58);
     EXPECT_GE(footOf(name[0]), -1450);
+}
+
+TEST(LongLines, TheNameBlockWrapsWhenEvenTheLegibleSizeIsTooLarge) {
+    const Sender s = sender("田中　一", "123-4567", "東京都港区芝公園四丁目二番八号", "");
+    const struct Case {
+        const char* name;
+        int vertical;  // the name's shift
+        std::vector<JointName> joint;
+        bool sender;
+        size_t columns;
+    } cases[] = {
+        // From 125 mm down there are 5.7 cells of 3.5 mm left: the name wraps after its
+        // blanks.
+        {"長谷川  美智子", -850, {}, false, 2},
+        {"Jonathan Livingston", -850, {}, false, 3},
+        // Four joint names, the block moved down over the sender.
+        {"山田　太郎",
+         -100,
+         {joint(0, "山田　花子"), joint(1, "山田　一郎"), joint(2, "山田　次郎"),
+          joint(3, "山田　美咲")},
+         true,
+         0},
+        {"山田　太郎", 0, {}, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintSettings settings = defaultPrintSettings();
+        settings.name.vertical = c.vertical;
+        const auto texts = cardLayout(makeRecord({c.name, "", "東京都港区", "芝公園", "御中"}),
+                                      settings, {c.joint, c.sender ? &s : nullptr});
+        std::vector<DrawText> block = of(texts, Element::Name);
+        for (const DrawText& t : of(texts, Element::Joint)) block.push_back(t);
+        if (c.columns) {
+            EXPECT_EQ(block.size(), c.columns);
+        }
+        std::map<int, std::string> members;
+        for (const DrawText& t : block) {
+            SCOPED_TRACE(tebo::sjis::toUtf8Lossy(t.text));
+            EXPECT_GE(t.size, 35);
+            EXPECT_GE(t.x, 20);
+            EXPECT_LE(t.x + t.size, 680);  // clear of the address
+            EXPECT_GE(footOf(t), -1450);
+            if (c.sender && t.x < 300) {
+                EXPECT_GE(footOf(t), -600);
+            }
+            members[t.line] += t.text;
+        }
+        // Nothing is lost: each member's columns hold its whole name and honorific.
+        const std::string name = tebo::sjis::toUtf8Lossy(members[0]);
+        EXPECT_TRUE(name.ends_with(" 御中")) << name;
+        EXPECT_EQ(members.size(), 1 + c.joint.size());
+    }
+    // The wrapped name reads on in the next column, from the same height.
+    PrintSettings low = defaultPrintSettings();
+    low.name.vertical = -850;
+    const auto name =
+        of(cardLayout(makeRecord({"長谷川  美智子", "", "", "", "御中"}), low), Element::Name);
+    ASSERT_EQ(name.size(), 2u);
+    EXPECT_EQ(tebo::sjis::toUtf8Lossy(name[0].text), "長谷川　");
+    EXPECT_EQ(tebo::sjis::toUtf8Lossy(name[1].text), "美智子 御中");
+    EXPECT_EQ(name[0].y, name[1].y);
+    EXPECT_LT(name[1].x, name[0].x);
 }

@@ -113,19 +113,22 @@ TEST_F(PostcardCli, PdfHasOnePostcardPagePerCardWithTheFontsEmbedded) {
     const auto info = runTool("pdfinfo", {all});
     ASSERT_EQ(info.exitCode, 0) << info.out;
     EXPECT_EQ(infoField(info.out, "Pages"), "3");
-    // 100 x 148 mm (283.5 x 419.5 points), which the PDF writer keeps in whole points.
+    // Exactly 100 x 148 mm.
     double width = 0, height = 0;
     ASSERT_EQ(std::sscanf(infoField(info.out, "Page size").c_str(), "%lf x %lf", &width, &height),
               2);
-    EXPECT_NEAR(width, 283.465, 0.6);
-    EXPECT_NEAR(height, 419.528, 0.6);
+    EXPECT_NEAR(width, 283.465, 0.1);
+    EXPECT_NEAR(height, 419.528, 0.1);
     EXPECT_EQ(infoField(runTool("pdfinfo", {two}).out, "Pages"), "2");
     const auto fonts = runTool("pdffonts", {all});
     ASSERT_EQ(fonts.exitCode, 0);
     const auto rows = lines(fonts.out);
     ASSERT_GE(rows.size(), 3u);
-    for (size_t i = 2; i < rows.size(); ++i)
-        EXPECT_NE(rows[i].find(" yes "), std::string::npos) << rows[i];
+    // Embedded, as subsets named so ("ABCDEF+Face"), with their Unicode maps.
+    for (size_t i = 2; i < rows.size(); ++i) {
+        EXPECT_NE(rows[i].find(" yes yes yes "), std::string::npos) << rows[i];
+        EXPECT_EQ(rows[i].find('+'), 6u) << rows[i];
+    }
 
     // The data file was only read.
     struct stat after {};
@@ -197,4 +200,83 @@ TEST_F(PostcardCli, AnAngleTurnsTheElementClockwiseAboutItsCorner) {
     // A vertical face at 90 degrees stands upright: the digits hang below their corners.
     EXPECT_GT(inked(page, 450, 160, 510, 220), 50);
     EXPECT_EQ(inked(page, 0, 0, 1000, 150), 0);
+}
+
+namespace {
+
+// The centre of the ink on a page, in pixels.
+QPointF inkCentre(const QImage& page) {
+    double x = 0, y = 0;
+    int n = 0;
+    for (int row = 0; row < page.height(); ++row)
+        for (int col = 0; col < page.width(); ++col)
+            if (qGray(page.pixel(col, row)) < 128) {
+                x += col;
+                y += row;
+                ++n;
+            }
+    return n ? QPointF(x / n, y / n) : QPointF(-1, -1);
+}
+
+}  // namespace
+
+TEST_F(PostcardCli, CalibrationPageDrawsTheBoxesAndACrossAtTheCentre) {
+    const std::string pdf = home.file("calibration.pdf");
+    const auto r = runTebo(home.path(), {"postcard-calibration", "--pdf", pdf});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(infoField(runTool("pdfinfo", {pdf}).out, "Pages"), "1");
+    const QImage page = firstPage(home, pdf);
+    ASSERT_FALSE(page.isNull());
+    // The cross: 20 mm each way from the card's centre (50, 74 mm), thin lines.
+    EXPECT_GT(inked(page, 300, 737, 700, 743), 700);
+    EXPECT_GT(inked(page, 497, 540, 503, 940), 700);
+    EXPECT_EQ(inked(page, 300, 600, 460, 700), 0);
+    // The outlines of the first recipient box (44.3 mm, 12 mm down) and of the stamp box, with
+    // nothing inside them.
+    EXPECT_GT(inked(page, 441, 122, 446, 198), 60);
+    EXPECT_GT(inked(page, 497, 122, 502, 198), 60);
+    EXPECT_EQ(inked(page, 448, 125, 495, 195), 0);
+    EXPECT_GT(inked(page, 72, 68, 273, 73), 180);
+    EXPECT_EQ(inked(page, 75, 75, 270, 305), 0);
+    // The sender's first box on the lower left (6 mm, 122 mm down).
+    EXPECT_GT(inked(page, 58, 1223, 63, 1288), 50);
+    // Nothing where the address and the name go.
+    EXPECT_EQ(inked(page, 560, 320, 1000, 700), 0);
+}
+
+TEST_F(PostcardCli, APrintersOffsetMovesThePageOnlyWhenAsked) {
+    tebo::test::writeBytes(home.file("TEBOWIN.INI"),
+                           tebo::sjis::lit("[TEBOPRN]\r\n印刷位置(左右):Home=20\r\n"
+                                           "印刷位置(上下):Home=-30\r\n"));
+    struct Case {
+        std::vector<std::string> plain, moved;
+    } cases[] = {
+        {{"postcard-calibration"}, {"postcard-calibration", "--offset", "Home"}},
+        {{"postcard", data, "--records", "1"},
+         {"postcard", data, "--records", "1", "--offset", "Home"}},
+    };
+    for (const auto& c : cases) {
+        auto centreOf = [&](std::vector<std::string> args) {
+            const std::string pdf = home.file("page.pdf");
+            args.insert(args.end(), {"--pdf", pdf});
+            const auto r = runTebo(home.path(), args);
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            return inkCentre(firstPage(home, pdf));
+        };
+        const QPointF plain = centreOf(c.plain), moved = centreOf(c.moved);
+        // 2 mm to the right and 3 mm down, one pixel a tenth of a millimetre.
+        EXPECT_NEAR(moved.x() - plain.x(), 20, 0.5) << c.plain[0];
+        EXPECT_NEAR(moved.y() - plain.y(), 30, 0.5) << c.plain[0];
+        // A printer without an adjustment moves nothing.
+        std::vector<std::string> other = c.plain;
+        other.insert(other.end(), {"--offset", "Office"});
+        const QPointF unmoved = centreOf(other);
+        EXPECT_NEAR(unmoved.x(), plain.x(), 0.01);
+        EXPECT_NEAR(unmoved.y(), plain.y(), 0.01);
+    }
+    EXPECT_EQ(runTebo(home.path(), {"postcard-calibration", "--pdf"}).exitCode, 2);
+    EXPECT_EQ(runTebo(home.path(), {"postcard-calibration"}).exitCode, 2);
+    EXPECT_EQ(
+        runTebo(home.path(), {"postcard-calibration", "--x", "--pdf", home.file("c.pdf")}).exitCode,
+        2);
 }

@@ -50,3 +50,44 @@ TEST(PrintSettings, VerticalFacesBeginWithAnAtSign) {
     EXPECT_TRUE(isVerticalFace(lit("＠ＭＳ 明朝")));
     EXPECT_FALSE(isVerticalFace(lit("ＭＳ 明朝")));
 }
+
+TEST(PrintOffsets, EachPrinterKeepsItsOwnClampedOffset) {
+    tebo::test::ScratchDir dir;
+    const std::string ini = dir.file("TEBOWIN.INI");
+    std::string error;
+    ASSERT_TRUE(writePrintOffset(ini, "Home-Inkjet", {15, -7}, &error)) << error;
+    // Out of range is kept at 10 mm; a name a key cannot hold as it is still gets its own key.
+    ASSERT_TRUE(writePrintOffset(ini, "Office=2 [B]", {250, -101}, &error)) << error;
+    ASSERT_TRUE(writePrintOffset(ini, "事務所", {-3, 4}, &error)) << error;
+    EXPECT_EQ(readPrintOffset(ini, "Home-Inkjet"), (PrintOffset{15, -7}));
+    EXPECT_EQ(readPrintOffset(ini, "Office=2 [B]"), (PrintOffset{100, -100}));
+    EXPECT_EQ(readPrintOffset(ini, "事務所"), (PrintOffset{-3, 4}));
+    EXPECT_EQ(readPrintOffset(ini, "Office"), PrintOffset{});
+    EXPECT_EQ(tebo::profile::readInt(ini, "TEBOPRN", lit("印刷位置(左右):Home-Inkjet"), 0), 15);
+    EXPECT_EQ(tebo::profile::readInt(ini, "TEBOPRN", lit("印刷位置(上下):Office%3D2%20%5BB%5D"), 0),
+              -100);
+    // A value edited by hand beyond the range is taken at the range's end.
+    tebo::test::writeBytes(ini,
+                           lit("[TEBOPRN]\r\n印刷位置(左右):P=-300\r\n印刷位置(上下):P=99\r\n"));
+    EXPECT_EQ(readPrintOffset(ini, "P"), (PrintOffset{-100, 99}));
+    // The print settings neither read nor drop the offsets.
+    ASSERT_TRUE(writePrintSettings(ini, defaultPrintSettings(), &error)) << error;
+    EXPECT_EQ(readPrintOffset(ini, "P"), (PrintOffset{-100, 99}));
+}
+
+TEST(PrintOffsets, MillimetresAsTyped) {
+    const struct {
+        const char* text;
+        std::optional<int> tenths;
+    } cases[] = {
+        {"0", 0},      {"1.5", 15},   {"-1.5", -15}, {"+2", 20},   {" 0.3 ", 3}, {"10.0", 100},
+        {"12.5", 100}, {"-99", -100}, {"", {}},      {"1.", {}},   {".5", {}},   {"1.25", {}},
+        {"1,5", {}},   {"abc", {}},   {"--1", {}},   {"1000", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(offsetFromMillimetres(c.text), c.tenths) << c.text;
+    EXPECT_EQ(millimetres(-15), "-1.5");
+    EXPECT_EQ(millimetres(0), "0.0");
+    EXPECT_EQ(millimetres(100), "10.0");
+    EXPECT_EQ(millimetres(-3), "-0.3");
+    for (int t = -100; t <= 100; ++t) EXPECT_EQ(offsetFromMillimetres(millimetres(t)), t);
+}

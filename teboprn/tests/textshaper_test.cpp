@@ -102,3 +102,29 @@ TEST_F(TextShaperTest, LatinInVerticalLinesTakesItsRealLength) {
     EXPECT_GT(floor.positions[0].y(), size / 2);  // the baseline below the cell's middle
     EXPECT_LT(floor.positions[0].y(), size);
 }
+
+TEST_F(TextShaperTest, PunctuationWithoutAVerticalFormIsTurned) {
+    const double size = 60;
+    // The IPA faces have no vertical forms of these: each is turned in a cell of its own,
+    // between the upright characters.
+    for (const QString mark : {"－", "＜", "：", "；"}) {
+        SCOPED_TRACE(mark.toStdString());
+        const auto line = shaper.shape(lit("@ＭＳ 明朝"), "東" + mark + "京", size, true);
+        EXPECT_NEAR(line.length, 3 * size, 0.5);
+        ASSERT_EQ(line.glyphs.size(), 2);
+        EXPECT_NEAR(line.positions[1].y() - line.positions[0].y(), 2 * size, 0.5);
+        ASSERT_EQ(line.turned.size(), 1u);
+        const TurnedRun& turned = line.turned[0];
+        EXPECT_EQ(turned.glyphs, shaper.shape(lit("ＭＳ 明朝"), mark, size, false).glyphs);
+        // Centred along its cell and across the column.
+        EXPECT_NEAR(turned.origin.y(), size, 0.5);
+        EXPECT_GT(turned.origin.x(), 0);
+        EXPECT_LT(turned.origin.x(), size / 2);
+    }
+    // Those with vertical forms, and the characters that stand upright, take their forms.
+    for (const QString text : {"東～京", "東（京）", "東ー京", "東京都"}) {
+        const auto line = shaper.shape(lit("@ＭＳ 明朝"), text, size, true);
+        EXPECT_TRUE(line.turned.empty()) << text.toStdString();
+        EXPECT_EQ(line.glyphs.size(), text.size());
+    }
+}

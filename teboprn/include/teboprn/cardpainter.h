@@ -26,6 +26,12 @@ void drawTexts(QPainter& painter, TextShaper& shaper, const std::vector<DrawText
 // seven postal-code boxes of the recipient and of the sender.
 void drawFrame(QPainter& painter);
 
+// The page that shows where a printer puts the card: the outlines of the stamp box and of the
+// recipient's and the sender's seven boxes, which should fall on those printed on the card,
+// and a cross at the card's centre with a tick every millimetre, 20 mm each way, to measure
+// by how much they do not. The painter is in card units.
+void drawCalibration(QPainter& painter);
+
 // Sets a device to one postcard per page, 100 x 148 mm, without margins.
 void usePostcardPages(QPagedPaintDevice& device);
 
@@ -35,6 +41,8 @@ struct PrintJob {
     std::string source;        // the file the cards come from
     std::vector<int> indexes;  // the records, in print order
     PrintSettings settings;
+    // Moves every card on the page: the printer's own offset (none for a PDF unless asked).
+    PrintOffset offset;
     // Where the joint names come from (none without it), and the sender when one prints.
     const card::PostcardBook* book = nullptr;
     const Sender* sender = nullptr;
@@ -56,8 +64,14 @@ CardExtras cardExtras(const store::Record& record, const PrintJob& job);
 // be read gives an empty page. Failed when the device cannot be painted on.
 PrintResult printCards(QPagedPaintDevice& device, TextShaper& shaper, const PrintJob& job);
 
+// Prints the calibration page, moved by the offset. Failed when the device cannot be painted on.
+PrintResult printCalibration(QPagedPaintDevice& device, PrintOffset offset);
+
 // Writes the cards to a PDF file (fonts embedded), replacing it as a whole only when all went
 // well. False with the reason otherwise.
 [[nodiscard]] bool writePdf(const std::string& path, const PrintJob& job, std::string* error);
+// Writes the calibration page to a PDF file in the same way.
+[[nodiscard]] bool writeCalibrationPdf(const std::string& path, PrintOffset offset,
+                                       std::string* error);
 
 }  // namespace tebo::prn

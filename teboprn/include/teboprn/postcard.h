@@ -71,8 +71,11 @@ struct CardExtras {
 //
 // Lines that would run past the card's foot (or, for the name columns standing over the
 // sender, into the sender) shrink: the address lines together, the name and the joint names
-// together. Not below a legible 3.5 mm (or the set size when that is smaller); an address
-// line that does not fit even then wraps into one more column.
+// together. Not below a legible 3.5 mm (or the set size when that is smaller): an address
+// line that does not fit even then wraps into one more column, and so does a name column
+// (after its blank where it has one), the name block shrinking further only when even that
+// does not fit. The sender's block keeps inside its own room the same way, its name never
+// smaller than its address.
 std::vector<DrawText> cardLayout(const store::Record& record, const PrintSettings& settings,
                                  const CardExtras& extras = {});
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tebo::prn {
 
@@ -58,6 +60,32 @@ PrintSettings readPrintSettings(const std::string& settingsFile);
 // Writes all keys; false with the reason when the file cannot be rewritten.
 [[nodiscard]] bool writePrintSettings(const std::string& settingsFile,
                                       const PrintSettings& settings, std::string* error);
+
+// How far a printer's cards land from where they should be: every print on that printer is
+// moved by this much to the right and upwards, in 0.1 mm, at most 10 mm either way. Home
+// printers feed cards with an offset of their own, so each printer keeps its own.
+struct PrintOffset {
+    int horizontal = 0;
+    int vertical = 0;
+    bool operator==(const PrintOffset&) const = default;
+};
+constexpr int kMaxPrintOffset = 100;
+
+// The offset with each part brought within 10 mm either way.
+PrintOffset clampedOffset(PrintOffset offset);
+// The offset kept for a printer (its name as the system gives it, UTF-8): keys
+// "印刷位置(左右):NAME" and "印刷位置(上下):NAME" of section "TEBOPRN", clamped; none for a
+// printer never adjusted.
+PrintOffset readPrintOffset(const std::string& settingsFile, std::string_view printer);
+// Keeps the (clamped) offset of a printer; false with the reason when the file cannot be
+// rewritten, and then nothing changed.
+[[nodiscard]] bool writePrintOffset(const std::string& settingsFile, std::string_view printer,
+                                    PrintOffset offset, std::string* error);
+// Millimetres with one decimal, as the user types them ("-1.5", "+2", "0.3"), in 0.1 mm and
+// clamped to 10 mm either way; nullopt for anything else.
+std::optional<int> offsetFromMillimetres(std::string_view text);
+// 0.1 mm as millimetres with one decimal: "-1.5", "0.0", "2.0".
+std::string millimetres(int tenths);
 
 // True when the face is a vertical-writing face (its name begins with "@", half or full width).
 bool isVerticalFace(std::string_view faceCp932);

@@ -2,7 +2,9 @@
 // Lines of text turned into positioned glyphs with HarfBuzz: horizontal lines left to right,
 // vertical lines top to bottom with the font's vertical glyph forms (features vert and vrt2),
 // so long vowel marks, wave dashes, brackets, commas, full stops and small kana stand as
-// vertical writing wants them; half-width katakana stand there in their full-width forms.
+// vertical writing wants them (dashes, brackets and the like that the font has no vertical form
+// of are turned a quarter turn instead); half-width katakana stand there in their full-width
+// forms.
 #pragma once
 
 #include <QList>
@@ -58,6 +60,13 @@ class TextShaper {
     ShapedLine shapeAnew(std::string_view faceCp932, const QString& text, double size,
                          bool vertical);
     Face& face(const QString& family);
+    // Sets the characters of an upright run from down on: down the column with their vertical
+    // forms, and those that turn but have no vertical form in the font turned, a cell each.
+    // Returns where the run ends.
+    double upright(Face& f, const QString& text, double size, ShapedLine& line, double down);
+    // True for a character that turns in vertical lines and that the font has no vertical
+    // form of (its vertical glyph is its horizontal one).
+    bool lacksVerticalForm(Face& f, char16_t c);
     // Appends the glyphs of text shaped in one direction; returns the advance along it.
     double run(Face& f, const QString& text, double size, bool vertical, QList<quint32>& glyphs,
                QList<QPointF>& positions, QPointF at);

@@ -506,4 +506,80 @@ void PrintProgressBox::showCard(const QString& name, const QString& zip, const Q
     m_address->setText(address);
 }
 
+OffsetDialog::OffsetDialog(QWidget* parent, const std::string& settingsFile,
+                           const QStringList& printers, const QString& current)
+    : SuiteDialog(parent, "DLG_POSADJ", settingsFile, 0), m_settingsFile(settingsFile) {
+    setWindowTitle("印刷位置調整");
+    m_printers = new QComboBox(this);
+    m_printers->setObjectName("1051");
+    m_printers->setEditable(true);
+    m_printers->addItems(printers);
+    m_horizontal = new QLineEdit(this);
+    m_horizontal->setObjectName("1052");
+    m_vertical = new QLineEdit(this);
+    m_vertical->setObjectName("1053");
+    for (QLineEdit* edit : {m_horizontal, m_vertical}) edit->setMaxLength(5);
+    auto* grid = new QGridLayout;
+    const struct {
+        const char* label;
+        QWidget* field;
+        const char* unit;
+    } rows[] = {
+        {"ﾌﾟﾘﾝﾀ(&P):", m_printers, ""},
+        {"左右(&H):", m_horizontal, "mm (右へ +)"},
+        {"上下(&V):", m_vertical, "mm (上へ +)"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        auto* label = new QLabel(QString::fromUtf8(rows[i].label), this);
+        label->setBuddy(rows[i].field);
+        grid->addWidget(label, i, 0);
+        grid->addWidget(rows[i].field, i, 1);
+        grid->addWidget(new QLabel(QString::fromUtf8(rows[i].unit), this), i, 2);
+    }
+    auto* note = new QLabel(
+        "位置合わせの印刷の枠と十字が、ハガキの枠と中央から\n"
+        "ずれた分だけ逆向きに入れて下さい (-10.0～10.0mm)。",
+        this);
+    auto* ok = button(this, "OK(&W)", "1");
+    ok->setDefault(true);
+    auto* cancel = button(this, "ｷｬﾝｾﾙ(&Q)", "2");
+    connect(ok, &QPushButton::clicked, this, &OffsetDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &OffsetDialog::reject);
+    connect(m_printers, &QComboBox::currentTextChanged, this, &OffsetDialog::showPrinter);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(note);
+    layout->addLayout(buttons);
+    m_printers->setCurrentText(current);
+    showPrinter(m_printers->currentText());
+}
+
+void OffsetDialog::showPrinter(const QString& name) {
+    const PrintOffset offset = readPrintOffset(m_settingsFile, name.toStdString());
+    m_horizontal->setText(QString::fromStdString(millimetres(offset.horizontal)));
+    m_vertical->setText(QString::fromStdString(millimetres(offset.vertical)));
+}
+
+void OffsetDialog::accept() {
+    const std::optional<int> h = offsetFromMillimetres(m_horizontal->text().toStdString());
+    const std::optional<int> v = offsetFromMillimetres(m_vertical->text().toStdString());
+    if (!h || !v) {
+        ui::messages().warn(this, "位置は -10.0 から 10.0 までの mm で入力して下さい。",
+                            windowTitle());
+        (h ? m_vertical : m_horizontal)->setFocus();
+        return;
+    }
+    std::string error;
+    if (!writePrintOffset(m_settingsFile, m_printers->currentText().toStdString(), {*h, *v},
+                          &error)) {
+        ui::messages().warn(this, QString::fromStdString(error), windowTitle());
+        return;
+    }
+    SuiteDialog::accept();
+}
+
 }  // namespace tebo::prn

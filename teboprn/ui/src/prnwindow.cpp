@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTimer>
 
 #include "card/stampmend.h"
@@ -38,6 +39,13 @@ bool runPrintDialog(QWidget* owner, QPrinter& printer) {
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     return dialog.exec() == QDialog::Accepted;
+}
+
+// The offset kept for the printer the dialog chose; printing into a file is not moved.
+PrintOffset offsetFor(const std::string& settingsFile, const QPrinter& printer) {
+    return printer.outputFormat() == QPrinter::NativeFormat
+               ? readPrintOffset(settingsFile, printer.printerName().toStdString())
+               : PrintOffset{};
 }
 
 // Five device units in from the window's corner.
@@ -107,8 +115,12 @@ PrnWindow::PrnWindow(const std::string& home, const std::string& dataFile)
         const char* text;
         bool separatorAfter;
     } items[] = {
-        {kChooseCommand, "データの選択(&S)...", false}, {kListCommand, "データの一覧(&L)...", true},
-        {kSettingsCommand, "設定変更(&O)...", false},   {kPrintCommand, "印刷(&P)...", true},
+        {kChooseCommand, "データの選択(&S)...", false},
+        {kListCommand, "データの一覧(&L)...", true},
+        {kSettingsCommand, "設定変更(&O)...", false},
+        {kPrintCommand, "印刷(&P)...", false},
+        {kOffsetCommand, "印刷位置調整(&A)...", false},
+        {kCalibrationCommand, "位置合わせの印刷(&T)...", true},
         {kExitCommand, "宛名印刷の終了(&X)", false},
     };
     for (const auto& item : items) {
@@ -150,6 +162,12 @@ void PrnWindow::run(int command) {
             break;
         case kPrintCommand:
             print();
+            break;
+        case kOffsetCommand:
+            adjustOffset();
+            break;
+        case kCalibrationCommand:
+            printCalibration();
             break;
         case kExitCommand:
             close();
@@ -390,6 +408,7 @@ void PrnWindow::print() {
     job.source = source;
     job.indexes = indexes;
     job.settings = m_settings;
+    job.offset = offsetFor(settingsFile(), printer);
     job.book = &*m_book;
     job.sender = m_sender ? &*m_sender : nullptr;
     std::vector<std::string> printed;
@@ -410,6 +429,23 @@ void PrnWindow::print() {
         markPrinted(printed, std::vector<int>(job.indexes.begin(),
                                               job.indexes.begin() +
                                                   static_cast<std::ptrdiff_t>(printed.size())));
+}
+
+void PrnWindow::adjustOffset() {
+    OffsetDialog dialog(this, settingsFile(), QPrinterInfo::availablePrinterNames(),
+                        QPrinterInfo::defaultPrinterName());
+    dialog.exec();
+}
+
+void PrnWindow::printCalibration() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(title());
+    usePostcardPages(printer);
+    if (!runPrintDialog(this, printer)) return;
+    usePostcardPages(printer);
+    printer.setFullPage(true);
+    if (prn::printCalibration(printer, offsetFor(settingsFile(), printer)) != PrintResult::Done)
+        ui::messages().warn(this, "印刷できません。プリンタの設定を確かめて下さい。", title());
 }
 
 void PrnWindow::markPrinted(const std::vector<std::string>& printed,

@@ -9,13 +9,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <set>
 
 #include <functional>
-#include <set>
 
 #include "../../tests/cards.h"
 #include "card/postcardbook.h"
@@ -130,6 +132,56 @@ class PrnWindowTest : public QObject {
         QCOMPARE(window.chosen().count(), 0);
         QVERIFY(window.infoBox()->text().contains("全てのデータを印刷"));
         QCOMPARE(tebo::test::readBytes(m_data).size(), 3 * tebo::store::kRecordSize);
+    }
+
+    void theOffsetDialogKeepsEachPrintersOffset() {
+        tebo::ui::RecordingMessages messages;
+        const std::string ini = m_home->file("TEBOWIN.INI");
+        tebo::test::writeBytes(ini, lit("[TEBOPRN]\r\n印刷位置(左右):B=-25\r\n"));
+        OffsetDialog dialog(nullptr, ini, {"A", "B"}, "B");
+        QCOMPARE(dialog.horizontal()->text(), QString("-2.5"));
+        QCOMPARE(dialog.vertical()->text(), QString("0.0"));
+        dialog.printers()->setCurrentText("A");
+        QCOMPARE(dialog.horizontal()->text(), QString("0.0"));
+        // What cannot be read is said and nothing is kept.
+        dialog.horizontal()->setText("1,5");
+        dialog.accept();
+        QCOMPARE(messages.shown.size(), size_t(1));
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        QCOMPARE(readPrintOffset(ini, "A"), PrintOffset{});
+        dialog.horizontal()->setText("1.5");
+        dialog.vertical()->setText("-12");
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(readPrintOffset(ini, "A"), (PrintOffset{15, -100}));
+        QCOMPARE(readPrintOffset(ini, "B"), (PrintOffset{-25, 0}));
+    }
+
+    void theCalibrationPagePrintsOnePage() {
+        tebo::ui::RecordingMessages messages;
+        PrnWindow window(m_home->path(), m_data);
+        const std::string pdf = m_home->file("calibration.pdf");
+        setPrintDialogRunner([&](QWidget*, QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf));
+            return true;
+        });
+        // From the menu, beside the print position adjustment.
+        QStringList texts;
+        QAction* calibration = nullptr;
+        for (QAction* a : window.menuBar()->actions().first()->menu()->actions()) {
+            if (!a->isSeparator()) texts << a->text();
+            if (a->data().toInt() == kCalibrationCommand) calibration = a;
+        }
+        QCOMPARE(texts, (QStringList{"データの選択(&S)...", "データの一覧(&L)...",
+                                     "設定変更(&O)...", "印刷(&P)...", "印刷位置調整(&A)...",
+                                     "位置合わせの印刷(&T)...", "宛名印刷の終了(&X)"}));
+        QVERIFY(calibration);
+        calibration->trigger();
+        QVERIFY(messages.shown.empty());
+        QCOMPARE(QString::fromStdString(tebo::prn::test::infoField(
+                     tebo::prn::test::runTool("pdfinfo", {pdf}).out, "Pages")),
+                 QString("1"));
     }
 
     // A file whose records share one creation stamp (as older imports left them): the window

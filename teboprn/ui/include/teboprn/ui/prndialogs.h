@@ -152,6 +152,29 @@ class FontChangeDialog : public ui::SuiteDialog {
     QLabel* m_sender;
 };
 
+// "DLG_POSADJ" ("印刷位置調整"): the offsets of a printer in millimetres, read from the settings
+// file when the printer is picked and kept there by "OK(&W)".
+class OffsetDialog : public ui::SuiteDialog {
+    Q_OBJECT
+  public:
+    // printers: the names offered (the list can be typed into); current: the one shown first.
+    OffsetDialog(QWidget* parent, const std::string& settingsFile, const QStringList& printers,
+                 const QString& current);
+    QComboBox* printers() const { return m_printers; }
+    QLineEdit* horizontal() const { return m_horizontal; }
+    QLineEdit* vertical() const { return m_vertical; }
+    // Keeps the offsets of the printer shown and closes; an offset that cannot be read, or a
+    // settings file that cannot be rewritten, is said and the dialog stays.
+    void accept() override;
+
+  private:
+    void showPrinter(const QString& name);
+    std::string m_settingsFile;
+    QComboBox* m_printers;
+    QLineEdit* m_horizontal;
+    QLineEdit* m_vertical;
+};
+
 // "DLG_VMIHON": what will be printed and how. Cannot be closed by itself.
 class InfoBox : public QDialog {
     Q_OBJECT

@@ -28,6 +28,8 @@ enum Command : int {
     kListCommand = 101,
     kSettingsCommand = 104,
     kPrintCommand = 105,
+    kOffsetCommand = 106,
+    kCalibrationCommand = 107,
     kExitCommand = 103,
 };
 
@@ -72,6 +74,9 @@ class PrnWindow : public QMainWindow {
     void listRecords();
     void changeSettings();
     void print();
+    // The printer's print position adjustment, and the page to measure it by.
+    void adjustOffset();
+    void printCalibration();
     // What dropping files does: the first becomes the data file.
     void takeDroppedFile(const std::string& path);
 

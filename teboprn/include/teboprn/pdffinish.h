@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Finishing touches to the PDF files the Qt writer makes, so that they say exactly what they
+// hold: the writer keeps page sizes in whole points (a postcard comes out 284 x 419) and names
+// its embedded font subsets as subsets only in their descriptors.
+#pragma once
+
+#include <string>
+
+namespace tebo::prn {
+
+// The card in points: 100 x 148 mm.
+constexpr double kCardWidthPoints = 100 / 25.4 * 72;
+constexpr double kCardHeightPoints = 148 / 25.4 * 72;
+
+// Gives every page the card's exact media box, keeping its top edge where the writer put it
+// (the writer draws from the top), and names every embedded font in its font dictionaries by
+// the subset name its descriptor carries (TAG+Face). Works on the writer's plain form: the
+// objects that one cross-reference table at "startxref" lists, in its 20-byte entries, which
+// are rewritten for the objects that moved. False with the bytes unchanged when the file is
+// not in that form or holds a page of another size.
+[[nodiscard]] bool finishPostcardPdf(std::string& pdf);
+
+}  // namespace tebo::prn
