@@ -9,8 +9,8 @@
 # The layers of TEBOWIN, lowest first. A library may link only libraries of lower layers, so
 # no include climbs back up; folders are added in this order, so a library named before it is
 # built is one of a higher layer.
-set(TEBO_LAYERS teboutil base store card output views biorhythm phone frame apps store_ui card_ui
-    output_ui apps_ui frame_ui views_ui biorhythm_ui phone_ui)
+set(TEBO_LAYERS teboutil base store clipboard card exchange views biorhythm phone frame apps
+    store_ui card_ui exchange_ui apps_ui frame_ui views_ui biorhythm_ui phone_ui)
 
 # tebo_library(NAME [SHARED] [LAYER L] LINKS ...): the folder's library from src/*.cpp, with
 # include/ as its public include root. With a LAYER from TEBO_LAYERS, linking a library of the

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "apps/ui/appcommands.h"
 #include "base/categories.h"
 #include "base/settingsrecord.h"
 #include "card/layout.h"
@@ -20,7 +21,6 @@
 #include "frame/dispatcher.h"
 #include "frame/sound.h"
 #include "frame/startup.h"
-#include "output/apps/ui/appcommands.h"
 #include "store/currentfile.h"
 #include "store/datacommands.h"
 #include "store/datafilelist.h"
