@@ -8,13 +8,13 @@
 #include <string>
 
 #include "base/settings.h"
-#include "frame/ui/helpwindow.h"
 #include "store/ui/homestart.h"
 #include "teboutil/home.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/dialog.h"
 #include "teboutil/ui/fonts.h"
+#include "teboutil/ui/helpwindow.h"
 #include "teboutil/ui/messages.h"
 #include "teboutil/ui/programicon.h"
 #include "teboutil/ui/singleinstance.h"
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         tebo::ui::messages().warn(nullptr, QString::fromStdString(error),
                                   QString::fromUtf8(tebo::zip::kProgramTitle));
 
-    tebo::frame::HelpWindow help;
+    tebo::ui::HelpWindow help(tebo::ui::builtInHelpPages());
     tebo::ui::setHelpHandler([&help](int context) { help.showTopic(context); });
     tebo::zip::ZipManager window(nullptr, session);
     instance.setMainWindow(&window);

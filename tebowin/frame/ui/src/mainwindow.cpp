@@ -43,7 +43,6 @@
 #include "frame/ui/controlbar.h"
 #include "frame/ui/emptystate.h"
 #include "frame/ui/framedialogs.h"
-#include "frame/ui/helpwindow.h"
 #include "frame/ui/mousemenupopup.h"
 #include "frame/ui/waveplayer.h"
 #include "store/datafile.h"
@@ -54,6 +53,7 @@
 #include "teboutil/sjis.h"
 #include "teboutil/ui/dialog.h"
 #include "teboutil/ui/fonts.h"
+#include "teboutil/ui/helpwindow.h"
 #include "teboutil/ui/messagebox.h"
 #include "teboutil/ui/messages.h"
 #include "teboutil/windowtext.h"
@@ -705,8 +705,8 @@ void MainWindow::showNoticesAtStart() {
         ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");
 }
 
-HelpWindow* MainWindow::helpWindow() {
-    if (!m_help) m_help = new HelpWindow(nullptr);
+ui::HelpWindow* MainWindow::helpWindow() {
+    if (!m_help) m_help = new ui::HelpWindow(ui::builtInHelpPages(), nullptr);
     return m_help;
 }
 

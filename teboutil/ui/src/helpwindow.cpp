@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The help window and its topics.
-#include "frame/ui/helpwindow.h"
+#include "teboutil/ui/helpwindow.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,43 +16,43 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "frame/ui/framedialogs.h"
+namespace tebo::ui {
 
-namespace tebo::frame {
-
-const std::vector<HelpTopic>& helpTopics() {
-    static const std::vector<HelpTopic> topics = [] {
-        // One topic a line: context number, page, title, keywords separated by ",".
-        std::vector<HelpTopic> list;
-        QFile index(":/help/topics.txt");
-        if (!index.open(QIODevice::ReadOnly | QIODevice::Text)) return list;
-        QTextStream in(&index);
-        while (!in.atEnd()) {
-            const QString line = in.readLine();
-            if (line.isEmpty() || line.startsWith('#')) continue;
-            const QStringList parts = line.split('\t');
-            if (parts.size() < 3) continue;
-            HelpTopic t;
-            t.context = parts[0].toInt();
-            t.file = ":/help/" + parts[1];
-            t.title = parts[2];
-            if (parts.size() > 3) t.keywords = parts[3].split(',', Qt::SkipEmptyParts);
-            list.push_back(t);
-        }
-        return list;
-    }();
-    return topics;
+HelpPages readHelpPages(const QString& indexFile) {
+    HelpPages pages;
+    QFile index(indexFile);
+    if (!index.open(QIODevice::ReadOnly | QIODevice::Text)) return pages;
+    const QString folder = QFileInfo(indexFile).path() + '/';
+    QTextStream in(&index);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        const QStringList parts = line.split('\t');
+        if (parts.size() < 3) continue;
+        HelpTopic t;
+        t.context = parts[0].toInt();
+        t.file = folder + parts[1];
+        t.title = parts[2];
+        if (parts.size() > 3) t.keywords = parts[3].split(',', Qt::SkipEmptyParts);
+        pages.topics.push_back(t);
+    }
+    return pages;
 }
 
-const HelpTopic* findHelpTopic(int context) {
-    for (const HelpTopic& t : helpTopics())
+const HelpPages& builtInHelpPages() {
+    static const HelpPages pages = readHelpPages(":/help/topics.txt");
+    return pages;
+}
+
+const HelpTopic* HelpPages::find(int context) const {
+    for (const HelpTopic& t : topics)
         if (t.context == context) return &t;
     return nullptr;
 }
 
-std::vector<const HelpTopic*> searchHelpTopics(const QString& text) {
+std::vector<const HelpTopic*> HelpPages::search(const QString& text) const {
     std::vector<const HelpTopic*> found;
-    for (const HelpTopic& t : helpTopics()) {
+    for (const HelpTopic& t : topics) {
         bool match = text.isEmpty() || t.title.contains(text, Qt::CaseInsensitive);
         for (const QString& k : t.keywords) match = match || k.contains(text, Qt::CaseInsensitive);
         if (match) found.push_back(&t);
@@ -59,7 +60,8 @@ std::vector<const HelpTopic*> searchHelpTopics(const QString& text) {
     return found;
 }
 
-HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+HelpWindow::HelpWindow(const HelpPages& pages, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_pages(pages) {
     setObjectName("TEBOWIN.HLP");
     setWindowTitle("TEBO/Win ヘルプ");
     m_browser = new QTextBrowser(this);
@@ -87,16 +89,19 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void HelpWindow::showTopic(int context) {
-    const HelpTopic* t = findHelpTopic(context);
-    if (!t) t = findHelpTopic(helptopic::kContents);
+    const HelpTopic* t = m_pages.find(context);
+    if (!t && !m_pages.topics.empty()) t = &m_pages.topics.front();
     if (t) open(*t);
 }
 
-void HelpWindow::showContents() { showTopic(helptopic::kContents); }
+void HelpWindow::showContents() {
+    if (!m_pages.topics.empty()) open(m_pages.topics.front());
+}
 
 void HelpWindow::open(const HelpTopic& topic) {
     // Opened by address, so that the browser keeps the history "戻る" goes back in.
-    m_browser->setSource(QUrl("qrc" + topic.file));
+    m_browser->setSource(topic.file.startsWith(":/") ? QUrl("qrc" + topic.file)
+                                                     : QUrl::fromLocalFile(topic.file));
     m_context = topic.context;
     setWindowTitle("TEBO/Win ヘルプ - " + topic.title);
     show();
@@ -114,9 +119,9 @@ void HelpWindow::showSearch() {
     auto* key = new QLineEdit(&dialog);
     label->setBuddy(key);
     auto* list = new QListWidget(&dialog);
-    auto fill = [list](const QString& text) {
+    auto fill = [this, list](const QString& text) {
         list->clear();
-        for (const HelpTopic* t : searchHelpTopics(text)) {
+        for (const HelpTopic* t : m_pages.search(text)) {
             auto* item = new QListWidgetItem(t->title, list);
             item->setData(Qt::UserRole, t->context);
         }
@@ -138,4 +143,4 @@ void HelpWindow::showSearch() {
         showTopic(list->currentItem()->data(Qt::UserRole).toInt());
 }
 
-}  // namespace tebo::frame
+}  // namespace tebo::ui
