@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "card/postalcheck.h"
 #include "datagen.h"
-#include "output/postalcheck.h"
 #include "sidebyside.h"
 #include "store/datafile.h"
 #include "teboutil/atomicfile.h"

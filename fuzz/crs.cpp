@@ -2,8 +2,8 @@
 // CRS text (one field a line) as the conversion import reads it into records over the
 // built-in field selection; no stored field may end inside a double-byte character. The
 // records are written out again.
+#include "exchange/conversion.h"
 #include "fuzz.h"
-#include "output/conversion.h"
 
 using namespace tebo;
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // CSV text as the conversion import reads it into records over the built-in field selection;
 // no stored field may end inside a double-byte character. The records are written out again.
+#include "exchange/conversion.h"
 #include "fuzz.h"
-#include "output/conversion.h"
 
 using namespace tebo;
 

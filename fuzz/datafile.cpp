@@ -6,9 +6,9 @@
 #include "card/cardtext.h"
 #include "card/family.h"
 #include "card/layout.h"
+#include "exchange/contacts.h"
+#include "exchange/conversion.h"
 #include "fuzz.h"
-#include "output/contacts.h"
-#include "output/conversion.h"
 
 using namespace tebo;
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Google Contacts CSV as the contact import reads it: every row into a record whose fields end
 // on character boundaries, then written out again as a row.
+#include "exchange/contacts.h"
 #include "fuzz.h"
-#include "output/contacts.h"
 
 using namespace tebo;
 

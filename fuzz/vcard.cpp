@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // vCard text as the contact import reads it: every card into a record whose fields end on
 // character boundaries, then written out again in both versions.
+#include "exchange/contacts.h"
 #include "fuzz.h"
-#include "output/contacts.h"
 
 using namespace tebo;
 

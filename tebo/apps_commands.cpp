@@ -7,14 +7,14 @@
 #include <iostream>
 #include <memory>
 
+#include "apps/launch.h"
+#include "apps/registry.h"
+#include "apps/start.h"
 #include "base/settings.h"
 #include "base/settingsrecord.h"
 #include "card/layout.h"
 #include "cli.h"
-#include "frame/clipboard.h"
-#include "output/apps/launch.h"
-#include "output/apps/registry.h"
-#include "output/apps/start.h"
+#include "clipboard/clipboard.h"
 #include "store/datafile.h"
 #include "store/datafilelist.h"
 #include "teboutil/sjis.h"

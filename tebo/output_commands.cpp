@@ -8,9 +8,9 @@
 
 #include "base/settingsrecord.h"
 #include "cli.h"
-#include "output/contacts.h"
-#include "output/conversion.h"
-#include "output/mail.h"
+#include "exchange/contacts.h"
+#include "exchange/conversion.h"
+#include "exchange/mail.h"
 #include "store/datafile.h"
 
 namespace tebo::cli {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <set>
 
+#include "card/postalcheck.h"
 #include "cli.h"
-#include "output/postalcheck.h"
 #include "teboutil/filelock.h"
 #include "teboutil/sjis.h"
 #include "tebozip/addresscode.h"

@@ -2,43 +2,26 @@
 // TEBOCLIP: shows the address record on the clipboard as the main program's card. Runs once per
 // user, records its directory, needs the main program's layout file, and follows the clipboard.
 #include <QApplication>
-#include <QCommandLineParser>
 
 #include <string>
 
 #include "card/layout.h"
-#include "store/ui/homestart.h"
+#include "store/recovery.h"
 #include "teboclip/ui/viewerwindow.h"
 #include "teboclip/viewer.h"
-#include "teboutil/home.h"
 #include "teboutil/service/protocol.h"
-#include "teboutil/ui/fonts.h"
+#include "teboutil/ui/companion.h"
 #include "teboutil/ui/messages.h"
-#include "teboutil/ui/programicon.h"
 #include "teboutil/ui/singleinstance.h"
-#include "teboutil/ui/translations.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    tebo::ui::identifyProgram("TEBOCLIP");
-    tebo::ui::installQtJapanese(app);
-    if (!tebo::ui::textConversionReady(tebo::clip::ViewerWindow::title())) return 1;
-
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    QCommandLineOption homeOption("home", "The directory of the address book's files.", "DIR");
-    parser.addOption(homeOption);
-    parser.process(app);
-
-    // A second start brings the running viewer to the front and ends.
-    tebo::ui::SingleInstance instance("TEBOCLIP");
-    if (!instance.start()) return 0;
-
-    const std::string home = tebo::companionHome(parser.value(homeOption).toStdString());
-    if (!tebo::store::prepareHomeAtStart(nullptr, home, tebo::clip::ViewerWindow::title()))
-        return 1;
-    PUTPROFILEINSTDIR("TEBOCLIP", home.c_str());
-    tebo::ui::registerFontSubstitutions();
+    int exitCode = 0;
+    const auto start = tebo::ui::startCompanion(app, app.arguments(), "TEBOCLIP",
+                                                tebo::clip::ViewerWindow::title(),
+                                                tebo::store::recoverHome, exitCode);
+    if (!start) return exitCode;
+    const std::string& home = start->home;
 
     // The card is drawn from the main program's own layout, so the viewer does not start
     // without it.
@@ -51,7 +34,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     tebo::clip::ViewerWindow window({home, tebo::service::socketName()}, layout);
-    instance.setMainWindow(&window);
+    start->instance->setMainWindow(&window);
     window.show();
     return app.exec();
 }

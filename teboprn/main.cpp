@@ -6,14 +6,10 @@
 
 #include <string>
 
-#include "store/ui/homestart.h"
+#include "store/recovery.h"
 #include "teboprn/ui/prnwindow.h"
-#include "teboutil/home.h"
-#include "teboutil/ui/fonts.h"
-#include "teboutil/ui/messages.h"
-#include "teboutil/ui/programicon.h"
+#include "teboutil/ui/companion.h"
 #include "teboutil/ui/singleinstance.h"
-#include "teboutil/ui/translations.h"
 
 namespace {
 
@@ -37,36 +33,16 @@ std::string dataFileArgument(const QStringList& args) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    tebo::ui::identifyProgram("TEBOPRN");
-    tebo::ui::installQtJapanese(app);
-    if (!tebo::ui::textConversionReady(tebo::prn::PrnWindow::title())) return 1;
-
-    QStringList args = app.arguments().mid(1);
-    std::string homeArg;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == "--home" && i + 1 < args.size()) {
-            homeArg = args[i + 1].toStdString();
-            args.remove(i, 2);
-            break;
-        }
-        if (args[i].startsWith("--home=")) {
-            homeArg = args[i].mid(7).toStdString();
-            args.remove(i);
-            break;
-        }
-    }
-
-    // A second start brings the running window to the front and ends.
-    tebo::ui::SingleInstance instance("TEBOPRN");
-    if (!instance.start()) return 0;
-
-    const std::string home = tebo::resolveHomeDirectory(homeArg);
-    if (!tebo::store::prepareHomeAtStart(nullptr, home, tebo::prn::PrnWindow::title())) return 1;
-    PUTPROFILEINSTDIR("TEBOPRN", home.c_str());
-    tebo::ui::registerFontSubstitutions();
+    int exitCode = 0;
+    const auto start =
+        tebo::ui::startCompanion(app, app.arguments(), "TEBOPRN", tebo::prn::PrnWindow::title(),
+                                 tebo::store::recoverHome, exitCode);
+    if (!start) return exitCode;
+    const std::string& home = start->home;
+    const QStringList& args = start->arguments;
 
     tebo::prn::PrnWindow window(home, dataFileArgument(args));
-    instance.setMainWindow(&window);
+    start->instance->setMainWindow(&window);
     window.show();
     return app.exec();
 }

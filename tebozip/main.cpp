@@ -2,47 +2,30 @@
 // TEBOZIP: the postal-code dictionary's maintenance. Runs once per user, asks the main
 // program for the dictionary's path and shows the main dialog at its saved place.
 #include <QApplication>
-#include <QCommandLineParser>
 
 #include <cstdio>
 #include <string>
 
 #include "base/settings.h"
-#include "frame/ui/helpwindow.h"
-#include "store/ui/homestart.h"
-#include "teboutil/home.h"
+#include "store/recovery.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
+#include "teboutil/ui/companion.h"
 #include "teboutil/ui/dialog.h"
-#include "teboutil/ui/fonts.h"
+#include "teboutil/ui/helpwindow.h"
 #include "teboutil/ui/messages.h"
-#include "teboutil/ui/programicon.h"
 #include "teboutil/ui/singleinstance.h"
-#include "teboutil/ui/translations.h"
 #include "tebozip/ui/zipdialogs.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    tebo::ui::identifyProgram("TEBOZIP");
-    tebo::ui::installQtJapanese(app);
-    if (!tebo::ui::textConversionReady(QString::fromUtf8(tebo::zip::kProgramTitle))) return 1;
-
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    QCommandLineOption homeOption("home", "The directory of the address book's files.", "DIR");
-    parser.addOption(homeOption);
-    parser.process(app);
-
-    tebo::ui::SingleInstance instance("TEBOZIP");
-    if (!instance.start()) return 0;
-
-    const std::string home = tebo::resolveHomeDirectory(parser.value(homeOption).toStdString());
-    if (!tebo::store::prepareHomeAtStart(nullptr, home,
-                                         QString::fromUtf8(tebo::zip::kProgramTitle)))
-        return 1;
+    int exitCode = 0;
+    const auto start = tebo::ui::startCompanion(app, app.arguments(), "TEBOZIP",
+                                                QString::fromUtf8(tebo::zip::kProgramTitle),
+                                                tebo::store::recoverHome, exitCode);
+    if (!start) return exitCode;
+    const std::string& home = start->home;
     std::string error;
-    PUTPROFILEINSTDIR("TEBOZIP", home.c_str());
-    tebo::ui::registerFontSubstitutions();
 
     tebo::zip::ZipSession session;
     session.settingsFile = tebo::base::settingsFile(home);
@@ -61,10 +44,10 @@ int main(int argc, char** argv) {
         tebo::ui::messages().warn(nullptr, QString::fromStdString(error),
                                   QString::fromUtf8(tebo::zip::kProgramTitle));
 
-    tebo::frame::HelpWindow help;
+    tebo::ui::HelpWindow help(tebo::ui::builtInHelpPages());
     tebo::ui::setHelpHandler([&help](int context) { help.showTopic(context); });
     tebo::zip::ZipManager window(nullptr, session);
-    instance.setMainWindow(&window);
+    start->instance->setMainWindow(&window);
     const std::string section = "TEBOZIP", key = tebo::sjis::lit("ウィンドウ");
     const std::string place = tebo::profile::readString(session.settingsFile, section, key, "");
     int left = 0, top = 0;

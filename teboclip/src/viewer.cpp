@@ -6,15 +6,15 @@
 
 namespace tebo::clip {
 
-std::optional<frame::Placement> readViewerPlacement(const std::string& home) {
-    return frame::parsePlacement(base::readSetting(home, base::setting::kViewerPlacement),
-                                 frame::PlacementForm::Spaced);
+std::optional<window::Placement> readViewerPlacement(const std::string& home) {
+    return window::parsePlacement(base::readSetting(home, base::setting::kViewerPlacement),
+                                  window::PlacementForm::Spaced);
 }
 
-bool writeViewerPlacement(const std::string& home, const frame::Placement& placement,
+bool writeViewerPlacement(const std::string& home, const window::Placement& placement,
                           std::string* error) {
     return base::writeSetting(home, base::setting::kViewerPlacement,
-                              frame::formatPlacement(placement, frame::PlacementForm::Spaced),
+                              window::formatPlacement(placement, window::PlacementForm::Spaced),
                               error);
 }
 

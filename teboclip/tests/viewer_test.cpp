@@ -16,7 +16,7 @@ TEST(Viewer, PlacementIsKeptInItsOwnSection) {
     test::ScratchDir home;
     EXPECT_EQ(readViewerPlacement(home.path()), std::nullopt);
     ASSERT_TRUE(writeViewerPlacement(home.path(), {10, 20, 640, 480}));
-    EXPECT_EQ(readViewerPlacement(home.path()), (frame::Placement{10, 20, 640, 480}));
+    EXPECT_EQ(readViewerPlacement(home.path()), (window::Placement{10, 20, 640, 480}));
     EXPECT_NE(test::readBytes(home.file("TEBOWIN.INI")).find("[TEBOCLIP]\r\n"), std::string::npos);
 }
 

@@ -6,14 +6,14 @@
 #include <optional>
 #include <string>
 
-#include "frame/startup.h"
 #include "store/record.h"
+#include "teboutil/windowtext.h"
 
 namespace tebo::clip {
 
 // The placement from section "TEBOCLIP", key "ｳｨﾝﾄﾞｳ"; nullopt when none is stored.
-std::optional<frame::Placement> readViewerPlacement(const std::string& home);
-[[nodiscard]] bool writeViewerPlacement(const std::string& home, const frame::Placement& placement,
+std::optional<window::Placement> readViewerPlacement(const std::string& home);
+[[nodiscard]] bool writeViewerPlacement(const std::string& home, const window::Placement& placement,
                                         std::string* error = nullptr);
 
 // Makes path a data file of this one record: exactly 1024 bytes, replaced as a whole, so a

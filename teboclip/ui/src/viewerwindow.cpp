@@ -18,7 +18,7 @@
 
 #include "base/settings.h"
 #include "card/ui/cardview.h"
-#include "frame/clipboard.h"
+#include "clipboard/clipboard.h"
 #include "teboclip/viewer.h"
 #include "teboutil/controls/choosers.h"
 #include "teboutil/service/client.h"
@@ -143,7 +143,7 @@ void ViewerWindow::placeAtStart() {
             return;
         }
     }
-    if (const std::optional<frame::Placement> p = readViewerPlacement(m_options.home)) {
+    if (const std::optional<window::Placement> p = readViewerPlacement(m_options.home)) {
         move(p->left, p->top);
         resize(p->width, p->height);
     }

@@ -18,7 +18,7 @@
 #include "base/settings.h"
 #include "card/layout.h"
 #include "card/ui/cardview.h"
-#include "frame/clipboard.h"
+#include "clipboard/clipboard.h"
 #include "frame/notices.h"
 #include "frame/ui/mainwindow.h"
 #include "frame/ui/waveplayer.h"

@@ -10,7 +10,7 @@
 #include "base/settings.h"
 #include "card/layout.h"
 #include "card/ui/cardview.h"
-#include "frame/clipboard.h"
+#include "clipboard/clipboard.h"
 #include "store/datafile.h"
 #include "teboclip/ui/viewerwindow.h"
 #include "teboclip/viewer.h"

@@ -19,7 +19,6 @@
 
 #include <array>
 
-#include "frame/startup.h"
 #include "tebolay/ui/itemwindow.h"
 #include "teboutil/controls/logo.h"
 #include "teboutil/controls/spinbutton.h"
@@ -30,6 +29,7 @@
 #include "teboutil/ui/messages.h"
 #include "teboutil/ui/window.h"
 #include "teboutil/versioninfo.h"
+#include "teboutil/windowtext.h"
 
 namespace tebo::lay {
 
@@ -272,7 +272,7 @@ ItemList::ItemList(QWidget* parent, const std::string& home, WorkingTable& table
     layout->addLayout(bottom);
 
     DIALOGLB_SETCURSEL(*m_box, m_table.count > 0 ? 0 : -1);
-    if (const auto p = frame::parsePlacement(base::readSetting(home, setting::kListDialogPos)))
+    if (const auto p = window::parsePlacement(base::readSetting(home, setting::kListDialogPos)))
         move(p->left, p->top);
 }
 
@@ -330,7 +330,7 @@ void ItemList::done(int result) {
     std::string error;
     if (!isMinimized() && !isMaximized() &&
         !base::writeSetting(m_home, setting::kListDialogPos,
-                            frame::formatPlacement({x(), y(), width(), height()}), &error))
+                            window::formatPlacement({x(), y(), width(), height()}), &error))
         ui::messages().warn(this, QString::fromStdString(error), "TEBOLAY");
     SuiteDialog::done(result);
 }

@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "card/ui/cardfont.h"
-#include "frame/startup.h"
 #include "tebolay/editorsettings.h"
 #include "tebolay/ui/canvas.h"
 #include "tebolay/ui/dialogs.h"
@@ -20,6 +19,7 @@
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messages.h"
 #include "teboutil/ui/singleinstance.h"
+#include "teboutil/windowtext.h"
 
 namespace tebo::lay {
 
@@ -213,8 +213,8 @@ bool MainWindow::startsMaximized() const {
 }
 
 void MainWindow::restorePlacement() {
-    frame::Placement p = frame::parsePlacement(base::readSetting(m_home, setting::kWindow))
-                             .value_or(frame::Placement{x(), y(), width(), height()});
+    window::Placement p = window::parsePlacement(base::readSetting(m_home, setting::kWindow))
+                              .value_or(window::Placement{x(), y(), width(), height()});
     // Beside a running main program the canvas takes the size of its card, so the items lie
     // on the same area as there.
     if (const auto card = service::cardClientSize()) {
@@ -246,8 +246,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     std::string error;
     bool written = true;
     if (!isMinimized() && !isMaximized())
-        written = base::writeSetting(m_home, setting::kWindow,
-                                     frame::formatPlacement({x(), y(), width(), height()}), &error);
+        written =
+            base::writeSetting(m_home, setting::kWindow,
+                               window::formatPlacement({x(), y(), width(), height()}), &error);
     written = written &&
               base::writeIntSetting(m_home, setting::kMaximized, isMaximized() ? 1 : 0, &error);
     if (!written) ui::messages().warn(this, QString::fromStdString(error), "TEBOLAY");

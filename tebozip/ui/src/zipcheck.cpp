@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QProgressDialog>
 
-#include "output/ui/checkdialog.h"
+#include "card/ui/checkdialog.h"
 #include "teboutil/controls/choosers.h"
 #include "teboutil/ui/messages.h"
 #include "tebozip/jigyosyo.h"

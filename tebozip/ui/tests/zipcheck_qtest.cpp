@@ -2,7 +2,7 @@
 // TEBOZIP's "全国(&K)..." taking the business list, and "点検(&C)..." on a data file.
 #include <QTest>
 
-#include "output/ui/checkdialog.h"
+#include "card/ui/checkdialog.h"
 #include "store/datafile.h"
 #include "teboutil/controls/choosers.h"
 #include "teboutil/sjis.h"

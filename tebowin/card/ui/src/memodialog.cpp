@@ -5,8 +5,8 @@
 #include <QLabel>
 
 #include "base/settings.h"
+#include "clipboard/clipboard.h"
 #include "formparts.h"
-#include "frame/clipboard.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/dialogitems.h"
 #include "teboutil/ui/messages.h"

@@ -14,13 +14,13 @@
 #include <QVBoxLayout>
 
 #include "frame/notices.h"
-#include "frame/startup.h"
 #include "teboutil/controls/logo.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/dialogitems.h"
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messages.h"
 #include "teboutil/ui/window.h"
+#include "teboutil/windowtext.h"
 
 namespace tebo::frame {
 
@@ -152,8 +152,8 @@ VersionBox::VersionBox(QWidget* parent, const std::string& settingsFile)
     auto* memory = new QLabel(this);
     memory->setObjectName("1000");
     memory->setFont(CREATEDLGITEMFIXFONT(memory, settingsFile));
-    if (const auto kb = availableMemoryKb())
-        memory->setText(QString::fromStdString(memoryLine(*kb)));
+    if (const auto kb = window::availableMemoryKb())
+        memory->setText(QString::fromStdString(window::memoryLine(*kb)));
     auto* ok = new QPushButton("OK", this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -23,6 +23,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "apps/ui/appcommands.h"
 #include "base/commandids.h"
 #include "base/settings.h"
 #include "card/stampmend.h"
@@ -30,7 +31,11 @@
 #include "card/ui/cardfont.h"
 #include "card/ui/cardview.h"
 #include "card/ui/categorydialog.h"
-#include "frame/clipboard.h"
+#include "card/ui/codeoffer.h"
+#include "card/ui/lookupdialogs.h"
+#include "clipboard/clipboard.h"
+#include "exchange/ui/conversiondialogs.h"
+#include "exchange/ui/outputcommands.h"
 #include "frame/commands.h"
 #include "frame/localservice.h"
 #include "frame/notices.h"
@@ -38,14 +43,8 @@
 #include "frame/ui/controlbar.h"
 #include "frame/ui/emptystate.h"
 #include "frame/ui/framedialogs.h"
-#include "frame/ui/helpwindow.h"
 #include "frame/ui/mousemenupopup.h"
 #include "frame/ui/waveplayer.h"
-#include "output/apps/ui/appcommands.h"
-#include "output/ui/codeoffer.h"
-#include "output/ui/conversiondialogs.h"
-#include "output/ui/lookupdialogs.h"
-#include "output/ui/outputcommands.h"
 #include "store/datafile.h"
 #include "store/shownrecord.h"
 #include "store/ui/homestart.h"
@@ -54,8 +53,10 @@
 #include "teboutil/sjis.h"
 #include "teboutil/ui/dialog.h"
 #include "teboutil/ui/fonts.h"
+#include "teboutil/ui/helpwindow.h"
 #include "teboutil/ui/messagebox.h"
 #include "teboutil/ui/messages.h"
+#include "teboutil/windowtext.h"
 #include "teboutil/workfile.h"
 
 namespace tebo::frame {
@@ -487,7 +488,7 @@ int MainWindow::refreshTitle() {
     // A data file that cannot be read is not shown as an empty one: the title says so and the
     // user is told why.
     if (!m_current.countError.empty()) {
-        setWindowTitle(sjis::toQString(unreadableTitleText(m_current.comment)));
+        setWindowTitle(sjis::toQString(window::unreadableTitleText(m_current.comment)));
         ui::messages().warn(this, QString::fromStdString(m_current.countError), "TEBO/Win");
     } else {
         // A data file opened for the first time in this run whose records share creation
@@ -500,7 +501,7 @@ int MainWindow::refreshTitle() {
             else if (const std::string notice = mend.notice(m_current.path); !notice.empty())
                 ui::messages().inform(this, QString::fromStdString(notice), "TEBO/Win");
         }
-        setWindowTitle(sjis::toQString(titleText(m_current.comment, m_current.count)));
+        setWindowTitle(sjis::toQString(window::titleText(m_current.comment, m_current.count)));
     }
     if (m_card) m_card->setVisible(m_current.count > 0);
     if (m_bar) m_bar->setRecordCount(m_current.count);
@@ -669,9 +670,9 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 void MainWindow::restorePlacement() {
-    const Placement current{x(), y(), width(), height()};
+    const window::Placement current{x(), y(), width(), height()};
     const std::string stored = base::readSetting(m_options.home, base::setting::kWindowPlacement);
-    const Placement p = parsePlacement(stored).value_or(current);
+    const window::Placement p = window::parsePlacement(stored).value_or(current);
     move(p.left, p.top);
     resize(p.width, p.height);
 }
@@ -680,7 +681,7 @@ void MainWindow::savePlacement() {
     if (isMinimized() || isMaximized()) return;
     std::string error;
     if (!base::writeSetting(m_options.home, base::setting::kWindowPlacement,
-                            formatPlacement({x(), y(), width(), height()}), &error))
+                            window::formatPlacement({x(), y(), width(), height()}), &error))
         ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");
 }
 
@@ -704,8 +705,8 @@ void MainWindow::showNoticesAtStart() {
         ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");
 }
 
-HelpWindow* MainWindow::helpWindow() {
-    if (!m_help) m_help = new HelpWindow(nullptr);
+ui::HelpWindow* MainWindow::helpWindow() {
+    if (!m_help) m_help = new ui::HelpWindow(ui::builtInHelpPages(), nullptr);
     return m_help;
 }
 

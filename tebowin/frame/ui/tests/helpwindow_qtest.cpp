@@ -6,13 +6,13 @@
 #include "frame/ui/barsettings.h"
 #include "frame/ui/configdialog.h"
 #include "frame/ui/framedialogs.h"
-#include "frame/ui/helpwindow.h"
 #include "store/ui/carrydialogs.h"
 #include "store/ui/datafiledialogs.h"
 #include "store/ui/deletedialogs.h"
 #include "store/ui/searchdialog.h"
 #include "store/ui/sortdialogs.h"
 #include "teboutil/ui/dialog.h"
+#include "teboutil/ui/helpwindow.h"
 
 using namespace tebo;
 
@@ -33,9 +33,9 @@ class HelpWindowTest : public QObject {
 
   private slots:
     void everyTopicHasItsPageAndTheDialogsHaveTheirs() {
-        QVERIFY(!frame::helpTopics().empty());
-        QCOMPARE(frame::helpTopics().front().context, frame::helptopic::kContents);
-        for (const frame::HelpTopic& t : frame::helpTopics())
+        QVERIFY(!ui::builtInHelpPages().topics.empty());
+        QCOMPARE(ui::builtInHelpPages().topics.front().context, frame::helptopic::kContents);
+        for (const ui::HelpTopic& t : ui::builtInHelpPages().topics)
             QVERIFY2(QFile::exists(t.file), qPrintable(t.file));
         // The window's own boxes, then the store's dialogs, then the entry form, the memo and
         // the category comments.
@@ -58,13 +58,13 @@ class HelpWindowTest : public QObject {
                                     frame::kButtonSizeHelp,
                                     frame::kMouseMenuSettingsHelp};
         for (int context : dialogTopics)
-            QVERIFY2(frame::findHelpTopic(context), qPrintable(QString::number(context)));
+            QVERIFY2(ui::builtInHelpPages().find(context), qPrintable(QString::number(context)));
         for (const frame::ConfigPageDef& page : frame::kConfigPages)
-            QVERIFY2(frame::findHelpTopic(page.helpContext), page.text);
+            QVERIFY2(ui::builtInHelpPages().find(page.helpContext), page.text);
     }
 
     void opensTopicsByNumber() {
-        frame::HelpWindow help;
+        ui::HelpWindow help(ui::builtInHelpPages());
         ui::setHelpHandler([&help](int context) { help.showTopic(context); });
         QVERIFY(ui::showHelp(10070));  // what F1 in a dialog ends in
         QCOMPARE(help.currentContext(), 10070);
@@ -80,7 +80,7 @@ class HelpWindowTest : public QObject {
     void theHelpWindowWorksBesideADialog() {
         QWidget owner;
         owner.show();
-        frame::HelpWindow help;
+        ui::HelpWindow help(ui::builtInHelpPages());
         ui::setHelpHandler([&help](int context) { help.showTopic(context); });
         BlockWatch helpBlocked(&help), ownerBlocked(&owner);
         ui::SuiteDialog dialog(&owner, "DLG_TEST", "", 10070);
@@ -97,11 +97,12 @@ class HelpWindowTest : public QObject {
     }
 
     void keywordSearch() {
-        QCOMPARE(frame::searchHelpTopics(QString()).size(), frame::helpTopics().size());
-        const auto found = frame::searchHelpTopics("誕生日");
+        QCOMPARE(ui::builtInHelpPages().search(QString()).size(),
+                 ui::builtInHelpPages().topics.size());
+        const auto found = ui::builtInHelpPages().search("誕生日");
         QCOMPARE(found.size(), size_t(1));
         QCOMPARE(found.front()->context, frame::helptopic::kCard);
-        QVERIFY(frame::searchHelpTopics("存在しない言葉").empty());
+        QVERIFY(ui::builtInHelpPages().search("存在しない言葉").empty());
     }
 };
 

@@ -24,17 +24,17 @@
 #include <set>
 #include <string>
 
+#include "apps/registry.h"
 #include "base/commandids.h"
 #include "base/settings.h"
 #include "card/layout.h"
 #include "card/postcardbook.h"
 #include "card/ui/cardview.h"
-#include "frame/clipboard.h"
+#include "clipboard/clipboard.h"
 #include "frame/notices.h"
 #include "frame/ui/controlbar.h"
 #include "frame/ui/mainwindow.h"
 #include "frame/ui/mousemenupopup.h"
-#include "output/apps/registry.h"
 #include "store/datafile.h"
 #include "store/datafilelist.h"
 #include "store/record.h"

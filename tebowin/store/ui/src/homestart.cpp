@@ -2,17 +2,14 @@
 #include "store/ui/homestart.h"
 
 #include "store/recovery.h"
-#include "teboutil/home.h"
-#include "teboutil/ui/messages.h"
+#include "teboutil/ui/companion.h"
 
 namespace tebo::store {
 
 bool prepareHomeAtStart(QWidget* owner, const std::string& home, const QString& caption) {
-    std::string error;
-    if (ensureDirectory(home, &error) && recoverHome(home, &error)) return true;
-    ui::messages().ask(owner, QString::fromStdString(error), caption, ui::Buttons::Ok,
-                       ui::Icon::Error);
-    return false;
+    return ui::prepareHome(owner, home, caption, [](const std::string& dir, std::string* error) {
+        return recoverHome(dir, error);
+    });
 }
 
 }  // namespace tebo::store

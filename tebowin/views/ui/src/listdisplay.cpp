@@ -17,13 +17,13 @@
 #include <cstdio>
 
 #include "base/settings.h"
-#include "frame/startup.h"
 #include "store/datafile.h"
 #include "store/ui/searchdialog.h"
 #include "teboutil/controls/spinbutton.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messages.h"
+#include "teboutil/windowtext.h"
 #include "views/listlines.h"
 #include "views/viewsettings.h"
 
@@ -156,7 +156,7 @@ ListDisplayDialog::ListDisplayDialog(QWidget* parent, const std::string& home,
     if (m_model->rowCount() > 0) select(std::clamp(current, 0, m_model->rowCount() - 1), false);
     // 6. The placement.
     resize(std::max(width(), sizeHint().width()), 420);
-    if (const auto p = frame::parsePlacement(base::readSetting(home, setting::kListPlacement))) {
+    if (const auto p = window::parsePlacement(base::readSetting(home, setting::kListPlacement))) {
         move(p->left, p->top);
         resize(p->width, p->height);
     }
@@ -237,7 +237,7 @@ void ListDisplayDialog::done(int result) {
     if (!isMinimized() && !isMaximized()) {
         std::string error;
         if (!base::writeSetting(m_home, setting::kListPlacement,
-                                frame::formatPlacement({x(), y(), width(), height()}), &error))
+                                window::formatPlacement({x(), y(), width(), height()}), &error))
             ui::messages().warn(this, QString::fromStdString(error), windowTitle());
     }
     ui::SuiteDialog::done(result);

@@ -21,13 +21,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "apps/ui/appcommands.h"
 #include "base/commandids.h"
 #include "base/settings.h"
 #include "card/ui/cardview.h"
 #include "frame/sound.h"
 #include "frame/ui/controlbar.h"
 #include "frame/ui/emptystate.h"
-#include "output/apps/ui/appcommands.h"
 #include "teboutil/controls/tabstrip.h"
 #include "teboutil/filelock.h"
 #include "teboutil/sjis.h"

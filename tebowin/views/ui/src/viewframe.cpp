@@ -20,15 +20,14 @@
 #include <cstdio>
 #include <optional>
 
+#include "apps/ui/appcommands.h"
 #include "base/commandids.h"
 #include "base/settings.h"
 #include "card/ui/cardview.h"
 #include "frame/commands.h"
 #include "frame/sound.h"
-#include "frame/startup.h"
 #include "frame/ui/controlbar.h"
 #include "frame/ui/mousemenupopup.h"
-#include "output/apps/ui/appcommands.h"
 #include "store/datafile.h"
 #include "teboutil/filelock.h"
 #include "teboutil/sjis.h"
@@ -37,6 +36,7 @@
 #include "teboutil/ui/messagebox.h"
 #include "teboutil/ui/messages.h"
 #include "teboutil/ui/window.h"
+#include "teboutil/windowtext.h"
 #include "views/viewsettings.h"
 
 namespace tebo::views {
@@ -285,7 +285,7 @@ ViewFrame::ViewFrame(const ViewServices& services, ViewFiles files, const std::s
     move(0, 0);
     resize(start.width() + 2 * edge + style()->pixelMetric(QStyle::PM_ScrollBarExtent),
            start.height() + 2 * edge);
-    if (const auto p = frame::parsePlacement(base::readSetting(m_services.home, keys.placement))) {
+    if (const auto p = window::parsePlacement(base::readSetting(m_services.home, keys.placement))) {
         move(p->left, p->top);
         resize(p->width, p->height);
     }
@@ -573,7 +573,7 @@ void ViewFrame::savePlacement() {
     if (isMinimized() || isMaximized()) return;
     std::string error;
     if (!base::writeSetting(m_services.home, viewSettings(grouping()).placement,
-                            frame::formatPlacement({x(), y(), width(), height()}), &error))
+                            window::formatPlacement({x(), y(), width(), height()}), &error))
         ui::messages().warn(this, u(error), u(viewName(grouping())));
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "apps/registry.h"
 #include "base/commandids.h"
 #include "fixture.h"
 #include "frame/barconfig.h"
@@ -16,7 +17,6 @@
 #include "frame/ui/barsettings.h"
 #include "frame/ui/controlbar.h"
 #include "frame/ui/mousemenupopup.h"
-#include "output/apps/registry.h"
 #include "teboutil/ui/messagebox.h"
 #include "teboutil/ui/messages.h"
 #include "views/ui/viewframe.h"

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "apps/ui/appcommands.h"
 #include "base/categories.h"
 #include "base/settingsrecord.h"
 #include "card/layout.h"
@@ -20,7 +21,6 @@
 #include "frame/dispatcher.h"
 #include "frame/sound.h"
 #include "frame/startup.h"
-#include "output/apps/ui/appcommands.h"
 #include "store/currentfile.h"
 #include "store/datacommands.h"
 #include "store/datafilelist.h"
@@ -34,12 +34,15 @@ namespace tebo::card {
 class CardView;
 }
 
+namespace tebo::ui {
+class HelpWindow;
+}
+
 namespace tebo::frame {
 
 class ClientArea;
 class ControlBar;
 class LocalService;
-class HelpWindow;
 
 struct MainWindowOptions {
     std::string home;
@@ -87,7 +90,7 @@ class MainWindow : public QMainWindow {
     // What "DLG_VERROR" answers (its button number); tests answer for it.
     void setDataErrorChoice(std::function<int()> choose) { m_dataErrorChoice = std::move(choose); }
 
-    HelpWindow* helpWindow();
+    ui::HelpWindow* helpWindow();
 
     // The card view's and the window's mouse rules.
     void mouseAction(int action, Qt::KeyboardModifiers modifiers);
@@ -146,7 +149,7 @@ class MainWindow : public QMainWindow {
     std::map<int, QAction*> m_actions;
     QMenu* m_extensionMenu = nullptr;
     std::function<int()> m_dataErrorChoice;
-    QPointer<HelpWindow> m_help;
+    QPointer<ui::HelpWindow> m_help;
     // The data file shown, watched for changes by other programs.
     QFileSystemWatcher* m_watcher = nullptr;
     QTimer* m_watchDelay = nullptr;

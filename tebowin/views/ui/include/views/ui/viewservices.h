@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
+#include "apps/ui/appcommands.h"
 #include "card/layout.h"
 #include "card/ui/cardview.h"
-#include "output/apps/ui/appcommands.h"
 #include "store/datacommands.h"
 
 namespace tebo::views {

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Contacts in and out: the records of a data file written as vCard (3.0 or 4.0) or as a Google
+// Contacts CSV file, and such files read back into records. Both formats go through one
+// contact of named slots and one mapping table between the slots, the record's fields, the
+// vCard properties and the CSV columns, so a field travels the same way in both.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/categories.h"
+#include "exchange/conversion.h"
+#include "store/record.h"
+
+namespace tebo::output {
+
+enum class ContactFormat { VCard, Google };
+enum class VCardVersion { V30, V40 };
+
+// The conversion dialog's modes after the four text ones, numbered on from them in its settings:
+// "vCardファイルに出力", "vCardファイルの読込", "Googleコンタクト(CSV)に出力",
+// "Googleコンタクト(CSV)の読込".
+constexpr int kContactModes = 4;
+struct ContactMode {
+    ContactFormat format;
+    bool exports;
+    const char* name;  // UTF-8
+};
+// The contact mode of a dialog mode (kModes to kModes + 3); nullptr for the others.
+const ContactMode* contactMode(int mode);
+
+// The lines of a report as the dialog shows them: at most limit, then how many more there are.
+std::string reportText(const std::vector<std::string>& lines, size_t limit);
+
+// What a contact carries, each slot UTF-8 text.
+enum class Slot : int {
+    FamilyName,
+    GivenName,
+    FamilyReading,
+    GivenReading,
+    Company,
+    Department,
+    CompanyReading,
+    Title,
+    HomePostal,
+    HomeLine1,  // region, locality and street, in that order
+    HomeLine2,  // the extended address
+    WorkPostal,
+    WorkLine1,
+    WorkLine2,
+    HomePhone,
+    HomeFax,
+    Mobile,
+    WorkPhone,
+    WorkDirect,
+    WorkExtension,
+    WorkFax,
+    Email,
+    Url,
+    Birthday,    // "YYYY-MM-DD", or "--MM-DD" without a year
+    Note,        // lines joined by LF
+    Categories,  // names joined by LF
+};
+constexpr size_t kSlots = static_cast<size_t>(Slot::Categories) + 1;
+
+struct Contact {
+    std::array<std::string, kSlots> values;
+    // Properties (or columns) that have no field, by name, with how often they came.
+    std::map<std::string, int> unmapped;
+    // What was wrong with the input itself, one text each ("END:VCARD がありません").
+    std::vector<std::string> problems;
+
+    std::string& operator[](Slot s) { return values[static_cast<size_t>(s)]; }
+    const std::string& operator[](Slot s) const { return values[static_cast<size_t>(s)]; }
+};
+
+// One row of the mapping: the slot, the record field it fills (nullptr for the slots that share
+// a field: name, reading, birth date), the vCard property with the TYPE values that select it,
+// and the Google CSV column (for phones, addresses and mail: the label of a numbered column).
+struct ContactMapping {
+    Slot slot;
+    const store::FieldDef* field;
+    const char* property;
+    const char* types;  // comma-separated, upper case; "" for none
+    const char* google;
+};
+std::span<const ContactMapping> contactMapping();
+const ContactMapping& mappingOf(Slot slot);
+
+// Readings: hiragana, full-width katakana, full-width ASCII and the ideographic space become
+// their half-width forms (a voiced kana becomes the kana and its mark); the rest is kept.
+std::string halfWidthKana(std::string_view utf8);
+// The other way: half-width katakana (with a following voiced mark joined) become full-width.
+std::string fullWidthKana(std::string_view utf8);
+
+// A record as a contact: the name and reading split at their first blank (full or half
+// width), the reading in full-width katakana, the category as its comment.
+Contact recordToContact(const store::Record& record, const base::CategoryComments& comments);
+
+// The report of one record: lines "N件目 FIELD: what happened", one per field concerned.
+class ContactReport {
+  public:
+    // Notes are made in record order.
+    void note(int number, const std::string& field, const std::string& text);
+    // Adds the notes of a report of later records, their numbers moved on by offset.
+    void append(const ContactReport& later, int offset);
+    // The lines gathered so far, in record and first-mention order.
+    std::vector<std::string> lines() const;
+
+  private:
+    struct Entry {
+        int number;
+        std::string field;
+        std::vector<std::string> texts;
+    };
+    std::vector<Entry> m_entries;
+};
+
+// A contact into a blank (stamped) record: each value converted to cp932 (a character without
+// a form becomes "〓" and is reported), cut at its field's width between two characters
+// (reported; a voiced mark stays with its kana), the properties without a field reported with
+// their count. number is the contact's place in the input, from 1.
+void contactToRecord(const Contact& contact, const base::CategoryComments& comments,
+                     store::Record& record, ContactReport& report, int number);
+
+// vCard text. The reader's rules are at the top of vcard.cpp.
+bool looksLikeVCard(std::string_view text);
+// Calls visit with each card's contact; stops when visit returns false.
+void forEachVCard(std::string_view text, const std::function<bool(Contact&)>& visit);
+std::string vcardText(const Contact& contact, VCardVersion version);
+
+// Google Contacts CSV (RFC 4180, UTF-8 with or without a byte order mark).
+bool looksLikeGoogleCsv(std::string_view text);
+void forEachGoogleContact(std::string_view text, const std::function<bool(Contact&)>& visit);
+std::string googleHeader();
+std::string googleRow(const Contact& contact);
+
+// Writes the records of dataFile to out in the format, whole through the atomic replace.
+ExportResult exportContacts(const std::string& home, const std::string& dataFile,
+                            const std::string& out, ContactFormat format,
+                            VCardVersion version = VCardVersion::V30);
+
+struct ContactImportResult {
+    ImportResult result;
+    bool refused = false;             // the input is not of the format: nothing was changed
+    std::vector<std::string> report;  // UTF-8 lines, also when nothing had to be reported
+};
+
+// Reads in as the format and puts its records into dataFile (after its records, or in their
+// place with replace) by one atomic replace, as importText does.
+ContactImportResult importContacts(const std::string& home, const std::string& dataFile,
+                                   const std::string& in, ContactFormat format, bool replace);
+
+}  // namespace tebo::output

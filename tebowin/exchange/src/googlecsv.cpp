@@ -1,0 +1,315 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Google Contacts CSV, read and written by these rules:
+//  - RFC 4180: fields separated by commas, rows by CR LF or LF; a field in double quotes may
+//    hold commas, line ends and doubled double quotes. UTF-8, a byte order mark skipped.
+//  - The first row names the columns; a file is one of these when it names a given name
+//    ("First Name" or "Given Name") and a family name ("Last Name" or "Family Name").
+//  - Phones, mail, addresses and web sites are numbered columns "Phone 1 - Label" and
+//    "Phone 1 - Value" ...; the label picks the slot by the mapping table, and a cell may hold
+//    several values separated by ":::". "Labels" are the categories; the system's own ones
+//    ("* myContacts") are skipped.
+//  - A column with a value but no slot is counted by its name.
+#include <algorithm>
+#include <cstring>
+
+#include "exchange/contacts.h"
+
+namespace tebo::output {
+
+namespace {
+
+constexpr int kPhoneColumns = 7;
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return out;
+}
+
+std::string trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return std::string(s);
+}
+
+// The next row from text at i; false at the end of the text.
+bool nextRow(std::string_view text, size_t& i, std::vector<std::string>& row) {
+    row.clear();
+    if (i >= text.size()) return false;
+    std::string field;
+    while (true) {
+        if (i < text.size() && text[i] == '"') {
+            ++i;
+            while (i < text.size()) {
+                if (text[i] == '"') {
+                    if (i + 1 < text.size() && text[i + 1] == '"') {
+                        field += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += text[i++];
+            }
+        }
+        while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r')
+            field += text[i++];
+        row.push_back(std::move(field));
+        field.clear();
+        if (i >= text.size()) return true;
+        if (text[i] == ',') {
+            ++i;
+            continue;
+        }
+        if (text[i] == '\r') ++i;
+        if (i < text.size() && text[i] == '\n') ++i;
+        return true;
+    }
+}
+
+std::vector<std::string> values(const std::string& cell) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    while (from <= cell.size()) {
+        const size_t sep = std::min(cell.find(":::", from), cell.size());
+        const std::string v = trimmed(std::string_view(cell).substr(from, sep - from));
+        if (!v.empty()) out.push_back(v);
+        from = sep + 3;
+    }
+    return out;
+}
+
+// "Phone 1 - Label": kind "phone", number 1, part "label".
+struct Numbered {
+    std::string kind;
+    int number = 0;
+    std::string part;
+};
+std::optional<Numbered> numbered(std::string_view column) {
+    const size_t dash = column.find(" - ");
+    const size_t space = dash == std::string_view::npos || dash == 0 ? std::string_view::npos
+                                                                     : column.rfind(' ', dash - 1);
+    if (dash == std::string_view::npos || space == std::string_view::npos || space == 0)
+        return std::nullopt;
+    const std::string digits(column.substr(space + 1, dash - space - 1));
+    if (digits.empty() || digits.size() > 2 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return Numbered{lower(column.substr(0, space)), std::stoi(digits),
+                    lower(column.substr(dash + 3))};
+}
+
+std::string cell(const std::string& v) {
+    if (v.find_first_of(",\"\r\n") == std::string::npos && v == trimmed(v)) return v;
+    std::string out = "\"";
+    for (char c : v) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+struct Group {
+    std::string label;
+    std::map<std::string, std::string> parts;  // part name → cell
+};
+
+void read(const std::vector<std::string>& header, const std::vector<std::string>& row, Contact& c) {
+    std::map<std::pair<std::string, int>, Group> groups;
+    std::string fullName;
+    auto set = [&](Slot s, const std::string& v) {
+        if (!v.empty()) c[s] = v;
+    };
+    for (size_t k = 0; k < header.size() && k < row.size(); ++k) {
+        const std::string& name = header[k];
+        const std::string v = trimmed(row[k]);
+        if (v.empty()) continue;
+        const std::string key = lower(name);
+        if (key == "first name" || key == "given name") {
+            set(Slot::GivenName, v);
+        } else if (key == "last name" || key == "family name") {
+            set(Slot::FamilyName, v);
+        } else if (key == "name") {
+            fullName = v;
+        } else if (key == "phonetic first name" || key == "given name yomi") {
+            set(Slot::GivenReading, v);
+        } else if (key == "phonetic last name" || key == "family name yomi") {
+            set(Slot::FamilyReading, v);
+        } else if (key == "organization name" || key == "organization 1 - name") {
+            set(Slot::Company, v);
+        } else if (key == "organization title" || key == "organization 1 - title") {
+            set(Slot::Title, v);
+        } else if (key == "organization department" || key == "organization 1 - department") {
+            set(Slot::Department, v);
+        } else if (key == "phonetic organization name" || key == "organization 1 - yomi") {
+            set(Slot::CompanyReading, v);
+        } else if (key == "birthday") {
+            set(Slot::Birthday, v);
+        } else if (key == "notes") {
+            set(Slot::Note, v);
+        } else if (key == "labels" || key == "group membership") {
+            for (const std::string& label : values(v))
+                if (!label.starts_with("* "))
+                    c[Slot::Categories] += (c[Slot::Categories].empty() ? "" : "\n") + label;
+        } else if (const auto n = numbered(name);
+                   n && (n->kind == "phone" || n->kind == "e-mail" || n->kind == "address" ||
+                         n->kind == "website")) {
+            Group& g = groups[{n->kind, n->number}];
+            if (n->part == "label" || n->part == "type") {
+                g.label = lower(v);
+                if (g.label.starts_with("* ")) g.label.erase(0, 2);
+            } else if (n->part != "formatted") {
+                g.parts[n->part] = v;
+            }
+        } else {
+            ++c.unmapped[name];
+        }
+    }
+    if (c[Slot::FamilyName].empty() && c[Slot::GivenName].empty()) c[Slot::FamilyName] = fullName;
+
+    for (const auto& [id, g] : groups) {
+        const std::string column = id.first == "e-mail"    ? "E-mail "
+                                   : id.first == "phone"   ? "Phone "
+                                   : id.first == "address" ? "Address "
+                                                           : "Website ";
+        const std::string lost = column + std::to_string(id.second) + " - Value";
+        // Captured by a name of its own: clang before 16 cannot capture a structured binding.
+        auto value = [&parts = g.parts](const char* part) {
+            const auto it = parts.find(part);
+            return it == parts.end() ? std::string() : it->second;
+        };
+        if (id.first == "phone") {
+            for (const std::string& number : values(value("value"))) {
+                std::optional<Slot> slot;
+                for (const ContactMapping& m : contactMapping())
+                    if (std::strcmp(m.property, "TEL") == 0 && lower(m.google) == g.label)
+                        slot = m.slot;
+                if (!slot && g.label != "pager") slot = Slot::HomePhone;
+                if (slot == Slot::WorkPhone && !c[Slot::WorkPhone].empty()) slot = Slot::WorkDirect;
+                if (slot && c[*slot].empty())
+                    c[*slot] = number;
+                else
+                    ++c.unmapped[lost];
+            }
+        } else if (id.first == "e-mail" || id.first == "website") {
+            const Slot slot = id.first == "e-mail" ? Slot::Email : Slot::Url;
+            for (const std::string& v : values(value("value"))) {
+                if (c[slot].empty())
+                    c[slot] = v;
+                else
+                    ++c.unmapped[lost];
+            }
+        } else {
+            const bool work = g.label == lower(mappingOf(Slot::WorkPostal).google);
+            const Slot postal = work ? Slot::WorkPostal : Slot::HomePostal;
+            const Slot line1 = work ? Slot::WorkLine1 : Slot::HomeLine1;
+            const Slot line2 = work ? Slot::WorkLine2 : Slot::HomeLine2;
+            if (!c[postal].empty() || !c[line1].empty() || !c[line2].empty()) {
+                ++c.unmapped[column + std::to_string(id.second)];
+                continue;
+            }
+            c[postal] = value("postal code");
+            c[line1] = value("region") + value("city") + value("street");
+            const std::string box = value("po box");
+            const std::string extended = value("extended address");
+            c[line2] = box.empty() || extended.empty() ? box + extended : box + " " + extended;
+            if (!value("country").empty())
+                ++c.unmapped[column + std::to_string(id.second) + " - Country"];
+        }
+    }
+}
+
+}  // namespace
+
+bool looksLikeGoogleCsv(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    size_t i = 0;
+    std::vector<std::string> header;
+    if (!nextRow(text, i, header)) return false;
+    bool given = false;
+    bool family = false;
+    for (const std::string& h : header) {
+        const std::string k = lower(trimmed(h));
+        given = given || k == "first name" || k == "given name";
+        family = family || k == "last name" || k == "family name";
+    }
+    return given && family;
+}
+
+void forEachGoogleContact(std::string_view text, const std::function<bool(Contact&)>& visit) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    size_t i = 0;
+    std::vector<std::string> header;
+    if (!nextRow(text, i, header)) return;
+    for (std::string& h : header) h = trimmed(h);
+    std::vector<std::string> row;
+    while (nextRow(text, i, row)) {
+        if (row.size() == 1 && row[0].empty()) continue;
+        Contact c;
+        read(header, row, c);
+        if (row.size() > header.size()) c.problems.push_back("見出しより列が多い行です");
+        if (!visit(c)) return;
+    }
+}
+
+std::string googleHeader() {
+    std::string h;
+    for (const Slot s : {Slot::GivenName, Slot::FamilyName, Slot::GivenReading, Slot::FamilyReading,
+                         Slot::Company, Slot::Title, Slot::Department, Slot::CompanyReading,
+                         Slot::Birthday, Slot::Note, Slot::Categories})
+        h += std::string(mappingOf(s).google) + ",";
+    h += "E-mail 1 - Label,E-mail 1 - Value,";
+    for (int k = 1; k <= kPhoneColumns; ++k) {
+        const std::string p = "Phone " + std::to_string(k);
+        h += p + " - Label," + p + " - Value,";
+    }
+    for (int k = 1; k <= 2; ++k) {
+        const std::string a = "Address " + std::to_string(k) + " - ";
+        h += a + "Label," + a + "Street," + a + "Extended Address," + a + "Postal Code,";
+    }
+    h += "Website 1 - Label,Website 1 - Value\r\n";
+    return h;
+}
+
+std::string googleRow(const Contact& c) {
+    std::string r;
+    for (const Slot s : {Slot::GivenName, Slot::FamilyName, Slot::GivenReading, Slot::FamilyReading,
+                         Slot::Company, Slot::Title, Slot::Department, Slot::CompanyReading,
+                         Slot::Birthday, Slot::Note, Slot::Categories}) {
+        std::string v = c[s];
+        if (s == Slot::Categories)
+            for (size_t at = v.find('\n'); at != std::string::npos; at = v.find('\n', at))
+                v.replace(at, 1, " ::: ");
+        r += cell(v) + ",";
+    }
+    auto labelled = [&](Slot s) {
+        return c[s].empty() ? std::string(",,")
+                            : cell(mappingOf(s).google) + "," + cell(c[s]) + ",";
+    };
+    r += labelled(Slot::Email);
+    int phones = 0;
+    for (const ContactMapping& m : contactMapping())
+        if (std::strcmp(m.property, "TEL") == 0 && !c[m.slot].empty()) {
+            r += labelled(m.slot);
+            ++phones;
+        }
+    for (; phones < kPhoneColumns; ++phones) r += ",,";
+    for (const bool work : {false, true}) {
+        const Slot postal = work ? Slot::WorkPostal : Slot::HomePostal;
+        const Slot line1 = work ? Slot::WorkLine1 : Slot::HomeLine1;
+        const Slot line2 = work ? Slot::WorkLine2 : Slot::HomeLine2;
+        if (c[postal].empty() && c[line1].empty() && c[line2].empty()) {
+            r += ",,,,";
+            continue;
+        }
+        r += cell(mappingOf(postal).google) + "," + cell(c[line1]) + "," + cell(c[line2]) + "," +
+             cell(c[postal]) + ",";
+    }
+    r += c[Slot::Url].empty() ? std::string(",")
+                              : cell(mappingOf(Slot::Url).google) + "," + cell(c[Slot::Url]);
+    return r + "\r\n";
+}
+
+}  // namespace tebo::output

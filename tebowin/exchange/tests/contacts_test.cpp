@@ -1,0 +1,346 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Contacts in and out: vCard and Google CSV files as phones and programs write them, the
+// round trip of a generated data file, the report, and input that is refused.
+#include <gtest/gtest.h>
+
+#include "base/categories.h"
+#include "exchange/contacts.h"
+#include "store/datafile.h"
+#include "teboutil/clock.h"
+#include "teboutil/sjis.h"
+#include "testsupport/records.h"
+#include "testsupport/testsupport.h"
+
+using namespace tebo;
+using namespace tebo::output;
+using tebo::test::ScratchDir;
+
+namespace {
+
+// Every byte as "=XX", with a soft line break after every tenth.
+std::string quotedPrintable(std::string_view bytes) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "=%02X", static_cast<unsigned char>(bytes[i]));
+        out += hex;
+        if (i % 10 == 9 && i + 1 < bytes.size()) out += "=\r\n";
+    }
+    return out;
+}
+
+struct Imported {
+    ContactImportResult result;
+    std::vector<store::Record> records;
+};
+
+Imported import(const ScratchDir& dir, const std::string& bytes, ContactFormat format) {
+    const std::string in = dir.file("in.txt");
+    test::writeBytes(in, bytes);
+    Imported out;
+    const std::string data = dir.file("OUT.DAT");
+    out.result = importContacts(dir.path(), data, in, format, true);
+    for (int i = 0; i < store::CountRecords(data); ++i) {
+        store::Record r;
+        EXPECT_TRUE(store::ReadRecord(data, i, r));
+        out.records.push_back(r);
+    }
+    return out;
+}
+
+void setComments(const std::string& home) {
+    base::CategoryComments comments;
+    comments.comments[0] = sjis::lit("家族");
+    comments.comments[1] = sjis::lit("友人");
+    ASSERT_TRUE(base::writeCategoryComments(home, comments));
+}
+
+}  // namespace
+
+TEST(Contacts, ShapesFromPhonesAndPrograms) {
+    const std::string sjisName = sjis::lit("山田;太郎");
+    const std::string vcard21 =
+        "BEGIN:VCARD\r\nVERSION:2.1\r\n"
+        "N;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:" +
+        quotedPrintable(sjisName) + "\r\n" +
+        "SOUND;X-IRMC-N;CHARSET=SHIFT_JIS:" + sjis::lit("ﾔﾏﾀﾞ;ﾀﾛｳ") +
+        "\r\nTEL;CELL:090-1234-5678\r\nTEL;HOME;VOICE:03-1111-2222\r\n" +
+        "ADR;HOME;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:" +
+        quotedPrintable(sjis::lit(";コーポ若葉101;本町1-2;渋谷区;東京都;1500001;")) +
+        "\r\nNOTE;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:" + quotedPrintable("一行目\n二行目") +
+        "\r\nEND:VCARD\r\n";
+    const std::string vcard30 =
+        "BEGIN:VCARD\nVERSION:3.0\nN:佐藤;花子;;;\nFN:佐藤 花子\n"
+        "X-PHONETIC-LAST-NAME:さとう\nX-PHONETIC-FIRST-NAME:ハナコ\n"
+        "ORG:東和食品\\, 本社;営業部;第二課\nX-PHONETIC-ORG:トウワショクヒン\nTITLE:課長\n"
+        "item1.TEL;type=WORK;type=pref:03-3333-4444\nitem1.X-ABLabel:_$!<Work>!$_\n"
+        "item2.ADR;type=WORK:;5F;丸の内1-1;千代田区;東京都;100-0005;日本\n"
+        "EMAIL;type=INTERNET;type=HOME:hanako@example.jp\nEMAIL;type=WORK:h.sato@example.jp\n"
+        "TEL;type=WORK;type=FAX:03-3333-4445\nCATEGORIES:同僚,友人\nBDAY:1970-03-05\n"
+        "PHOTO;ENCODING=b;TYPE=JPEG:QUJD\nEND:VCARD\n";
+    // A folded line cut inside "愛" (E6 84 9B).
+    const std::string vcard40 =
+        "BEGIN:VCARD\r\nVERSION:4.0\r\nN;SORT-AS=\"すずき,ゆうじ\":鈴木;勇次;;;\r\n"
+        "NOTE:親\xE6\x84\r\n \x9B\xE3\x81\x82\r\nBDAY:--0412\r\n"
+        "TEL;VALUE=uri;TYPE=\"work,voice\":tel:+81-3-5555-6666\r\n"
+        "URL:https://example.jp/~suzuki/\r\nEND:VCARD\r\n";
+    const std::string google =
+        "\xEF\xBB\xBF"
+        "First Name,Last Name,Phonetic First Name,Phonetic Last Name,Labels,"
+        "Phone 1 - Label,Phone 1 - Value,Address 1 - Label,Address 1 - Street,"
+        "Address 1 - City,Address 1 - Region,Address 1 - Postal Code,Notes\r\n"
+        "一郎,田中,いちろう,たなか,* myContacts ::: 家族,Mobile,090-1111-2222 ::: 080-3333-4444,"
+        "Home,栄町3-4,名古屋市中区,愛知県,4600008,\"改行\n入り, 引用\"\"符\"\r\n";
+
+    struct Case {
+        const char* shape;
+        std::string bytes;
+        ContactFormat format;
+        std::vector<std::pair<const char*, const char*>> fields;
+        std::vector<std::string> report;
+    };
+    const std::vector<Case> cases = {
+        {"2.1, quoted-printable Shift-JIS",
+         vcard21,
+         ContactFormat::VCard,
+         {{"名前", "山田　太郎"},
+          {"フリガナ", "ﾔﾏﾀﾞ ﾀﾛｳ"},
+          {"携帯電話", "09012345678"},
+          {"電話番号", "03-1111-2222"},
+          {"現住所の郵便番号", "150-0001"},
+          {"現住所１", "東京都渋谷区本町1-2"},
+          {"現住所２", "コーポ若葉101"},
+          {"備考１", "一行目"},
+          {"備考２", "二行目"}},
+         {}},
+        {"3.0, phonetic fields and grouped items",
+         vcard30,
+         ContactFormat::VCard,
+         {{"名前", "佐藤　花子"},
+          {"フリガナ", "ｻﾄｳ ﾊﾅｺ"},
+          {"勤務先会社名", "東和食品, 本社"},
+          {"部署", "営業部 第二課"},
+          {"社名フリガナ", "ﾄｳﾜｼｮｸﾋﾝ"},
+          {"役職", "課長"},
+          {"会社代表番号", "03-3333-4444"},
+          {"会社Ｆax番号", "03-3333-4445"},
+          {"所在地の郵便番号", "100-0005"},
+          {"所在地１", "東京都千代田区丸の内1-1"},
+          {"所在地２", "5F"},
+          {"インターネット", "hanako@example.jp"},
+          {"分類", "B"},
+          {"生年月日の年", "1970"},
+          {"生年月日の月", "03"},
+          {"生年月日の日", "05"}},
+         {"1件目 ADR (国): 入れる項目がないので読み込みませんでした (1 件)",
+          "1件目 EMAIL: 入れる項目がないので読み込みませんでした (1 件)",
+          "1件目 PHOTO: 入れる項目がないので読み込みませんでした (1 件)",
+          "1件目 X-ABLABEL: 入れる項目がないので読み込みませんでした (1 件)"}},
+        {"4.0, SORT-AS and a fold inside a character",
+         vcard40,
+         ContactFormat::VCard,
+         {{"名前", "鈴木　勇次"},
+          {"フリガナ", "ｽｽﾞｷ ﾕｳｼﾞ"},
+          {"備考１", "親愛あ"},
+          {"生年月日の年", ""},
+          {"生年月日の月", "04"},
+          {"生年月日の日", "12"},
+          {"会社代表番号", "+81355556666"},
+          {"ホームページ", "https://example.jp/~suzuki/"}},
+         {}},
+        {"Google CSV with a byte order mark and two phones in one cell",
+         google,
+         ContactFormat::Google,
+         {{"名前", "田中　一郎"},
+          {"フリガナ", "ﾀﾅｶ ｲﾁﾛｳ"},
+          {"分類", "A"},
+          {"携帯電話", "09011112222"},
+          {"現住所の郵便番号", "460-0008"},
+          {"現住所１", "愛知県名古屋市中区栄町3-4"},
+          {"備考１", "改行"},
+          {"備考２", "入り, 引用\"符"}},
+         {"1件目 Phone 1 - Value: 入れる項目がないので読み込みませんでした (1 件)"}},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        setComments(dir.path());
+        const Imported got = import(dir, c.bytes, c.format);
+        ASSERT_TRUE(got.result.result.ok) << c.shape << ": " << got.result.result.error;
+        ASSERT_EQ(got.records.size(), 1u) << c.shape;
+        for (const auto& [field, value] : c.fields)
+            EXPECT_EQ(test::textOf(got.records[0], field), value) << c.shape << " " << field;
+        EXPECT_EQ(got.result.report, c.report) << c.shape;
+    }
+}
+
+TEST(Contacts, GeneratedFileRoundTrip) {
+    ScratchDir dir;
+    const std::string home = dir.path();
+    base::CategoryComments comments;
+    for (int k = 0; k < base::kCategories; ++k)
+        comments.comments[static_cast<size_t>(k)] = sjis::lit("分類") + char('A' + k);
+    ASSERT_TRUE(base::writeCategoryComments(home, comments));
+    const std::string data = dir.file("GEN.DAT");
+    // Enough records that a vCard file is read in several pieces.
+    ASSERT_EQ(test::runProgram("tebo-gen", {data, "2000", "--seed", "7"}).exitCode, 0);
+    const int n = store::CountRecords(data);
+    ASSERT_EQ(n, 2000);
+
+    // What the mapping carries, and how a record's own form comes back: a name written with a
+    // half-width blank comes back with the full-width one, a mark without a comment as none.
+    std::vector<const store::FieldDef*> mapped;
+    for (const ContactMapping& m : contactMapping())
+        if (m.field) mapped.push_back(m.field);
+    for (const char* name :
+         {"名前", "フリガナ", "生年月日の年", "生年月日の月", "生年月日の日", "備考１", "備考２"})
+        mapped.push_back(store::fieldByName(name));
+    auto expected = [&](const store::Record& r, const store::FieldDef& f) {
+        std::string v(r.text(f));
+        if (&f == &store::field::kName && v.find(' ') != std::string::npos)
+            v.replace(v.find(' '), 1, sjis::lit("　"));
+        if (&f == &store::field::kCategory && (v.size() != 1 || v[0] < 'A' || v[0] > 'J'))
+            v.clear();
+        return v;
+    };
+
+    struct Way {
+        ContactFormat format;
+        VCardVersion version;
+        const char* name;
+    };
+    for (const Way& way : {Way{ContactFormat::VCard, VCardVersion::V30, "vCard 3.0"},
+                           Way{ContactFormat::VCard, VCardVersion::V40, "vCard 4.0"},
+                           Way{ContactFormat::Google, VCardVersion::V30, "Google CSV"}}) {
+        const std::string out = dir.file("out.txt");
+        const ExportResult e = exportContacts(home, data, out, way.format, way.version);
+        ASSERT_EQ(e.outcome, ExportOutcome::Done) << e.error;
+        EXPECT_EQ(e.records, n);
+        const std::string back = dir.file("BACK.DAT");
+        const ContactImportResult r = importContacts(home, back, out, way.format, true);
+        ASSERT_TRUE(r.result.ok) << r.result.error;
+        EXPECT_EQ(r.report, std::vector<std::string>{}) << way.name;
+        ASSERT_EQ(store::CountRecords(back), n);
+        if (way.format == ContactFormat::VCard) {
+            // The last card of a long file is numbered by its place in the whole file.
+            test::writeBytes(out, test::readBytes(out) + "BEGIN:VCARD\r\nPHOTO:x\r\nEND:VCARD\r\n");
+            const ContactImportResult more =
+                importContacts(home, dir.file("MORE.DAT"), out, way.format, true);
+            EXPECT_EQ(more.report,
+                      std::vector<std::string>{
+                          "2001件目 PHOTO: 入れる項目がないので読み込みませんでした (1 件)"});
+        }
+        for (int i = 0; i < n; ++i) {
+            store::Record a;
+            store::Record b;
+            ASSERT_TRUE(store::ReadRecord(data, i, a));
+            ASSERT_TRUE(store::ReadRecord(back, i, b));
+            for (const store::FieldDef* f : mapped)
+                ASSERT_EQ(sjis::toUtf8Lossy(b.text(*f)), sjis::toUtf8Lossy(expected(a, *f)))
+                    << way.name << " record " << i << " " << f->name;
+        }
+    }
+}
+
+TEST(Contacts, ReportsWhatDoesNotFit) {
+    ScratchDir dir;
+    // 𠮷 has no Shift-JIS form; the title is longer than its 12 bytes; the reading is cut where
+    // its 20 bytes would part "ｶ" from its voiced mark.
+    const Imported got =
+        import(dir,
+               "BEGIN:VCARD\nVERSION:3.0\nN:𠮷田;太郎\nTITLE:代表取締役社長執行役員\n"
+               "X-PHONETIC-LAST-NAME:アイウエオアイウエオアイウエオアイウエガ\n"
+               "END:VCARD\n",
+               ContactFormat::VCard);
+    ASSERT_TRUE(got.result.result.ok);
+    ASSERT_EQ(got.records.size(), 1u);
+    EXPECT_EQ(test::textOf(got.records[0], "名前"), "〓田　太郎");
+    EXPECT_EQ(test::textOf(got.records[0], "役職"), "代表取締役社");
+    EXPECT_EQ(test::textOf(got.records[0], "フリガナ"), "ｱｲｳｴｵｱｲｳｴｵｱｲｳｴｵｱｲｳｴ");
+    EXPECT_EQ(got.result.report, (std::vector<std::string>{
+                                     "1件目 役職: 22 バイトを 12 バイトで切りました",
+                                     "1件目 名前: Shift-JIS にない文字 𠮷 を 〓 にしました",
+                                     "1件目 フリガナ: 21 バイトを 19 バイトで切りました",
+                                 }));
+}
+
+TEST(Contacts, HalfAndFullWidthKana) {
+    struct Case {
+        const char* full;
+        const char* half;
+    };
+    for (const Case& c :
+         {Case{"ガギグゲゴパピプペポヴ", "ｶﾞｷﾞｸﾞｹﾞｺﾞﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟｳﾞ"}, Case{"ショウ　イチ", "ｼｮｳ ｲﾁ"},
+          Case{"ッー、。", "ｯｰ､｡"}, Case{"バビブベボダヂヅデド", "ﾊﾞﾋﾞﾌﾞﾍﾞﾎﾞﾀﾞﾁﾞﾂﾞﾃﾞﾄﾞ"}})
+        EXPECT_EQ(halfWidthKana(c.full), c.half) << c.full;
+    EXPECT_EQ(halfWidthKana("がっこう ＡＢ"), "ｶﾞｯｺｳ AB");
+    EXPECT_EQ(fullWidthKana("ｶﾞｯｺｳﾟﾊﾟ ﾞ"), "ガッコウ゜パ ゛");
+}
+
+TEST(Contacts, BadInput) {
+    ScratchDir dir;
+    const std::string data = dir.file("OUT.DAT");
+    test::writeBytes(data,
+                     std::string(test::record().signature().record().data(), store::kRecordSize));
+    const std::string before = test::readBytes(data);
+    // Input that is no vCard or no Google file is refused and changes nothing.
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919) & 0xFF);
+    for (const auto& [bytes, format] : std::vector<std::pair<std::string, ContactFormat>>{
+             {garbage, ContactFormat::VCard},
+             {"\"名前\",\"フリガナ\",\r\n", ContactFormat::VCard},
+             {"BEGIN:VCARD\nEND:VCARD\n", ContactFormat::Google},
+             {"Name,Phone\n", ContactFormat::Google}}) {
+        const std::string in = dir.file("in.txt");
+        test::writeBytes(in, bytes);
+        const ContactImportResult r = importContacts(dir.path(), data, in, format, false);
+        EXPECT_TRUE(r.refused);
+        EXPECT_FALSE(r.result.ok);
+        EXPECT_EQ(test::readBytes(data), before);
+    }
+
+    // A card the file ends inside, and one a BEGIN ends, are read with what they hold; a
+    // 100 000-byte line is one value.
+    const std::string huge(100000, 'x');
+    const Imported got = import(dir,
+                                "BEGIN:VCARD\nN:一;\nBEGIN:VCARD\nN:二;\nNOTE:" + huge +
+                                    "\nPHOTO;ENCODING=b:" + huge + "\nBEGIN:VCARD\nN:三;",
+                                ContactFormat::VCard);
+    ASSERT_TRUE(got.result.result.ok);
+    ASSERT_EQ(got.records.size(), 3u);
+    EXPECT_EQ(test::textOf(got.records[2], "名前"), "三");
+    EXPECT_EQ(test::textOf(got.records[1], "備考２"), std::string(50, 'x'));
+    EXPECT_EQ(got.result.report, (std::vector<std::string>{
+                                     "1件目: END:VCARD がないまま終わっています",
+                                     "2件目 備考２: 99950 バイトを 50 バイトで切りました",
+                                     "2件目: END:VCARD がないまま終わっています",
+                                     "2件目 PHOTO: 入れる項目がないので読み込みませんでした (1 件)",
+                                     "3件目: END:VCARD がないまま終わっています",
+                                 }));
+}
+
+TEST(Contacts, FailedImportsAndExportsChangeNothing) {
+    // The imported records' creation stamps are the same in every run.
+    setFixedClock(ClockReading{2026, 3, 5, 9, 7, 0, 0});
+    const auto setup = [](const std::string& dir) {
+        test::writeBytes(
+            dir + "/TEBO01.DAT",
+            std::string(test::record().signature().name("元").record().data(), store::kRecordSize));
+        test::writeBytes(dir + "/in.vcf", "BEGIN:VCARD\r\nN:山田;太郎\r\nEND:VCARD\r\n");
+        test::writeBytes(dir + "/out.csv", "old\r\n");
+    };
+    const test::FaultLoop in = test::failAtEveryOperation(setup, [](const std::string& dir) {
+        return importContacts(dir, dir + "/TEBO01.DAT", dir + "/in.vcf", ContactFormat::VCard,
+                              false)
+            .result.ok;
+    });
+    EXPECT_TRUE(in.problems.empty()) << in.problems.front();
+    EXPECT_EQ(in.unchanged, in.reportedFailures);
+    const test::FaultLoop out = test::failAtEveryOperation(setup, [](const std::string& dir) {
+        return exportContacts(dir, dir + "/TEBO01.DAT", dir + "/out.csv", ContactFormat::Google)
+                   .outcome == ExportOutcome::Done;
+    });
+    EXPECT_TRUE(out.problems.empty()) << out.problems.front();
+    EXPECT_EQ(out.unchanged, out.reportedFailures);
+    EXPECT_GT(out.reportedFailures, 2);
+    setFixedClock(std::nullopt);
+}
