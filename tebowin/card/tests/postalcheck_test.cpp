@@ -21,7 +21,7 @@ std::string dictionary() {
     for (const zip::LookupRecord& r :
          {zip::lookupHeader(), zip::lookupEntry("100-0001", sjis::lit("東京都千代田区千代田"), 0),
           zip::lookupEntry("100-0005", sjis::lit("東京都千代田区丸の内"), 0)})
-        file.append(r.data(), store::kRecordSize);
+        file.append(r.data(), r.size());
     return file;
 }
 
