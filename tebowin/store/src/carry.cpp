@@ -91,8 +91,9 @@ CarryOutcome carryRecords(const std::string& home, const std::string& current,
         out.message = "移動先または複写先のデータが32767件を超えてしまいます。";
         return failed();
     }
-    // The chosen records read through one open of the current file, then appended in one
-    // write; a move keeps each creation stamp unless another record of the destination has it.
+    // The chosen records read through one open of the current file, then appended through one
+    // open of the destination; a move keeps each creation stamp unless another record of the
+    // destination has it.
     const OpenedFile source = openExistingFile(current, O_RDONLY);
     if (!source.ok()) {
         out.message = "「" + current + "」を読めませんでした。" + readErrorText(source.error);
@@ -233,8 +234,8 @@ MergeOutcome mergeDataFiles(const std::string& home, const std::vector<std::stri
         return finish(MergeOutcome::Failed);
     }
     if (save == MergeSave::Append && held > 0) {
-        // Appending: the joined records go after the destination's own, in one write recorded
-        // in the journal of home, so a kill leaves the destination as it was or with every
+        // Appending: the joined records go after the destination's own through one open of it,
+        // recorded in the journal of home, so a kill leaves the destination as it was or with every
         // joined record after its own, and a failure or a cancel cuts it back to its own.
         auto journal = Journal::begin(home, {"merge", std::string(), {destination}}, &out.message);
         if (!journal) return finish(MergeOutcome::Failed);
