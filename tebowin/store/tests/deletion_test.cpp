@@ -13,6 +13,7 @@
 #include "store/datafile.h"
 #include "store/deletion.h"
 #include "teboutil/faults.h"
+#include "teboutil/journal.h"
 #include "testsupport/records.h"
 #include "testsupport/testsupport.h"
 
@@ -185,12 +186,21 @@ TEST(Carry, CopiesLoseStampsAndMovesEmptyTheSource) {
 }
 
 namespace {
-// How often each file was opened while the hook was set.
-std::map<std::string, int> g_opens;
-int countOpens(const tebo::faults::Call& call) {
+// How often each file was opened, and replaced by a rename, while the hook was set.
+std::map<std::string, int> g_opens, g_replaces;
+int countCalls(const tebo::faults::Call& call) {
     if (call.op == tebo::faults::Op::Open) ++g_opens[std::string(call.path)];
+    if (call.op == tebo::faults::Op::Rename) ++g_replaces[std::string(call.path)];
     return 0;
 }
+struct CountCalls {
+    CountCalls() {
+        g_opens.clear();
+        g_replaces.clear();
+        tebo::faults::setHook(countCalls);
+    }
+    ~CountCalls() { tebo::faults::setHook(nullptr); }
+};
 }  // namespace
 
 // A carry of many records opens each file as often as one of a single record does: the
@@ -208,10 +218,11 @@ TEST(Carry, OpensEachFileAsOftenForAHundredRecordsAsForOne) {
             writeFile(to, {"z"});
             std::vector<int> chosen;
             for (size_t i = 0; i < sizes[k]; ++i) chosen.push_back(static_cast<int>(i * 7 % 120));
-            g_opens.clear();
-            tebo::faults::setHook(countOpens);
-            const auto out = carryRecords(dir.path(), from, to, chosen, mode);
-            tebo::faults::setHook(nullptr);
+            CarryOutcome out;
+            {
+                const CountCalls counting;
+                out = carryRecords(dir.path(), from, to, chosen, mode);
+            }
             ASSERT_TRUE(out.done) << out.message;
             ASSERT_EQ(CountRecords(to), static_cast<int>(1 + sizes[k]));
             opens[k] = {{"from", g_opens[from]}, {"to", g_opens[to]}};
@@ -219,6 +230,55 @@ TEST(Carry, OpensEachFileAsOftenForAHundredRecordsAsForOne) {
         EXPECT_EQ(opens[0], opens[1]);
         // The journal's lock and its flush, and the one open the records go through.
         EXPECT_LE(opens[1]["to"], 3) << "opens of the destination";
+    }
+}
+
+TEST(Deletion, SeveralRecordsRewriteTheFileOnce) {
+    ScratchDir dir;
+    const std::string f = dir.file("TEBO01.DAT"), store = deletedStorePath(dir.path());
+    writeFile(f, {"a", "b", "c", "d", "e", "f", "g", "h"});
+    writeFile(store, {"s"});
+    DeleteOutcome out;
+    {
+        const CountCalls counting;
+        out = deleteRecords(f, store, {6, 0, 2, 4});
+    }
+    ASSERT_EQ(out.status, DeleteStatus::Deleted) << out.message;
+    EXPECT_EQ(names(f), (Names{"b", "d", "f", "h"}));
+    EXPECT_EQ(names(store), (Names{"s", "g", "a", "c", "e"}));
+    EXPECT_EQ(g_replaces[f], 1);
+    EXPECT_EQ(g_replaces[store], 0);  // appended to, never rewritten
+}
+
+// An appending merge writes the joined records after the destination's own: the file is the
+// same file, never replaced; a replacing merge is one atomic replace.
+TEST(Merge, AppendingLeavesTheDestinationsOwnRecordsInPlace) {
+    for (const MergeSave save : {MergeSave::Append, MergeSave::Replace}) {
+        ScratchDir dir;
+        const std::string a = dir.file("A.DAT"), b = dir.file("B.DAT"), dest = dir.file("D.DAT");
+        writeFile(a, {"a1", "a2"});
+        writeFile(b, {"b1"});
+        writeFile(dest, {"d1", "d2"});
+        struct stat before {};
+        ASSERT_EQ(::stat(dest.c_str(), &before), 0);
+        MergeOutcome out;
+        {
+            const CountCalls counting;
+            out = mergeDataFiles(dir.path(), {a, b}, dest, dir.path(), [save] { return save; });
+        }
+        ASSERT_EQ(out.status, MergeOutcome::Done) << out.cause;
+        struct stat after {};
+        ASSERT_EQ(::stat(dest.c_str(), &after), 0);
+        if (save == MergeSave::Append) {
+            EXPECT_EQ(names(dest), (Names{"d1", "d2", "a1", "a2", "b1"}));
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(g_replaces[dest], 0);
+        } else {
+            EXPECT_EQ(names(dest), (Names{"a1", "a2", "b1"}));
+            EXPECT_EQ(g_replaces[dest], 1);
+        }
+        EXPECT_FALSE(tebo::test::exists(tebo::journalPath(dir.path())) &&
+                     !readBytes(tebo::journalPath(dir.path())).empty());
     }
 }
 
