@@ -41,3 +41,13 @@ function(tebo_install_program target)
     install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   endif()
 endfunction()
+
+# tebo_install_helper(TARGET): a program that another program runs, never the user: into the
+# suite's own folder under libexec/, finding TEBOUTIL the same way.
+set(TEBO_LIBEXECDIR ${CMAKE_INSTALL_LIBEXECDIR}/tebowin)
+file(RELATIVE_PATH TEBO_LIBEXEC_TO_LIB ${CMAKE_INSTALL_FULL_LIBEXECDIR}/tebowin
+     ${CMAKE_INSTALL_FULL_LIBDIR}/tebowin)
+function(tebo_install_helper target)
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${TEBO_LIBEXEC_TO_LIB}")
+  install(TARGETS ${target} RUNTIME DESTINATION ${TEBO_LIBEXECDIR})
+endfunction()

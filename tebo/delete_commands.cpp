@@ -30,13 +30,11 @@ void checkIndexes(const std::vector<int>& indexes, int count, const std::string&
 }
 
 int remove(Context& c) {
-    if (c.args.size() != 2) usage("FILE と INDEX が要ります");
+    if (c.args.size() < 2) usage("FILE と INDEX が要ります");
     const std::string path = c.dataFile(c.args[0]);
-    const int index = Context::index(c.args[1]);
-    const int16_t count = recordsIn(path);
-    checkIndexes({index}, count, "データファイル");
-    int16_t page = static_cast<int16_t>(index);
-    const DeleteOutcome out = deleteRecord(path, deletedStorePath(c.home), index, page, count);
+    const auto indexes = indexesFrom(c, 1);
+    checkIndexes(indexes, recordsIn(path), "データファイル");
+    const DeleteOutcome out = deleteRecords(path, deletedStorePath(c.home), indexes);
     if (out.status != DeleteStatus::Deleted) fail(out.message);
     return kOk;
 }
@@ -105,14 +103,15 @@ int merge(Context& c) {
     const std::string dest = files.front();
     files.erase(files.begin());
     const MergeOutcome out =
-        mergeDataFiles(files, dest, base::workDirectory(c.home), [save] { return save; });
+        mergeDataFiles(c.home, files, dest, base::workDirectory(c.home), [save] { return save; });
     if (out.status != MergeOutcome::Done) fail(out.cause);
     return kOk;
 }
 
 const Registrar registrar{
-    {"delete", "delete FILE INDEX",
-     "deletes a record into the deleted-record store (protected records are refused)", remove},
+    {"delete", "delete FILE INDEX...",
+     "deletes records into the deleted-record store in one pass (protected records are refused)",
+     remove},
     {"deleted", "deleted", "lists the deleted-record store: index, name, category mark", deleted},
     {"restore", "restore FILE INDEX...", "restores records of the deleted-record store into FILE",
      restore},

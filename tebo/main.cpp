@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tebo: the address book's files from the command line, through the programs' own code.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <string>
 
 #include "base/settings.h"
 #include "cli.h"
@@ -11,6 +15,25 @@
 #include "teboutil/home.h"
 #include "teboutil/sjis.h"
 #include "teboutil/workfile.h"
+
+#ifdef TEBO_HELPER
+namespace {
+// The lean tool holds only the commands that read and write files; the others, and the
+// listing of them all, are the helper's. It lies in the suite's folder under libexec/ of an
+// installed tree and beside the tool in the build tree. Returns only when it cannot be run.
+int runHelper(char** argv) {
+    std::string self(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size());
+    self.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    const std::string dir = self.substr(0, self.rfind('/') + 1);
+    std::string helper = dir + TEBO_BIN_TO_LIBEXEC "/" TEBO_HELPER;
+    if (::access(helper.c_str(), X_OK) != 0) helper = dir + TEBO_HELPER;
+    ::execv(helper.c_str(), argv);
+    std::fprintf(stderr, "tebo: cannot run %s: %s\n", helper.c_str(), std::strerror(errno));
+    return tebo::cli::kFailed;
+}
+}  // namespace
+#endif
 
 int main(int argc, char** argv) {
     std::string homeArg;
@@ -25,8 +48,12 @@ int main(int argc, char** argv) {
         } else if (std::strncmp(argv[i], "--home=", 7) == 0) {
             homeArg = argv[i] + 7;
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+#ifdef TEBO_HELPER
+            return runHelper(argv);
+#else
             std::fputs(tebo::cli::helpText().c_str(), stdout);
             return tebo::cli::kOk;
+#endif
         } else {
             break;
         }
@@ -64,7 +91,11 @@ int main(int argc, char** argv) {
             return f.code;
         }
     }
+#ifdef TEBO_HELPER
+    return runHelper(argv);
+#else
     std::fprintf(stderr, "tebo: unknown command: %s\n%s", name.c_str(),
                  tebo::cli::shortUsage().c_str());
     return tebo::cli::kUsage;
+#endif
 }

@@ -16,6 +16,7 @@ expected=$dest/expected
 {
   echo "usr/$libdir/tebowin/libTEBOUTIL.so.1"
   echo "usr/$libdir/tebowin/libTEBOUTIL.so.1.0.0"
+  echo usr/libexec/tebowin/tebo-full
   echo usr/share/man/man1/tebo.1.gz
   echo usr/share/man/man1/TEBOWIN.1.gz
   echo usr/share/man/man1/TEBOLAY.1.gz
@@ -51,5 +52,7 @@ unset LD_LIBRARY_PATH
 home=$dest/home
 "$dest/usr/bin/tebo" --home "$home" lists >"$dest/lists"
 [ "$(wc -l <"$dest/lists")" -eq 20 ]
+# The commands of the helper are reached through the tool.
+"$dest/usr/bin/tebo" --home "$home" postcard --help | grep -q '^usage: tebo \[--home DIR\] postcard '
 QT_QPA_PLATFORM=offscreen "$dest/usr/bin/TEBOWIN" --help >/dev/null
 echo "installed tree as expected: $(wc -l <"$dest/installed") files"

@@ -18,7 +18,8 @@ set -- "$out"/tebowin_*_*.deb
 deb=$1
 dpkg-deb -c "$deb" >"$out/contents"
 fail=0
-for file in ./usr/bin/TEBOWIN ./usr/bin/tebo ./usr/lib/tebowin/libTEBOUTIL.so.1.0.0 \
+for file in ./usr/bin/TEBOWIN ./usr/bin/tebo ./usr/libexec/tebowin/tebo-full \
+    ./usr/lib/tebowin/libTEBOUTIL.so.1.0.0 \
     ./usr/share/applications/tebowin.desktop ./usr/share/icons/hicolor/48x48/apps/tebowin.png \
     ./usr/share/man/man1/tebo.1.gz ./usr/share/metainfo/jp.tebo.tebowin.metainfo.xml; do
   grep -q " $file\$" "$out/contents" || { echo "not in the package: $file"; fail=1; }
@@ -42,6 +43,10 @@ done
 dpkg-deb -x "$deb" "$out/root"
 if [ "$(env -u LD_LIBRARY_PATH "$out/root/usr/bin/tebo" --home "$out/home" lists | wc -l)" -ne 20 ]; then
   echo "the packaged tebo does not list a new home"
+  fail=1
+fi
+if ! env -u LD_LIBRARY_PATH "$out/root/usr/bin/tebo" postcard --help | grep -q 'postcard FILE'; then
+  echo "the packaged tebo does not reach its helper's commands"
   fail=1
 fi
 mkdir -m 700 "$out/run"

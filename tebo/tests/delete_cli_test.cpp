@@ -40,6 +40,19 @@ TEST(DeleteCli, DeleteListRestorePurge) {
     EXPECT_EQ(runTebo(home.path(), {"purge", "0"}).exitCode, 1);
 }
 
+TEST(DeleteCli, SeveralRecordsAtOnce) {
+    ScratchDir home;
+    for (const char* n : {"a", "b", "c", "d", "e"}) add(home.path(), "@1", n);
+    ASSERT_EQ(runTebo(home.path(), {"delete", "@1", "3", "0", "3"}).exitCode, 0);
+    EXPECT_EQ(namesOf(home.path(), home.file("TEBO01.DAT")), "b;c;e;");
+    EXPECT_EQ(runTebo(home.path(), {"deleted"}).out, "0\td\tB\n1\ta\tB\n");
+    // One index beyond the file: nothing is deleted.
+    const auto beyond = runTebo(home.path(), {"delete", "@1", "0", "3"});
+    EXPECT_EQ(beyond.exitCode, 1);
+    EXPECT_EQ(namesOf(home.path(), home.file("TEBO01.DAT")), "b;c;e;");
+    EXPECT_EQ(runTebo(home.path(), {"delete", "@1"}).exitCode, 2);
+}
+
 TEST(DeleteCli, ProtectedRecordIsRefused) {
     ScratchDir home;
     tebo::store::Record r;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -53,6 +54,61 @@ std::map<std::string, std::vector<size_t>> groupsToMend(const std::string& data)
     return byStamp;
 }
 
+enum class FirstLook { Nothing, Mend, Unreadable };
+
+// Whether a data file holds what groupsToMend finds (records sharing a creation stamp, or one
+// whose stamp is not 14 digits), read in blocks and told from the stamps as numbers: every
+// command that names a file looks, so a full file must cost little more than its reading.
+FirstLook firstLook(const std::string& dataPath, std::string* why) {
+    auto unreadable = [&](int error) {
+        FileRead failure;
+        failure.status = ReadStatus::Unreadable;
+        failure.error = error;
+        *why = readFailureText(dataPath, failure);
+        return FirstLook::Unreadable;
+    };
+    const OpenedFile opened = openExistingFile(dataPath, O_RDONLY);
+    if (!opened.ok()) return opened.error == ENOENT ? FirstLook::Nothing : unreadable(opened.error);
+    constexpr size_t kBlock = 256 * kRecord;
+    std::vector<char> block(kBlock);
+    std::vector<uint64_t> stamps;
+    bool first = true, malformed = false;
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const size_t got = readLarge(opened.file, block.data(), kBlock);
+        if (got < kBlock && errno != 0) {
+            error = errno;
+            break;
+        }
+        const size_t whole = got / kRecord;
+        if (first) {
+            first = false;
+            // No whole record, or none with the signature: not a data file.
+            if (whole == 0 || std::memcmp(block.data() + store::offset::kSignature,
+                                          store::kSignature.data(), store::kSignatureWidth) != 0)
+                break;
+        }
+        for (size_t i = 0; i < whole && !malformed; ++i) {
+            const char* stamp = block.data() + i * kRecord + store::offset::kCreationStamp;
+            if (stamp[0] == 0) continue;
+            uint64_t value = 0;
+            for (int k = 0; k < store::kCreationStampWidth && !malformed; ++k) {
+                malformed = stamp[k] < '0' || stamp[k] > '9';
+                value = value * 10 + static_cast<uint64_t>(stamp[k] - '0');
+            }
+            stamps.push_back(value);
+        }
+        if (malformed || got < kBlock) break;
+    }
+    FILECLOSE(opened.file);
+    if (error != 0) return unreadable(error);
+    if (malformed) return FirstLook::Mend;
+    std::sort(stamps.begin(), stamps.end());
+    return std::adjacent_find(stamps.begin(), stamps.end()) != stamps.end() ? FirstLook::Mend
+                                                                            : FirstLook::Nothing;
+}
+
 // The records of a group that an entry last saved under name belongs to (see the header).
 std::vector<size_t> owners(const std::string& data, const std::vector<size_t>& group,
                            std::string_view name, bool byMemoFlag) {
@@ -94,14 +150,10 @@ StampMend mendSharedStamps(const std::string& home, const std::string& dataPath)
     // whole record, or no signature on the first) is none of this mend's business; one that
     // cannot be read is reported, as nothing can be said of it.
     {
-        const FileRead data = readFile(dataPath);
-        if (data.missing()) return out;
-        if (!data.ok()) return failed(readFailureText(dataPath, data));
-        if (data.bytes.size() < kRecord ||
-            data.bytes.compare(store::offset::kSignature, store::kSignatureWidth,
-                               store::kSignature) != 0 ||
-            groupsToMend(data.bytes).empty())
-            return out;
+        std::string why;
+        const FirstLook look = firstLook(dataPath, &why);
+        if (look == FirstLook::Unreadable) return failed(why);
+        if (look == FirstLook::Nothing) return out;
     }
     std::string why;
     if (!checkWritable(dataPath, WriteKind::Replace, &why)) return failed(why);

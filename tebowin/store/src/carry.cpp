@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/carry.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "store/datafile.h"
 #include "store/stamps.h"
@@ -77,33 +79,43 @@ CarryOutcome carryRecords(const std::string& home, const std::string& current,
         journal->undo(&out.message);
         return out;
     };
-    const RecordCount count = recordCount(current);
-    const RecordCount already = recordCount(destination);
-    for (const RecordCount* n : {&count, &already})
-        if (!n->ok) {
-            out.message = n->error;
-            return failed();
-        }
-    if (static_cast<long>(already.count) + static_cast<long>(chosen.size()) > kMaxRecords) {
+    // The destination's size from the system alone: its one open is the append's.
+    struct stat st {};
+    const bool there = ::stat(destination.c_str(), &st) == 0;
+    if (!there && errno != ENOENT) {
+        out.message = "「" + destination + "」を読めませんでした。" + readErrorText(errno);
+        return failed();
+    }
+    const long already = there ? static_cast<long>(st.st_size / kRecordSize) : 0;
+    if (already + static_cast<long>(chosen.size()) > kMaxRecords) {
         out.message = "移動先または複写先のデータが32767件を超えてしまいます。";
         return failed();
     }
-    // A moved record keeps its creation stamp unless another record of the destination has it.
-    std::optional<StampSet> stamps = stampsOf(destination, &out.message);
-    if (!stamps) return failed();
-    for (int index : chosen) {
-        Record r;
-        if (index < 0 || index >= count.count || !ReadRecord(current, index, r)) {
+    // The chosen records read through one open of the current file, then appended through one
+    // open of the destination; a move keeps each creation stamp unless another record of the
+    // destination has it.
+    const OpenedFile source = openExistingFile(current, O_RDONLY);
+    if (!source.ok()) {
+        out.message = "「" + current + "」を読めませんでした。" + readErrorText(source.error);
+        return failed();
+    }
+    const FileSize size = fileSize(source.file);
+    const long count = size.ok() ? static_cast<long>(size.bytes / kRecordSize) : 0;
+    std::vector<Record> carried(chosen.size());
+    for (size_t k = 0; k < chosen.size(); ++k) {
+        const int index = chosen[k];
+        if (index < 0 || index >= std::min<long>(count, kMaxRecords) ||
+            !readRecords(source.file, carried[k].data(), kSize, static_cast<uint16_t>(index), 1)
+                 .complete(1)) {
+            FILECLOSE(source.file);
             out.message = "データ " + std::to_string(index) + " を読めませんでした。";
             return failed();
         }
-        if (mode == CarryMode::Copy)
-            clearCopyMarks(r);
-        else
-            stamps->stampIfTaken(r);
-        if (!AppendRecord(destination, r, &out.message)) return failed();
-        ++out.carried;
+        if (mode == CarryMode::Copy) clearCopyMarks(carried[k]);
     }
+    FILECLOSE(source.file);
+    if (!appendRecords(destination, carried, move, &out.message)) return failed();
+    out.carried = static_cast<int>(carried.size());
     if (!journal->flushAppends(&out.message)) return failed();
     if (move) {
         // Every record arrived; dropping them from the current file is the one step that makes
@@ -126,9 +138,9 @@ long mergedCount(const std::vector<std::string>& sources) {
     return total;
 }
 
-MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::string& destination,
-                            const std::string& workDirectory, const MergeSaveChoice& chooseSave,
-                            const MergeProgress& progress) {
+MergeOutcome mergeDataFiles(const std::string& home, const std::vector<std::string>& sources,
+                            const std::string& destination, const std::string& workDirectory,
+                            const MergeSaveChoice& chooseSave, const MergeProgress& progress) {
     MergeOutcome out;
     const long joined = mergedCount(sources);
     const long total = joined * 2;
@@ -197,8 +209,7 @@ MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::
         if (!ok) return finish(MergeOutcome::Failed);
     }
 
-    // Save: one atomic replace of the destination, its own records first when appending. The
-    // destination stays locked from its count to its replacement.
+    // Save. The destination stays locked from its count to its change.
     out.step = MergeOutcome::Save;
     std::optional<FileLock> lock;
     int16_t held = 0;
@@ -222,6 +233,45 @@ MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::
         out.message = tooMany;
         return finish(MergeOutcome::Failed);
     }
+    if (save == MergeSave::Append && held > 0) {
+        // Appending: the joined records go after the destination's own through one open of it,
+        // recorded in the journal of home, so a kill leaves the destination as it was or with every
+        // joined record after its own, and a failure or a cancel cuts it back to its own.
+        auto journal = Journal::begin(home, {"merge", std::string(), {destination}}, &out.message);
+        if (!journal) return finish(MergeOutcome::Failed);
+        std::vector<Record> records;
+        records.reserve(static_cast<size_t>(joined));
+        bool cancelled = false;
+        errno = 0;
+        const bool read = forEachRecordOf(work->fd(), [&](int, const Record& r) {
+            records.push_back(r);
+            if (step()) return true;
+            cancelled = true;
+            return false;
+        });
+        if (cancelled) {
+            journal->undo();
+            return finish(MergeOutcome::Cancelled);
+        }
+        if (!read) {
+            because(work->path(), "を読めません。");
+            out.message = out.cause;
+            journal->undo();
+            return finish(MergeOutcome::Failed);
+        }
+        // A joined record keeps its creation stamp unless a record before it has it.
+        if (!appendRecords(destination, records, true, &out.message) ||
+            !journal->flushAppends(&out.message) || !journal->finish(&out.message)) {
+            failedWith = errno ? errno : EIO;
+            out.cause = out.message;
+            journal->undo();
+            out.message = writeFailure(
+                destination + "\n保存先のファイルに書き込めません。空き容量を\n確認して下さい。");
+            return finish(MergeOutcome::Failed);
+        }
+        return finish(MergeOutcome::Done);
+    }
+    // Replacing: one atomic replace of the destination with the joined records.
     bool cancelled = false;
     // A joined record keeps its creation stamp unless a record before it in the result has it.
     StampSet stamps;
@@ -229,13 +279,6 @@ MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::
     const bool saved = replaceFileAtomically(
         destination,
         [&](FileSink& sink) {
-            if (save == MergeSave::Append && lock) {
-                const bool read = forEachRecord(destination, [&](int, const Record& r) {
-                    stamps.take(r);
-                    return sink.write(r.data(), kRecordSize);
-                });
-                if (!read || sink.error()) return false;
-            }
             bool ok = true;
             const bool read = forEachRecordOf(work->fd(), [&](int, const Record& r) {
                 joinedRecord = r;

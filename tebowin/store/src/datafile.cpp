@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
+#include "store/stamps.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/clock.h"
 #include "teboutil/fileio.h"
@@ -49,24 +51,84 @@ bool ReadRecord(const std::string& path, int index, Record& record) {
     return readRecords(path, record.data(), kSize, static_cast<uint16_t>(index), 1).complete(1);
 }
 
-std::string notADataFile(const std::string& path) {
-    const FileSize size = fileSize(path);
-    if (size.status == ReadStatus::Missing || (size.ok() && size.bytes == 0)) return {};
-    if (!size.ok()) return "「" + path + "」を読めませんでした。" + readErrorText(size.error);
+namespace {
+// Why a file of that many bytes, whose first record starts with signature, takes no records
+// ("" when it does).
+std::string notADataFileBecause(const std::string& path, uint64_t bytes,
+                                std::string_view signature) {
+    if (bytes == 0) return {};
     // A partial record after whole ones is what a write cut short leaves in a data file; a
     // file without one whole record, or whose first record lacks the signature, is another
     // kind of file.
     std::string why;
-    if (size.bytes < kRecordSize) {
+    if (bytes < kRecordSize)
         why = "長さがレコード1件に足りません";
-    } else {
-        const FileRead first = readRange(path, offset::kSignature, kSignatureWidth);
-        if (!first.ok()) return readFailureText(path, first);
-        if (first.bytes != kSignature) why = "最初のレコードに識別子がありません";
-    }
+    else if (signature != kSignature)
+        why = "最初のレコードに識別子がありません";
     if (why.empty()) return {};
     return "「" + path + "」は住所録のデータファイルではありません（" + why +
            "）。書き込みません。";
+}
+}  // namespace
+
+std::string notADataFile(const std::string& path) {
+    const FileSize size = fileSize(path);
+    if (size.status == ReadStatus::Missing || (size.ok() && size.bytes == 0)) return {};
+    if (!size.ok()) return "「" + path + "」を読めませんでした。" + readErrorText(size.error);
+    if (size.bytes < kRecordSize) return notADataFileBecause(path, size.bytes, {});
+    const FileRead first = readRange(path, offset::kSignature, kSignatureWidth);
+    if (!first.ok()) return readFailureText(path, first);
+    return notADataFileBecause(path, size.bytes, first.bytes);
+}
+
+bool appendRecords(const std::string& path, std::span<Record> records, bool keepStamps,
+                   std::string* error) {
+    static_assert(sizeof(Record) == kRecordSize, "records lie side by side in one write");
+    const OpenedFile opened = openExistingFile(path, O_RDWR);
+    if (!opened.ok()) {
+        errno = opened.error;
+        if (error) *error = writeFailure(path);
+        return false;
+    }
+    const int fd = opened.file;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        FILECLOSE(fd);
+        return false;
+    };
+    const FileSize size = fileSize(fd);
+    if (!size.ok()) return fail("「" + path + "」を読めませんでした。" + readErrorText(size.error));
+    const uint64_t count = size.bytes / kRecordSize;
+    if (count + records.size() > static_cast<uint64_t>(kMaxRecords)) return fail(tooMany());
+    Record first;
+    if (count > 0 && !readRecords(fd, first.data(), kSize, 0, 1).complete(1))
+        return fail("「" + path + "」を読めませんでした。" + readErrorText(errno ? errno : EIO));
+    if (const std::string why = notADataFileBecause(
+            path, size.bytes, std::string_view(first.data() + offset::kSignature, kSignatureWidth));
+        !why.empty())
+        return fail(why);
+    if (keepStamps) {
+        StampSet stamps;
+        errno = 0;
+        if (!forEachRecordOf(fd, [&](int, const Record& r) {
+                stamps.take(r);
+                return true;
+            }))
+            return fail("「" + path + "」を読めませんでした。" +
+                        readErrorText(errno ? errno : EIO));
+        for (Record& r : records) stamps.stampIfTaken(r);
+    }
+    // In blocks, as one transfer moves less than 64 KiB.
+    for (size_t done = 0; done < records.size(); done += kBlockRecords) {
+        const auto n =
+            static_cast<uint16_t>(std::min<size_t>(kBlockRecords, records.size() - done));
+        errno = 0;
+        if (!writeRecords(fd, records.data() + done, kSize, static_cast<uint16_t>(count + done), n)
+                 .complete(n))
+            return fail(writeFailure(path));
+    }
+    FILECLOSE(fd);
+    return true;
 }
 
 bool WriteRecord(const std::string& path, int index, const Record& record, std::string* error) {

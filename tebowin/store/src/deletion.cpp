@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/deletion.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <optional>
 
 #include "store/shownrecord.h"
 #include "store/stamps.h"
 #include "teboutil/atomicfile.h"
+#include "teboutil/fileio.h"
 #include "teboutil/home.h"
 #include "teboutil/journal.h"
 
@@ -29,10 +32,35 @@ std::string homeOf(const std::string& storePath) {
     return slash == std::string::npos ? "." : storePath.substr(0, slash);
 }
 
-}  // namespace
+// Each index once, in the order first given.
+std::vector<int> once(const std::vector<int>& indexes) {
+    std::vector<int> out;
+    for (int index : indexes)
+        if (std::find(out.begin(), out.end(), index) == out.end()) out.push_back(index);
+    return out;
+}
 
-DeleteOutcome deleteRecord(const std::string& path, const std::string& storePath, int index,
-                           int16_t& page, int16_t count, const CompactOptions& options,
+// The records at the indexes of a file, read through one open of it; false when one of them
+// is not there whole.
+bool readChosen(const std::string& path, const std::vector<int>& indexes,
+                std::vector<Record>& records) {
+    const OpenedFile opened = openExistingFile(path, O_RDONLY);
+    if (!opened.ok()) return false;
+    records.assign(indexes.size(), Record{});
+    bool ok = true;
+    for (size_t k = 0; ok && k < indexes.size(); ++k)
+        ok = indexes[k] >= 0 && indexes[k] < kMaxRecords &&
+             readRecords(opened.file, records[k].data(), static_cast<uint16_t>(kRecordSize),
+                         static_cast<uint16_t>(indexes[k]), 1)
+                 .complete(1);
+    FILECLOSE(opened.file);
+    return ok;
+}
+
+// Deletes the chosen records in one pass: all appended to the store in one write, then all
+// dropped from the file in one compaction.
+DeleteOutcome deleteChosen(const std::string& path, const std::string& storePath,
+                           const std::vector<int>& chosen, const CompactOptions& options,
                            const Record* expected) {
     DeleteOutcome out;
     if (!checkWritable(path, WriteKind::Replace, &out.message) ||
@@ -40,35 +68,57 @@ DeleteOutcome deleteRecord(const std::string& path, const std::string& storePath
         return out;
     auto journal = Journal::begin(homeOf(storePath), {"delete", path, {storePath}}, &out.message);
     if (!journal) return out;
-    Record r;
-    if (!ReadRecord(path, index, r)) {
+    std::vector<Record> records;
+    if (!readChosen(path, chosen, records)) {
         out.message = "削除するデータを読めませんでした。";
         journal->undo(&out.message);
         return out;
     }
-    if (expected && r != *expected) {
+    if (expected && records.front() != *expected) {
         out.status = DeleteStatus::Changed;
         out.message = kShownRecordChangedMessage;
         journal->undo(&out.message);
         return out;
     }
-    if (r.byte(offset::kState) == kStateProtected) {
-        out.status = DeleteStatus::Protected;
-        out.message = kProtectedMessage;
-        journal->undo(&out.message);
-        return out;
-    }
+    for (const Record& r : records)
+        if (r.byte(offset::kState) == kStateProtected) {
+            out.status = DeleteStatus::Protected;
+            out.message = kProtectedMessage;
+            journal->undo(&out.message);
+            return out;
+        }
     CompactOptions drop = options;
-    drop.alsoDrop = {index};
-    if (!AppendRecord(storePath, r, &out.message) || !journal->flushAppends(&out.message) ||
+    drop.alsoDrop = chosen;
+    if (!appendRecords(storePath, records, false, &out.message) ||
+        !journal->flushAppends(&out.message) ||
         !CompactFile(path, kMaxRecords, drop, &out.message)) {
         journal->undo(&out.message);
         return out;
     }
     (void)journal->finish();  // done: the journal of a finished delete undoes nothing
-    if (index == count - 1) --page;
     out.status = DeleteStatus::Deleted;
     return out;
+}
+
+}  // namespace
+
+DeleteOutcome deleteRecord(const std::string& path, const std::string& storePath, int index,
+                           int16_t& page, int16_t count, const CompactOptions& options,
+                           const Record* expected) {
+    const DeleteOutcome out = deleteChosen(path, storePath, {index}, options, expected);
+    if (out.status == DeleteStatus::Deleted && index == count - 1) --page;
+    return out;
+}
+
+DeleteOutcome deleteRecords(const std::string& path, const std::string& storePath,
+                            const std::vector<int>& indexes, const CompactOptions& options) {
+    const std::vector<int> chosen = once(indexes);
+    if (chosen.empty()) {
+        DeleteOutcome out;
+        out.message = "削除するデータを読めませんでした。";
+        return out;
+    }
+    return deleteChosen(path, storePath, chosen, options, nullptr);
 }
 
 bool purgeDeleted(const std::string& storePath, const std::vector<int>& indexes,
@@ -102,10 +152,8 @@ int restoreDeleted(const std::string& storePath, const std::vector<int>& indexes
             return failed(journal);
         }
     std::vector<int> restored;
-    for (int index : indexes)
-        if (index >= 0 && index < held.count &&
-            std::find(restored.begin(), restored.end(), index) == restored.end())
-            restored.push_back(index);
+    for (int index : once(indexes))
+        if (index >= 0 && index < held.count) restored.push_back(index);
     if (restored.empty()) {
         journal->undo();
         return 0;
@@ -114,19 +162,15 @@ int restoreDeleted(const std::string& storePath, const std::vector<int>& indexes
         why = "1つのデータファイルに登録できるのは32767件までです。";
         return failed(journal);
     }
-    // A restored record keeps its creation stamp unless another record of the file has it.
-    std::optional<StampSet> stamps = stampsOf(dataPath, &why);
-    if (!stamps) return failed(journal);
-    for (int index : restored) {
-        Record r;
-        if (!ReadRecord(storePath, index, r)) {
-            why = "削除データ " + std::to_string(index) + " を読めませんでした。";
-            return failed(journal);
-        }
-        r.setByte(offset::kState, kStateNormal);
-        stamps->stampIfTaken(r);
-        if (!AppendRecord(dataPath, r, &why)) return failed(journal);
+    // Read through one open of the store and appended in one write; a restored record keeps
+    // its creation stamp unless another record of the file has it.
+    std::vector<Record> records;
+    if (!readChosen(storePath, restored, records)) {
+        why = "削除データを読めませんでした。";
+        return failed(journal);
     }
+    for (Record& r : records) r.setByte(offset::kState, kStateNormal);
+    if (!appendRecords(dataPath, records, true, &why)) return failed(journal);
     CompactOptions drop;
     drop.alsoDrop = restored;
     if (!journal->flushAppends(&why) || !CompactFile(storePath, kMaxRecords, drop, &why))

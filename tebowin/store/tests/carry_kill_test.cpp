@@ -72,6 +72,16 @@ const std::vector<Scenario>& scenarios() {
                     DeleteStatus::Deleted;
          },
          true},
+        {"delete several",
+         [](const std::string& h) {
+             writeFile(at(h, "TEBO01.DAT"), "p", 40);
+             writeFile(at(h, "TEBO@DEL.DAT"), "s", 3);
+         },
+         [](const std::string& h) {
+             return deleteRecords(at(h, "TEBO01.DAT"), deletedStorePath(h), {39, 3, 17, 3, 0})
+                        .status == DeleteStatus::Deleted;
+         },
+         true},
         {"restore",
          [](const std::string& h) {
              writeFile(at(h, "TEBO01.DAT"), "p", 5);
@@ -108,6 +118,28 @@ const std::vector<Scenario>& scenarios() {
              return carryRecords(h, at(h, "A.DAT"), at(h, "C.DAT"), {1, 2, 3}, CarryMode::Copy)
                  .done;
          }},
+        {"copy many into a file",
+         [](const std::string& h) {
+             writeFile(at(h, "A.DAT"), "a", 90);
+             writeFile(at(h, "C.DAT"), "c", 4);
+         },
+         [](const std::string& h) {
+             // More than one block of writes, and small enough for the small file system.
+             std::vector<int> chosen;
+             for (int i = 0; i < 70; ++i) chosen.push_back(i * 7 % 90);
+             return carryRecords(h, at(h, "A.DAT"), at(h, "C.DAT"), chosen, CarryMode::Copy).done;
+         }},
+        {"move many",
+         [](const std::string& h) {
+             writeFile(at(h, "A.DAT"), "a", 60);
+             writeFile(at(h, "B.DAT"), "b", 4);
+         },
+         [](const std::string& h) {
+             std::vector<int> chosen;
+             for (int i = 0; i < 40; ++i) chosen.push_back(i * 7 % 60);
+             return carryRecords(h, at(h, "A.DAT"), at(h, "B.DAT"), chosen, CarryMode::Move).done;
+         },
+         true},
         {"merge",
          [](const std::string& h) {
              writeFile(at(h, "A.DAT"), "a", 20);
@@ -115,7 +147,7 @@ const std::vector<Scenario>& scenarios() {
              writeFile(at(h, "D.DAT"), "d", 5);
          },
          [](const std::string& h) {
-             return mergeDataFiles({at(h, "A.DAT"), at(h, "B.DAT")}, at(h, "D.DAT"), h, [] {
+             return mergeDataFiles(h, {at(h, "A.DAT"), at(h, "B.DAT")}, at(h, "D.DAT"), h, [] {
                         return MergeSave::Append;
                     }).status == MergeOutcome::Done;
          }},
@@ -309,7 +341,7 @@ TEST_P(KillSafety, DoneOrUndoneAfterTheNextStart) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, KillSafety, testing::Range<size_t>(0, 7),
+INSTANTIATE_TEST_SUITE_P(Operations, KillSafety, testing::Range<size_t>(0, scenarios().size()),
                          [](const testing::TestParamInfo<size_t>& info) {
                              std::string name = scenarios()[info.param].name;
                              for (auto& c : name)

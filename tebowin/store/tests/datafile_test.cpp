@@ -169,8 +169,8 @@ TEST(DataFile, WritesGoOnlyIntoDataFiles) {
             return sortDataFile(f, 0, {}, e) == SortOutcome::Sorted;
         },
         [&](const std::string& f, std::string* e) {
-            const MergeOutcome out =
-                mergeDataFiles({source}, f, dir.path(), [] { return MergeSave::Append; });
+            const MergeOutcome out = mergeDataFiles(dir.path(), {source}, f, dir.path(),
+                                                    [] { return MergeSave::Append; });
             *e = out.message;
             return out.status == MergeOutcome::Done;
         },

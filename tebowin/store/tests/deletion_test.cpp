@@ -7,10 +7,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "store/carry.h"
 #include "store/datafile.h"
 #include "store/deletion.h"
+#include "teboutil/faults.h"
+#include "teboutil/journal.h"
 #include "testsupport/records.h"
 #include "testsupport/testsupport.h"
 
@@ -118,6 +121,47 @@ TEST(Deletion, RestoreGoesToTheGivenFileAndPurgeRemoves) {
     EXPECT_TRUE(names(one).empty());
 }
 
+TEST(Deletion, SeveralRecordsInOnePassAllOrNothing) {
+    struct Case {
+        std::vector<int> indexes;
+        Names after, store;
+        DeleteStatus status;
+    } cases[] = {
+        {{3, 0, 4}, {"b", "c"}, {"s", "d", "a", "e"}, DeleteStatus::Deleted},
+        {{1, 1, 2}, {"a", "d", "e"}, {"s", "b", "c"}, DeleteStatus::Deleted},  // once each
+        {{0, 1, 2, 3, 4}, {}, {"s", "a", "b", "c", "d", "e"}, DeleteStatus::Deleted},
+        // One protected record among them: none is deleted.
+        {{0, 5, 1}, {"a", "b", "c", "d", "e", "p"}, {"s"}, DeleteStatus::Protected},
+        // One beyond the file: none is deleted.
+        {{0, 9}, {"a", "b", "c", "d", "e", "p"}, {"s"}, DeleteStatus::Failed},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        const std::string f = dir.file("TEBO01.DAT"), store = deletedStorePath(dir.path());
+        std::string bytes;
+        for (const char* n : {"a", "b", "c", "d", "e"}) bytes.append(person(n).data(), kRecordSize);
+        bytes.append(person("p", kStateProtected).data(), kRecordSize);
+        writeBytes(f, bytes);
+        writeFile(store, {"s"});
+        if (c.status == DeleteStatus::Deleted) {
+            // The protected record is left out of the ones that succeed.
+            bytes.resize(5 * kRecordSize);
+            writeBytes(f, bytes);
+        }
+        const std::string before = readBytes(f), storeBefore = readBytes(store);
+        const DeleteOutcome out = deleteRecords(f, store, c.indexes);
+        const std::string what = ::testing::PrintToString(c.indexes);
+        EXPECT_EQ(out.status, c.status) << what << ": " << out.message;
+        if (c.status == DeleteStatus::Deleted) {
+            EXPECT_EQ(names(f), c.after) << what;
+            EXPECT_EQ(names(store), c.store) << what;
+        } else {
+            EXPECT_EQ(readBytes(f), before) << what;
+            EXPECT_EQ(readBytes(store), storeBefore) << what;
+        }
+    }
+}
+
 TEST(Carry, CopiesLoseStampsAndMovesEmptyTheSource) {
     ScratchDir dir;
     const std::string from = dir.file("A.DAT"), to = dir.file("B.DAT");
@@ -139,6 +183,103 @@ TEST(Carry, CopiesLoseStampsAndMovesEmptyTheSource) {
     Record moved;
     ASSERT_TRUE(ReadRecord(to, 4, moved));
     EXPECT_EQ(moved, person("a"));  // a move keeps the stamps
+}
+
+namespace {
+// How often each file was opened, and replaced by a rename, while the hook was set.
+std::map<std::string, int> g_opens, g_replaces;
+int countCalls(const tebo::faults::Call& call) {
+    if (call.op == tebo::faults::Op::Open) ++g_opens[std::string(call.path)];
+    if (call.op == tebo::faults::Op::Rename) ++g_replaces[std::string(call.path)];
+    return 0;
+}
+struct CountCalls {
+    CountCalls() {
+        g_opens.clear();
+        g_replaces.clear();
+        tebo::faults::setHook(countCalls);
+    }
+    ~CountCalls() { tebo::faults::setHook(nullptr); }
+};
+}  // namespace
+
+// A carry of many records opens each file as often as one of a single record does: the
+// records go through one open of each file.
+TEST(Carry, OpensEachFileAsOftenForAHundredRecordsAsForOne) {
+    for (const CarryMode mode : {CarryMode::Copy, CarryMode::Move}) {
+        std::map<std::string, int> opens[2];
+        const size_t sizes[2] = {1, 100};
+        for (int k = 0; k < 2; ++k) {
+            ScratchDir dir;
+            const std::string from = dir.file("A.DAT"), to = dir.file("B.DAT");
+            Names all;
+            for (int i = 0; i < 120; ++i) all.push_back("n" + std::to_string(i));
+            writeFile(from, all);
+            writeFile(to, {"z"});
+            std::vector<int> chosen;
+            for (size_t i = 0; i < sizes[k]; ++i) chosen.push_back(static_cast<int>(i * 7 % 120));
+            CarryOutcome out;
+            {
+                const CountCalls counting;
+                out = carryRecords(dir.path(), from, to, chosen, mode);
+            }
+            ASSERT_TRUE(out.done) << out.message;
+            ASSERT_EQ(CountRecords(to), static_cast<int>(1 + sizes[k]));
+            opens[k] = {{"from", g_opens[from]}, {"to", g_opens[to]}};
+        }
+        EXPECT_EQ(opens[0], opens[1]);
+        // The journal's lock and its flush, and the one open the records go through.
+        EXPECT_LE(opens[1]["to"], 3) << "opens of the destination";
+    }
+}
+
+TEST(Deletion, SeveralRecordsRewriteTheFileOnce) {
+    ScratchDir dir;
+    const std::string f = dir.file("TEBO01.DAT"), store = deletedStorePath(dir.path());
+    writeFile(f, {"a", "b", "c", "d", "e", "f", "g", "h"});
+    writeFile(store, {"s"});
+    DeleteOutcome out;
+    {
+        const CountCalls counting;
+        out = deleteRecords(f, store, {6, 0, 2, 4});
+    }
+    ASSERT_EQ(out.status, DeleteStatus::Deleted) << out.message;
+    EXPECT_EQ(names(f), (Names{"b", "d", "f", "h"}));
+    EXPECT_EQ(names(store), (Names{"s", "g", "a", "c", "e"}));
+    EXPECT_EQ(g_replaces[f], 1);
+    EXPECT_EQ(g_replaces[store], 0);  // appended to, never rewritten
+}
+
+// An appending merge writes the joined records after the destination's own: the file is the
+// same file, never replaced; a replacing merge is one atomic replace.
+TEST(Merge, AppendingLeavesTheDestinationsOwnRecordsInPlace) {
+    for (const MergeSave save : {MergeSave::Append, MergeSave::Replace}) {
+        ScratchDir dir;
+        const std::string a = dir.file("A.DAT"), b = dir.file("B.DAT"), dest = dir.file("D.DAT");
+        writeFile(a, {"a1", "a2"});
+        writeFile(b, {"b1"});
+        writeFile(dest, {"d1", "d2"});
+        struct stat before {};
+        ASSERT_EQ(::stat(dest.c_str(), &before), 0);
+        MergeOutcome out;
+        {
+            const CountCalls counting;
+            out = mergeDataFiles(dir.path(), {a, b}, dest, dir.path(), [save] { return save; });
+        }
+        ASSERT_EQ(out.status, MergeOutcome::Done) << out.cause;
+        struct stat after {};
+        ASSERT_EQ(::stat(dest.c_str(), &after), 0);
+        if (save == MergeSave::Append) {
+            EXPECT_EQ(names(dest), (Names{"d1", "d2", "a1", "a2", "b1"}));
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(g_replaces[dest], 0);
+        } else {
+            EXPECT_EQ(names(dest), (Names{"a1", "a2", "b1"}));
+            EXPECT_EQ(g_replaces[dest], 1);
+        }
+        EXPECT_FALSE(tebo::test::exists(tebo::journalPath(dir.path())) &&
+                     !readBytes(tebo::journalPath(dir.path())).empty());
+    }
 }
 
 TEST(Carry, ARecordNamedTwiceIsCarriedOnce) {
@@ -178,7 +319,7 @@ TEST(Merge, ReplaceAppendCancelAndProgress) {
 
     long atJoinEnd = -1, total = 0;
     auto out = mergeDataFiles(
-        {a, b}, dest, work, [] { return MergeSave::Append; },
+        dir.path(), {a, b}, dest, work, [] { return MergeSave::Append; },
         [&](long done, long all) {
             total = all;
             if (done == 7) atJoinEnd = done * 100 / all;
@@ -190,13 +331,13 @@ TEST(Merge, ReplaceAppendCancelAndProgress) {
     EXPECT_EQ(names(dest), (Names{"d1", "a1", "a2", "a3", "b1", "b2", "b3", "b4"}));
     EXPECT_TRUE(workFiles().empty());
 
-    out = mergeDataFiles({b, a}, dest, work, [] { return MergeSave::Replace; });
+    out = mergeDataFiles(dir.path(), {b, a}, dest, work, [] { return MergeSave::Replace; });
     ASSERT_EQ(out.status, MergeOutcome::Done);
     EXPECT_EQ(names(dest), (Names{"b1", "b2", "b3", "b4", "a1", "a2", "a3"}));
 
     const std::string before = readBytes(dest);
     out = mergeDataFiles(
-        {a, b}, dest, work, [] { return MergeSave::Replace; },
+        dir.path(), {a, b}, dest, work, [] { return MergeSave::Replace; },
         [](long done, long) { return done < 5; });
     EXPECT_EQ(out.status, MergeOutcome::Cancelled);
     EXPECT_EQ(readBytes(dest), before);
@@ -216,32 +357,35 @@ TEST(Merge, OnlyAFullDiskIsReportedAsOne) {
     } cases[] = {
         {".work-", EIO, MergeOutcome::Join, false, "入出力エラー"},
         {".work-", ENOSPC, MergeOutcome::Join, true, "ディスクの空き"},
-        {"D.DAT.new", EIO, MergeOutcome::Save, false, "入出力エラー"},
-        {"D.DAT.new", ENOSPC, MergeOutcome::Save, true, "ディスクの空き"},
+        // The destination's own write: its replacement, or the records appended to it.
+        {"D.DAT", EIO, MergeOutcome::Save, false, "入出力エラー"},
+        {"D.DAT", ENOSPC, MergeOutcome::Save, true, "ディスクの空き"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.error));
-        ScratchDir dir;
-        const std::string a = dir.file("A.DAT"), dest = dir.file("D.DAT");
-        writeFile(a, {"a1", "a2"});
-        writeFile(dest, {"d1"});
-        const std::string before = readBytes(dest);
-        MergeOutcome out;
-        {
-            tebo::test::FailCalls fail(tebo::faults::Op::Write, c.file, c.error);
-            out = mergeDataFiles({a}, dest, dir.path(), [] { return MergeSave::Append; });
+    for (const auto& c : cases)
+        for (const MergeSave save : {MergeSave::Append, MergeSave::Replace}) {
+            SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.error) +
+                         (save == MergeSave::Append ? " appending" : " replacing"));
+            ScratchDir dir;
+            const std::string a = dir.file("A.DAT"), dest = dir.file("D.DAT");
+            writeFile(a, {"a1", "a2"});
+            writeFile(dest, {"d1"});
+            const std::string before = readBytes(dest);
+            MergeOutcome out;
+            {
+                tebo::test::FailCalls fail(tebo::faults::Op::Write, c.file, c.error);
+                out = mergeDataFiles(dir.path(), {a}, dest, dir.path(), [save] { return save; });
+            }
+            EXPECT_EQ(out.status, MergeOutcome::Failed);
+            EXPECT_EQ(out.step, c.step);
+            EXPECT_EQ(tebo::test::lines(out.cause).size(), 1u) << out.cause;
+            EXPECT_NE(out.cause.find(c.reason), std::string::npos) << out.cause;
+            if (c.diskSpace) {
+                EXPECT_NE(out.message.find("空き容量を\n確認して下さい。"), std::string::npos);
+            } else {
+                EXPECT_EQ(out.message, out.cause);
+            }
+            EXPECT_EQ(readBytes(dest), before);
         }
-        EXPECT_EQ(out.status, MergeOutcome::Failed);
-        EXPECT_EQ(out.step, c.step);
-        EXPECT_EQ(tebo::test::lines(out.cause).size(), 1u) << out.cause;
-        EXPECT_NE(out.cause.find(c.reason), std::string::npos) << out.cause;
-        if (c.diskSpace) {
-            EXPECT_NE(out.message.find("空き容量を\n確認して下さい。"), std::string::npos);
-        } else {
-            EXPECT_EQ(out.message, out.cause);
-        }
-        EXPECT_EQ(readBytes(dest), before);
-    }
 }
 
 TEST(Merge, WorkFileIsItsOwnAndNeverALink) {
@@ -256,10 +400,11 @@ TEST(Merge, WorkFileIsItsOwnAndNeverALink) {
     // A second merge in the same work directory runs while the first is joining.
     MergeOutcome inner;
     const auto outer = mergeDataFiles(
-        {a}, d1, dir.path(), [] { return MergeSave::Replace; },
+        dir.path(), {a}, d1, dir.path(), [] { return MergeSave::Replace; },
         [&](long done, long) {
             if (done == 2)
-                inner = mergeDataFiles({b}, d2, dir.path(), [] { return MergeSave::Replace; });
+                inner = mergeDataFiles(dir.path(), {b}, d2, dir.path(),
+                                       [] { return MergeSave::Replace; });
             return true;
         });
     ASSERT_EQ(outer.status, MergeOutcome::Done) << outer.message;
@@ -279,7 +424,8 @@ TEST(Merge, DestinationTheUserMayNotWriteIsRefusedUntouched) {
         writeFile(dest, {"d1"});
         if (chmod(dest.c_str(), 0444) != 0) return 9;
         const std::string before = readBytes(dest);
-        const auto out = mergeDataFiles({a}, dest, dir.path(), [] { return MergeSave::Append; });
+        const auto out =
+            mergeDataFiles(dir.path(), {a}, dest, dir.path(), [] { return MergeSave::Append; });
         if (out.status != MergeOutcome::Failed) return 1;
         if (out.message.find(dest) == std::string::npos) return 2;
         if (readBytes(dest) != before) return 3;

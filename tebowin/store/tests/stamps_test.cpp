@@ -161,7 +161,7 @@ TEST(Stamps, CarriedRecordsAreRestampedOnlyWhereTheTargetHasTheirStamp) {
         {"merge",
          [&](const std::string& home) {
              writeRecords(home + "/A.DAT", {a, b});
-             ASSERT_EQ(mergeDataFiles({home + "/A.DAT"}, home + "/T.DAT", home,
+             ASSERT_EQ(mergeDataFiles(home, {home + "/A.DAT"}, home + "/T.DAT", home,
                                       [] { return MergeSave::Append; })
                            .status,
                        MergeOutcome::Done);

@@ -25,7 +25,8 @@ extern const char* const kCarryIntoItself;
 bool sameFile(const std::string& a, const std::string& b);
 
 // Appends the chosen records of the current data file, in the given order, to the end of the
-// destination; an index given more than once counts once. A copy loses its creation and update
+// destination, reading the current file and writing the destination through one open each;
+// an index given more than once counts once. A copy loses its creation and update
 // stamps and its memo flag; a move then drops the carried records from the current file in one
 // atomic replace. Recorded in the journal of home (journal.h), so a kill leaves, after the next
 // start, every record in exactly one of the files (a move) or the copy whole or not at all; a
@@ -60,11 +61,13 @@ inline constexpr const char* kMergeWorkName = "vodo@didavor.avo";
 // Joins the sources, in order, into a work file of its own in the work directory, then saves
 // the result into the destination as chooseSave says. A destination the user may not write is
 // refused before anything is done. The destination changes only after the whole join
-// succeeded, and then in one atomic replace, so a cancel, a failure or a kill leaves it as it
-// was or as it is meant to be. The work file is deleted at the end in every case (after a
-// kill, by the next start: see workfile.h).
-MergeOutcome mergeDataFiles(const std::vector<std::string>& sources, const std::string& destination,
-                            const std::string& workDirectory, const MergeSaveChoice& chooseSave,
-                            const MergeProgress& progress = {});
+// succeeded: a replace is one atomic replace; an append writes the joined records after the
+// destination's own, recorded in the journal of home (journal.h). So a cancel, a failure or a
+// kill leaves the destination as it was or as it is meant to be (after the next start). The
+// work file is deleted at the end in every case (after a kill, by the next start: see
+// workfile.h).
+MergeOutcome mergeDataFiles(const std::string& home, const std::vector<std::string>& sources,
+                            const std::string& destination, const std::string& workDirectory,
+                            const MergeSaveChoice& chooseSave, const MergeProgress& progress = {});
 
 }  // namespace tebo::store

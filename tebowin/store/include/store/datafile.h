@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,14 @@ bool WriteRecord(const std::string& path, int index, const Record& record,
 
 // Appends one record after the last whole record.
 bool AppendRecord(const std::string& path, const Record& record, std::string* error = nullptr);
+// Appends records, in order, after the last whole record of an existing data file through one
+// open of it, refused as WriteRecord refuses (rules 2a and 3) with nothing
+// written. With keepStamps each record is given what stampIfTaken gives a record carried in
+// (stamps.h), against the file's own records and those appended before it. The caller holds
+// the file's lock (an operation's journal holds it); a write cut short leaves a tail the
+// journal cuts back.
+bool appendRecords(const std::string& path, std::span<Record> records, bool keepStamps,
+                   std::string* error = nullptr);
 
 // Fills the signature and the creation stamp where they are still empty.
 void StampNewRecord(Record& record);

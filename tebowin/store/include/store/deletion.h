@@ -43,6 +43,13 @@ DeleteOutcome deleteRecord(const std::string& path, const std::string& storePath
                            int16_t& page, int16_t count, const CompactOptions& options = {},
                            const Record* expected = nullptr);
 
+// Deletes the records at the given indexes of the data file (an index given twice counts
+// once) in one pass: all copied into the store in the order given, then all dropped from the
+// file in one compaction. All or nothing: when one of them is protected (Protected) or cannot
+// be read, none is deleted and both files stay as they were.
+DeleteOutcome deleteRecords(const std::string& path, const std::string& storePath,
+                            const std::vector<int>& indexes, const CompactOptions& options = {});
+
 // Purges the store records at the given indexes for good. False with a message on failure;
 // the store is then unchanged.
 bool purgeDeleted(const std::string& storePath, const std::vector<int>& indexes,

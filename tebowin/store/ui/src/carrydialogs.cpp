@@ -408,8 +408,8 @@ void MergeDialog::run() {
                                               "保存", ui::Buttons::YesNo, ui::Icon::Question);
         return answer == ui::kYes ? MergeSave::Replace : MergeSave::Append;
     };
-    m_outcome = mergeDataFiles(sources, target.path, base::workDirectory(m_home), chooseSave,
-                               [&](long done, long total) {
+    m_outcome = mergeDataFiles(m_home, sources, target.path, base::workDirectory(m_home),
+                               chooseSave, [&](long done, long total) {
                                    box.setProgress(done, total);
                                    // Lets the cancel button be pressed between records.
                                    QApplication::processEvents();
