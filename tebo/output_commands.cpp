@@ -10,6 +10,7 @@
 #include "cli.h"
 #include "output/contacts.h"
 #include "output/conversion.h"
+#include "output/identity.h"
 #include "output/mail.h"
 #include "store/datafile.h"
 
@@ -113,7 +114,9 @@ int importCommand(Context& c) {
             importContacts(c.home, c.dataFile(a.file), a.text, *a.contacts, has(a, "--replace"));
         if (!r.result.ok) fail(r.result.error);
         for (const std::string& line : r.report) std::fprintf(stderr, "%s\n", line.c_str());
-        if (r.result.records == 0) fail("'" + a.text + "' には読み込むレコードがありません。");
+        if (r.result.records + r.updated + r.unchanged == 0)
+            fail("'" + a.text + "' には読み込むレコードがありません。");
+        std::printf("%s\n", countsText({r.result, r.updated, r.unchanged}).c_str());
         return kOk;
     }
     const ImportResult r =

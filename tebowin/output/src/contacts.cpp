@@ -10,7 +10,9 @@
 #include <thread>
 
 #include "contactsutf8.h"
+#include "output/identity.h"
 #include "store/datafile.h"
+#include "store/stamps.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/fileio.h"
 #include "teboutil/sjis.h"
@@ -22,35 +24,55 @@ namespace {
 namespace f = store::detail;
 
 // The one table. TEL rows are chosen by their TYPE values (see phoneSlot in vcard.cpp); the
-// Google column of a phone, an address or a mail is the label of its numbered column.
+// Google column of a phone, an address or a mail is the label of its numbered column; the
+// LDIF attribute of the birthday is the first of three (birthyear, birthmonth, birthday).
 constexpr ContactMapping kMapping[] = {
-    {Slot::FamilyName, nullptr, "N", "", "Last Name"},
-    {Slot::GivenName, nullptr, "N", "", "First Name"},
-    {Slot::FamilyReading, nullptr, "X-PHONETIC-LAST-NAME", "", "Phonetic Last Name"},
-    {Slot::GivenReading, nullptr, "X-PHONETIC-FIRST-NAME", "", "Phonetic First Name"},
-    {Slot::Company, &f::fieldOfItem(10019), "ORG", "", "Organization Name"},
-    {Slot::Department, &f::fieldOfItem(10021), "ORG", "", "Organization Department"},
+    {Slot::FamilyName, nullptr, "N", "", "Last Name", "sn"},
+    {Slot::GivenName, nullptr, "N", "", "First Name", "givenName"},
+    {Slot::FamilyReading, nullptr, "X-PHONETIC-LAST-NAME", "", "Phonetic Last Name",
+     "x-phonetic-last-name"},
+    {Slot::GivenReading, nullptr, "X-PHONETIC-FIRST-NAME", "", "Phonetic First Name",
+     "x-phonetic-first-name"},
+    {Slot::Company, &f::fieldOfItem(10019), "ORG", "", "Organization Name", "o"},
+    {Slot::Department, &f::fieldOfItem(10021), "ORG", "", "Organization Department", "ou"},
     {Slot::CompanyReading, &f::fieldOfItem(10020), "X-PHONETIC-ORG", "",
-     "Phonetic Organization Name"},
-    {Slot::Title, &f::fieldOfItem(10022), "TITLE", "", "Organization Title"},
-    {Slot::HomePostal, &f::fieldOfItem(10014), "ADR", "HOME", "Home"},
-    {Slot::HomeLine1, &f::fieldOfItem(10015), "ADR", "HOME", "Home"},
-    {Slot::HomeLine2, &f::fieldOfItem(10016), "ADR", "HOME", "Home"},
-    {Slot::WorkPostal, &f::fieldOfItem(10023), "ADR", "WORK", "Work"},
-    {Slot::WorkLine1, &f::fieldOfItem(10024), "ADR", "WORK", "Work"},
-    {Slot::WorkLine2, &f::fieldOfItem(10025), "ADR", "WORK", "Work"},
-    {Slot::HomePhone, &f::fieldOfItem(10017), "TEL", "HOME,VOICE", "Home"},
-    {Slot::HomeFax, &f::fieldOfItem(10018), "TEL", "HOME,FAX", "Home Fax"},
-    {Slot::Mobile, &f::fieldOfItem(10013), "TEL", "CELL", "Mobile"},
-    {Slot::WorkPhone, &f::fieldOfItem(10026), "TEL", "WORK,VOICE", "Work"},
-    {Slot::WorkDirect, &f::fieldOfItem(10027), "TEL", "WORK,X-DIRECT", "Work Direct"},
-    {Slot::WorkExtension, &f::fieldOfItem(10028), "TEL", "WORK,X-EXTENSION", "Work Extension"},
-    {Slot::WorkFax, &f::fieldOfItem(10029), "TEL", "WORK,FAX", "Work Fax"},
-    {Slot::Email, &f::fieldOfItem(10012), "EMAIL", "INTERNET", "Home"},
-    {Slot::Url, &f::fieldOfItem(10035), "URL", "", "Homepage"},
-    {Slot::Birthday, nullptr, "BDAY", "", "Birthday"},
-    {Slot::Note, nullptr, "NOTE", "", "Notes"},
-    {Slot::Categories, &f::fieldOfItem(10002), "CATEGORIES", "", "Labels"},
+     "Phonetic Organization Name", "x-phonetic-org"},
+    {Slot::Title, &f::fieldOfItem(10022), "TITLE", "", "Organization Title", "title"},
+    {Slot::HomePostal, &f::fieldOfItem(10014), "ADR", "HOME", "Home", "mozillaHomePostalCode"},
+    {Slot::HomeLine1, &f::fieldOfItem(10015), "ADR", "HOME", "Home", "mozillaHomeStreet"},
+    {Slot::HomeLine2, &f::fieldOfItem(10016), "ADR", "HOME", "Home", "mozillaHomeStreet2"},
+    {Slot::WorkPostal, &f::fieldOfItem(10023), "ADR", "WORK", "Work", "postalCode"},
+    {Slot::WorkLine1, &f::fieldOfItem(10024), "ADR", "WORK", "Work", "street"},
+    {Slot::WorkLine2, &f::fieldOfItem(10025), "ADR", "WORK", "Work", "mozillaWorkStreet2"},
+    {Slot::HomePhone, &f::fieldOfItem(10017), "TEL", "HOME,VOICE", "Home", "homePhone"},
+    {Slot::HomeFax, &f::fieldOfItem(10018), "TEL", "HOME,FAX", "Home Fax", "x-tebo-home-fax"},
+    {Slot::Mobile, &f::fieldOfItem(10013), "TEL", "CELL", "Mobile", "mobile"},
+    {Slot::WorkPhone, &f::fieldOfItem(10026), "TEL", "WORK,VOICE", "Work", "telephoneNumber"},
+    {Slot::WorkDirect, &f::fieldOfItem(10027), "TEL", "WORK,X-DIRECT", "Work Direct",
+     "x-tebo-work-direct"},
+    {Slot::WorkExtension, &f::fieldOfItem(10028), "TEL", "WORK,X-EXTENSION", "Work Extension",
+     "x-tebo-work-extension"},
+    {Slot::WorkFax, &f::fieldOfItem(10029), "TEL", "WORK,FAX", "Work Fax",
+     "facsimileTelephoneNumber"},
+    {Slot::Email, &f::fieldOfItem(10012), "EMAIL", "INTERNET", "Home", "mail"},
+    {Slot::Url, &f::fieldOfItem(10035), "URL", "", "Homepage", "mozillaHomeUrl"},
+    {Slot::Birthday, nullptr, "BDAY", "", "Birthday", "birthyear"},
+    {Slot::Note, nullptr, "NOTE", "", "Notes", "description"},
+    {Slot::Categories, &f::fieldOfItem(10002), "CATEGORIES", "", "Labels", "x-tebo-categories"},
+    {Slot::Sex, &f::fieldOfItem(10007), "GENDER", "", "Gender", "x-tebo-gender"},
+    {Slot::BloodType, &f::fieldOfItem(10006), "X-TEBO-BLOOD-TYPE", "", "X-TEBO-BLOOD-TYPE",
+     "x-tebo-blood-type"},
+    {Slot::Handle, &f::fieldOfItem(10010), "NICKNAME", "", "Nickname", "mozillaNickname"},
+    {Slot::Id1, &f::fieldOfItem(10008), "X-TEBO-ID1", "", "X-TEBO-ID1", "x-tebo-id1"},
+    {Slot::Id2, &f::fieldOfItem(10009), "X-TEBO-ID2", "", "X-TEBO-ID2", "x-tebo-id2"},
+    {Slot::CallSign, &f::fieldOfItem(10011), "X-TEBO-CALLSIGN", "", "X-TEBO-CALLSIGN",
+     "x-tebo-callsign"},
+    {Slot::DialPrefix, &f::fieldOfItem(10033), "X-TEBO-DIAL-PREFIX", "", "X-TEBO-DIAL-PREFIX",
+     "x-tebo-dial-prefix"},
+    {Slot::ImagePath, &f::fieldOfItem(10030), "X-TEBO-IMAGE-PATH", "", "X-TEBO-IMAGE-PATH",
+     "x-tebo-image-path"},
+    {Slot::Honorific, &f::fieldOfItem(10034), "X-TEBO-HONORIFIC", "", "X-TEBO-HONORIFIC",
+     "x-tebo-honorific"},
 };
 static_assert(std::size(kMapping) == kSlots);
 
@@ -278,8 +300,13 @@ Contact recordToContact(const store::Record& record, const base::CategoryComment
     const std::string remarks2 = text(kRemarks2);
     c[Slot::Note] = text(kRemarks1) + (remarks2.empty() ? "" : "\n" + remarks2);
     const std::string_view mark = record.text(store::field::kCategory);
-    if (mark.size() == 1)
+    if (mark.size() == 1) {
         c[Slot::Categories] = sjis::toUtf8Lossy(base::CategoryComment(comments, mark[0]));
+        // A mark without a comment goes as its letter.
+        if (c[Slot::Categories].empty() && mark[0] >= 'A' && mark[0] < 'A' + base::kCategories)
+            c[Slot::Categories] = std::string(mark);
+    }
+    c.rev = revOf(record);
     return c;
 }
 
@@ -397,6 +424,12 @@ void contactToRecord(const Contact& contact, const base::CategoryComments& comme
                     found = true;
                 }
             }
+            // The letter of a mark whose comment is empty stands for that mark.
+            if (!found && name.size() == 1 && name[0] >= 'A' && name[0] < 'A' + base::kCategories &&
+                comments.comments[static_cast<size_t>(name[0] - 'A')].empty()) {
+                record.setText(store::field::kCategory, name);
+                found = true;
+            }
             from = lf + 1;
         }
         if (!found) {
@@ -410,6 +443,99 @@ void contactToRecord(const Contact& contact, const base::CategoryComments& comme
     for (const auto& [name, count] : contact.unmapped)
         report.note(number, name,
                     "入れる項目がないので読み込みませんでした (" + std::to_string(count) + " 件)");
+}
+
+std::vector<const store::FieldDef*> standardFields() {
+    std::vector<const store::FieldDef*> out;
+    for (const ContactMapping& m : kMapping)
+        if (m.field && !std::string_view(m.property).starts_with("X-TEBO-")) out.push_back(m.field);
+    for (const store::FieldDef* f : {&store::field::kName, &store::field::kReading, &kBirthYear,
+                                     &kBirthMonth, &kBirthDay, &kRemarks1, &kRemarks2})
+        out.push_back(f);
+    return out;
+}
+
+std::string revOf(const store::Record& record) {
+    const std::string_view stamp =
+        record.text(store::offset::kUpdateStamp, store::kUpdateStampWidth);
+    if (!store::isCreationStamp(stamp.substr(0, std::min<size_t>(stamp.size(), 14))) ||
+        stamp.size() < 14)
+        return {};
+    return std::string(stamp.substr(0, 8)) + "T" + std::string(stamp.substr(8, 6));
+}
+
+namespace {
+
+// The update stamp a REV gives: its date and time digits (a zone is not kept), the
+// hundredths zero; "" when it holds no date.
+std::string updateStampOf(std::string_view rev) {
+    std::string digits;
+    for (char ch : rev) {
+        if (ch == 'Z' || ch == '+' || (ch == '-' && digits.size() >= 8)) break;
+        if (ch >= '0' && ch <= '9') digits += ch;
+    }
+    if (digits.size() == 8) digits += "000000";
+    if (digits.size() != 14 || !store::isCreationStamp(digits)) return {};
+    return digits + "00";
+}
+
+// Bytes no import may set: the creation stamp belongs to the file it goes into, the memo flag
+// to the memo file there.
+bool ownBytes(int offset, size_t size) {
+    const int end = offset + static_cast<int>(size);
+    return (offset < store::offset::kCreationStamp + store::kCreationStampWidth &&
+            end > store::offset::kCreationStamp) ||
+           (offset <= store::offset::kMemoFlag && end > store::offset::kMemoFlag);
+}
+
+}  // namespace
+
+void importedCard(const Contact& contact, const base::CategoryComments& comments,
+                  const store::Record& blank, ContactReport& report, int number,
+                  IncomingCard& card) {
+    card.record = blank;
+    contactToRecord(contact, comments, card.record, report, number);
+    if (const std::string stamp = updateStampOf(contact.rev); !stamp.empty())
+        std::memcpy(card.record.data() + store::offset::kUpdateStamp, stamp.data(),
+                    store::kUpdateStampWidth);
+    for (const auto& [offset, bytes] : contact.exact)
+        if (offset >= 0 && offset + bytes.size() <= store::kRecordSize &&
+            !ownBytes(offset, bytes.size()))
+            std::memcpy(card.record.data() + offset, bytes.data(), bytes.size());
+    card.uid = contact.uid;
+    card.whole = contact.ours;
+}
+
+Contact exportedContact(const store::Record& record, const base::CategoryComments& comments,
+                        const std::string& uid) {
+    Contact c = recordToContact(record, comments);
+    c.uid = uid;
+    c.ours = true;
+    // What an import of the card would make, against the record itself.
+    store::Record blank;
+    std::memcpy(blank.data() + store::offset::kSignature, store::kSignature.data(),
+                store::kSignatureWidth);
+    IncomingCard back;
+    ContactReport scratch;
+    importedCard(c, comments, blank, scratch, 1, back);
+    constexpr size_t kJoin = 8;  // runs of differing bytes this close go as one
+    size_t i = 0;
+    while (i < store::kRecordSize) {
+        if (back.record.bytes[i] == record.bytes[i] || ownBytes(static_cast<int>(i), 1)) {
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        size_t last = i;
+        while (end < store::kRecordSize && end - last <= kJoin) {
+            if (back.record.bytes[end] != record.bytes[end] && !ownBytes(static_cast<int>(end), 1))
+                last = end;
+            ++end;
+        }
+        c.exact.emplace_back(static_cast<int>(i), std::string(record.data() + i, last + 1 - i));
+        i = last + 1;
+    }
+    return c;
 }
 
 ExportResult exportContacts(const std::string& home, const std::string& dataFile,
@@ -429,23 +555,33 @@ ExportResult exportContacts(const std::string& home, const std::string& dataFile
     }
     const base::CategoryComments comments = base::readCategoryComments(home);
     std::string error;
-    const bool written = replaceFileAtomically(
-        out,
-        [&](FileSink& sink) {
-            std::string text = format == ContactFormat::Google ? googleHeader() : std::string();
-            store::Record r;
-            for (size_t i = 0; i < total && sink.error() == 0; ++i) {
-                std::memcpy(r.data(), read.bytes.data() + i * store::kRecordSize,
-                            store::kRecordSize);
-                const Contact c = recordToContact(r, comments);
-                text += format == ContactFormat::Google ? googleRow(c) : vcardText(c, version);
-                if (text.size() > (1 << 20)) {
+    const bool written = exportWithIds(
+        home, dataFile, out,
+        [&](const RecordIds& ids, std::string* why) {
+            return replaceFileAtomically(
+                out,
+                [&](FileSink& sink) {
+                    std::string text = format == ContactFormat::Google ? googleHeader()
+                                       : format == ContactFormat::Ldif
+                                           ? std::string("version: 1\n\n")
+                                           : std::string();
+                    store::Record r;
+                    for (size_t i = 0; i < total && sink.error() == 0; ++i) {
+                        std::memcpy(r.data(), read.bytes.data() + i * store::kRecordSize,
+                                    store::kRecordSize);
+                        const Contact c = exportedContact(r, comments, ids.uidOf(r));
+                        text += format == ContactFormat::Google ? googleRow(c)
+                                : format == ContactFormat::Ldif ? ldifText(c)
+                                                                : vcardText(c, version);
+                        if (text.size() > (1 << 20)) {
+                            sink.write(text.data(), text.size());
+                            text.clear();
+                        }
+                    }
                     sink.write(text.data(), text.size());
-                    text.clear();
-                }
-            }
-            sink.write(text.data(), text.size());
-            return sink.error() == 0;
+                    return sink.error() == 0;
+                },
+                why);
         },
         &error);
     if (!written) {
@@ -482,12 +618,12 @@ std::vector<std::string_view> cardPieces(std::string_view text) {
 // to visit in their order, and the report is gathered in their order.
 void importCardsInParallel(std::string_view text, const base::CategoryComments& comments,
                            const store::Record& blank, ContactReport& report,
-                           const RecordVisitor& visit) {
+                           const CardVisitor& visit) {
     const std::vector<std::string_view> pieces = cardPieces(text);
     const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
     const size_t ahead = 2 * threads;
     struct Part {
-        std::vector<store::Record> records;
+        std::vector<IncomingCard> records;
         ContactReport report;
         bool done = false;
     };
@@ -511,8 +647,8 @@ void importCardsInParallel(std::string_view text, const base::CategoryComments& 
             part.records.reserve(pieces[k].size() / 256);
             int number = 0;
             forEachVCard(pieces[k], [&](Contact& c) {
-                store::Record& r = part.records.emplace_back(blank);
-                contactToRecord(c, comments, r, part.report, ++number);
+                importedCard(c, comments, blank, part.report, ++number,
+                             part.records.emplace_back());
                 return true;
             });
             {
@@ -534,12 +670,12 @@ void importCardsInParallel(std::string_view text, const base::CategoryComments& 
         Part& part = parts[k];
         report.append(part.report, before);
         before += static_cast<int>(part.records.size());
-        for (const store::Record& r : part.records)
+        for (const IncomingCard& r : part.records)
             if (!visit(r)) {
                 full = true;
                 break;
             }
-        std::vector<store::Record>().swap(part.records);
+        std::vector<IncomingCard>().swap(part.records);
         {
             std::lock_guard lock(mutex);
             written = k + 1;
@@ -566,11 +702,13 @@ ContactImportResult importContacts(const std::string& home, const std::string& d
     std::string_view body = *text;
     if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
     const bool vcard = format == ContactFormat::VCard;
-    if (vcard ? !looksLikeVCard(body) : !looksLikeGoogleCsv(body)) {
+    const bool ldif = format == ContactFormat::Ldif;
+    if (vcard ? !looksLikeVCard(body) : ldif ? !looksLikeLdif(body) : !looksLikeGoogleCsv(body)) {
         out.refused = true;
         out.result.error = "'" + in + "' は " +
-                           (vcard ? std::string("vCard ファイル")
-                                  : std::string("Google コンタクトの CSV ファイル")) +
+                           (vcard  ? std::string("vCard ファイル")
+                            : ldif ? std::string("LDIF ファイル")
+                                   : std::string("Google コンタクトの CSV ファイル")) +
                            "ではありません。";
         return out;
     }
@@ -578,19 +716,26 @@ ContactImportResult importContacts(const std::string& home, const std::string& d
     ContactReport report;
     store::Record blank;
     store::StampNewRecord(blank);
-    out.result = importProduced(dataFile, replace, [&](const RecordVisitor& visit) {
-        if (vcard) {
-            importCardsInParallel(body, comments, blank, report, visit);
-            return;
-        }
-        int number = 0;
-        store::Record r;
-        forEachGoogleContact(body, [&](Contact& c) {
-            r = blank;
-            contactToRecord(c, comments, r, report, ++number);
-            return visit(r);
+    const CardImportResult done =
+        importCards(home, dataFile, replace, [&](const CardVisitor& visit) {
+            if (vcard) {
+                importCardsInParallel(body, comments, blank, report, visit);
+                return;
+            }
+            int number = 0;
+            IncomingCard card;
+            const auto each = [&](Contact& c) {
+                importedCard(c, comments, blank, report, ++number, card);
+                return visit(card);
+            };
+            if (ldif)
+                forEachLdifEntry(body, each);
+            else
+                forEachGoogleContact(body, each);
         });
-    });
+    out.result = done.result;
+    out.updated = done.updated;
+    out.unchanged = done.unchanged;
     if (!out.result.ok && out.result.noRecords) out.result.error = noRecordsText(in);
     out.report = report.lines();
     return out;

@@ -19,11 +19,13 @@
 //    (or the next BEGIN:VCARD) ends before its END is read with what it holds, and says so.
 //  - A file is a vCard file when its first line that is not blank (after a byte order mark)
 //    is BEGIN:VCARD.
-//  - VERSION, PRODID, REV, UID and FN (FN stands for the name when N is missing) carry nothing
-//    to keep; every other property without a slot is counted by its name.
+//  - UID and REV identify the card and date its last change; PRODID tells our own cards, whose
+//    X-TEBO-BYTES properties give back the record's bytes that no slot carries. VERSION and
+//    FN (FN stands for the name when N is missing) carry nothing to keep; every other property
+//    without a slot is counted by its name.
 //
-// Writing: VERSION 3.0 or 4.0, UTF-8, CR LF, lines folded before 75 bytes between two
-// characters, "\\", ",", ";" and line ends escaped. The reading is written as
+// Writing: VERSION 3.0 or 4.0, PRODID, UID, REV, UTF-8, CR LF, lines folded before 75 bytes between
+// two characters, "\\", ",", ";" and line ends escaped. The reading is written as
 // X-PHONETIC-LAST-NAME and X-PHONETIC-FIRST-NAME (and, in 4.0, N;SORT-AS as well); 4.0 writes
 // TEL with VALUE=text and its TYPE values in lower case, and dates in the basic form.
 #include <algorithm>
@@ -133,6 +135,7 @@ struct Property {
     std::string name;                // upper case, without the group
     std::vector<std::string> types;  // upper case
     std::string sortAs;              // the SORT-AS parameter, unquoted
+    std::string offset;              // the X-OFFSET parameter of X-TEBO-BYTES
     std::string value;               // UTF-8, still escaped
 };
 
@@ -188,6 +191,8 @@ Property parseLine(std::string_view line) {
             }
         } else if (key == "SORT-AS") {
             p.sortAs = value;
+        } else if (key == "X-OFFSET") {
+            p.offset = value;
         }
     }
     std::string bytes = qp ? decodeQuotedPrintable(raw) : std::string(raw);
@@ -254,6 +259,20 @@ void fill(Contact& c, Slot slot, const std::string& value, const std::string& na
         count(c, name);
 }
 
+// The mapping row of a field that a property of its own carries (NICKNAME, X-TEBO-...).
+const ContactMapping* extraOf(std::string_view name) {
+    for (const ContactMapping& m : contactMapping())
+        if (m.slot > Slot::Sex && name == m.property) return &m;
+    return nullptr;
+}
+
+int hexDigit(char c) {
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                  : -1;
+}
+
 struct CardReader {
     Contact contact;
     std::string formattedName;
@@ -262,8 +281,23 @@ struct CardReader {
     void take(const Property& p) {
         Contact& c = contact;
         const std::string& n = p.name;
-        if (n == "VERSION" || n == "PRODID" || n == "REV" || n == "UID") return;
-        if (n == "FN") {
+        if (n == "VERSION") return;
+        if (n == "UID") {
+            c.uid = unescape(p.value);
+        } else if (n == "REV") {
+            c.rev = unescape(p.value);
+        } else if (n == "PRODID") {
+            c.ours = unescape(p.value) == kProdId;
+        } else if (n == "GENDER" || n == "X-GENDER") {
+            const auto parts = splitValue(p.value, ';');
+            std::string sex = n == "GENDER" ? part(parts, 1) : unescape(p.value);
+            if (sex.empty()) sex = part(parts, 0) == "M" ? "男" : part(parts, 0) == "F" ? "女" : "";
+            fill(c, Slot::Sex, sex, n);
+        } else if (n == "X-TEBO-BYTES") {
+            if (!takeBytes(p)) count(c, n);
+        } else if (const ContactMapping* m = extraOf(n)) {
+            fill(c, m->slot, unescape(p.value), n);
+        } else if (n == "FN") {
             formattedName = unescape(p.value);
         } else if (n == "N") {
             const auto parts = splitValue(p.value, ';');
@@ -347,6 +381,24 @@ struct CardReader {
         } else {
             count(c, n);
         }
+    }
+
+    // X-TEBO-BYTES;X-OFFSET=N:HEX, bytes of the record as they were.
+    bool takeBytes(const Property& p) {
+        const std::string& o = p.offset;
+        if (o.empty() || o.size() > 4 ||
+            !std::all_of(o.begin(), o.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) ||
+            p.value.empty() || p.value.size() % 2 != 0)
+            return false;
+        std::string bytes;
+        for (size_t i = 0; i < p.value.size(); i += 2) {
+            const int hi = hexDigit(p.value[i]);
+            const int lo = hexDigit(p.value[i + 1]);
+            if (hi < 0 || lo < 0) return false;
+            bytes += static_cast<char>(hi * 16 + lo);
+        }
+        contact.exact.emplace_back(std::stoi(o), std::move(bytes));
+        return true;
     }
 
     Contact& finish() {
@@ -446,6 +498,9 @@ std::string vcardText(const Contact& c, VCardVersion version) {
     };
     std::string out = "BEGIN:VCARD\r\n";
     out += v4 ? "VERSION:4.0\r\n" : "VERSION:3.0\r\n";
+    out += std::string("PRODID:") + kProdId + "\r\n";
+    if (!c.uid.empty()) addLine(out, "UID:" + escape(c.uid));
+    if (!c.rev.empty()) addLine(out, "REV:" + c.rev);
     const std::string& family = c[Slot::FamilyName];
     const std::string& given = c[Slot::GivenName];
     const std::string& familyReading = c[Slot::FamilyReading];
@@ -494,6 +549,26 @@ std::string vcardText(const Contact& c, VCardVersion version) {
         for (const std::string& name : splitValue(c[Slot::Categories], '\n'))
             names += (names.empty() ? "" : ",") + escape(name);
         addLine(out, "CATEGORIES:" + names);
+    }
+    if (const std::string& sex = c[Slot::Sex]; !sex.empty()) {
+        if (v4)
+            addLine(out, "GENDER:" + std::string(sex == "男"   ? "M"
+                                                 : sex == "女" ? "F"
+                                                               : ";" + escape(sex)));
+        else
+            addLine(out, "X-GENDER:" + escape(sex));
+    }
+    for (const ContactMapping& m : contactMapping())
+        if (m.slot > Slot::Sex && !c[m.slot].empty())
+            addLine(out, std::string(m.property) + ":" + escape(c[m.slot]));
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const auto& [offset, bytes] : c.exact) {
+        std::string hex;
+        for (char b : bytes) {
+            hex += kHex[static_cast<unsigned char>(b) >> 4];
+            hex += kHex[static_cast<unsigned char>(b) & 15];
+        }
+        addLine(out, "X-TEBO-BYTES;X-OFFSET=" + std::to_string(offset) + ":" + hex);
     }
     out += "END:VCARD\r\n";
     return out;

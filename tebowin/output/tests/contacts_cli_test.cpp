@@ -29,9 +29,14 @@ TEST(ContactsCli, ExportImportAndRefusal) {
         r = runTebo(home, {"import", "@2", form, out});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.err, "");
+        // Every form carries the record's UID: the first import adds it, the others find it.
+        EXPECT_EQ(r.out, form == "--vcard" && version.empty()
+                             ? "追加 1 件、更新 0 件、変更なし 0 件\n"
+                             : "追加 0 件、更新 0 件、変更なし 1 件\n")
+            << form << version;
     }
-    EXPECT_EQ(runTebo(home, {"count", "@2"}).out, "3\n");
-    EXPECT_EQ(test::lines(runTebo(home, {"show", "@2", "2"}).out)[1], "フリガナ\tﾔﾏﾀﾞ ﾀﾛｳ");
+    EXPECT_EQ(runTebo(home, {"count", "@2"}).out, "1\n");
+    EXPECT_EQ(test::lines(runTebo(home, {"show", "@2", "0"}).out)[1], "フリガナ\tﾔﾏﾀﾞ ﾀﾛｳ");
 
     // The report goes to standard error, one line per record and field.
     const std::string vcf = dir.file("in.vcf");

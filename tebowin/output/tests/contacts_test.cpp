@@ -6,7 +6,9 @@
 #include "base/categories.h"
 #include "output/contacts.h"
 #include "store/datafile.h"
+#include "store/stamps.h"
 #include "teboutil/clock.h"
+#include "teboutil/journal.h"
 #include "teboutil/sjis.h"
 #include "testsupport/records.h"
 #include "testsupport/testsupport.h"
@@ -186,23 +188,6 @@ TEST(Contacts, GeneratedFileRoundTrip) {
     const int n = store::CountRecords(data);
     ASSERT_EQ(n, 2000);
 
-    // What the mapping carries, and how a record's own form comes back: a name written with a
-    // half-width blank comes back with the full-width one, a mark without a comment as none.
-    std::vector<const store::FieldDef*> mapped;
-    for (const ContactMapping& m : contactMapping())
-        if (m.field) mapped.push_back(m.field);
-    for (const char* name :
-         {"名前", "フリガナ", "生年月日の年", "生年月日の月", "生年月日の日", "備考１", "備考２"})
-        mapped.push_back(store::fieldByName(name));
-    auto expected = [&](const store::Record& r, const store::FieldDef& f) {
-        std::string v(r.text(f));
-        if (&f == &store::field::kName && v.find(' ') != std::string::npos)
-            v.replace(v.find(' '), 1, sjis::lit("　"));
-        if (&f == &store::field::kCategory && (v.size() != 1 || v[0] < 'A' || v[0] > 'J'))
-            v.clear();
-        return v;
-    };
-
     struct Way {
         ContactFormat format;
         VCardVersion version;
@@ -210,7 +195,8 @@ TEST(Contacts, GeneratedFileRoundTrip) {
     };
     for (const Way& way : {Way{ContactFormat::VCard, VCardVersion::V30, "vCard 3.0"},
                            Way{ContactFormat::VCard, VCardVersion::V40, "vCard 4.0"},
-                           Way{ContactFormat::Google, VCardVersion::V30, "Google CSV"}}) {
+                           Way{ContactFormat::Google, VCardVersion::V30, "Google CSV"},
+                           Way{ContactFormat::Ldif, VCardVersion::V30, "LDIF"}}) {
         const std::string out = dir.file("out.txt");
         const ExportResult e = exportContacts(home, data, out, way.format, way.version);
         ASSERT_EQ(e.outcome, ExportOutcome::Done) << e.error;
@@ -220,6 +206,14 @@ TEST(Contacts, GeneratedFileRoundTrip) {
         ASSERT_TRUE(r.result.ok) << r.result.error;
         EXPECT_EQ(r.report, std::vector<std::string>{}) << way.name;
         ASSERT_EQ(store::CountRecords(back), n);
+        // A second import of the same file finds every record and changes nothing.
+        const std::string before = test::readBytes(back);
+        const ContactImportResult again = importContacts(home, back, out, way.format, false);
+        ASSERT_TRUE(again.result.ok) << again.result.error;
+        EXPECT_EQ(again.result.records, 0) << way.name;
+        EXPECT_EQ(again.updated, 0) << way.name;
+        EXPECT_EQ(again.unchanged, n) << way.name;
+        EXPECT_EQ(test::readBytes(back), before) << way.name;
         if (way.format == ContactFormat::VCard) {
             // The last card of a long file is numbered by its place in the whole file.
             test::writeBytes(out, test::readBytes(out) + "BEGIN:VCARD\r\nPHOTO:x\r\nEND:VCARD\r\n");
@@ -229,14 +223,18 @@ TEST(Contacts, GeneratedFileRoundTrip) {
                       std::vector<std::string>{
                           "2001件目 PHOTO: 入れる項目がないので読み込みませんでした (1 件)"});
         }
+        // Every byte comes back but the creation stamp, which is the new file's own.
         for (int i = 0; i < n; ++i) {
             store::Record a;
             store::Record b;
             ASSERT_TRUE(store::ReadRecord(data, i, a));
             ASSERT_TRUE(store::ReadRecord(back, i, b));
-            for (const store::FieldDef* f : mapped)
-                ASSERT_EQ(sjis::toUtf8Lossy(b.text(*f)), sjis::toUtf8Lossy(expected(a, *f)))
-                    << way.name << " record " << i << " " << f->name;
+            b.setText(store::offset::kCreationStamp, store::kCreationStampWidth,
+                      store::rawCreationStamp(a));
+            for (size_t k = 0; k < store::kRecordSize; ++k)
+                ASSERT_EQ(a.bytes[k], b.bytes[k])
+                    << way.name << " record " << i << " byte " << k << " "
+                    << sjis::toUtf8Lossy(a.text(store::field::kName));
         }
     }
 }
@@ -327,6 +325,8 @@ TEST(Contacts, FailedImportsAndExportsChangeNothing) {
             std::string(test::record().signature().name("元").record().data(), store::kRecordSize));
         test::writeBytes(dir + "/in.vcf", "BEGIN:VCARD\r\nN:山田;太郎\r\nEND:VCARD\r\n");
         test::writeBytes(dir + "/out.csv", "old\r\n");
+        // A home where a journaled operation ran before: its journal is there, empty.
+        test::writeBytes(journalPath(dir), "");
     };
     const test::FaultLoop in = test::failAtEveryOperation(setup, [](const std::string& dir) {
         return importContacts(dir, dir + "/TEBO01.DAT", dir + "/in.vcf", ContactFormat::VCard,
