@@ -699,7 +699,14 @@ ContactImportResult importContacts(const std::string& home, const std::string& d
         out.result.inputFailed = true;
         return out;
     }
-    std::string_view body = *text;
+    return importContactText(home, dataFile, in, *text, format, replace);
+}
+
+ContactImportResult importContactText(const std::string& home, const std::string& dataFile,
+                                      const std::string& in, std::string_view text,
+                                      ContactFormat format, bool replace) {
+    ContactImportResult out;
+    std::string_view body = text;
     if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
     const bool vcard = format == ContactFormat::VCard;
     const bool ldif = format == ContactFormat::Ldif;

@@ -194,7 +194,7 @@ bool exportWithIds(const std::string& home, const std::string& dataFile, const s
     // with the output as the step that commits, so a failed export leaves neither behind.
     const std::string path = uidFilePath(dataFile);
     // An output that is not there yet cannot be the commit step: the journal's end is.
-    const bool made = fileSize(out).status == ReadStatus::Missing;
+    const bool made = out.empty() || fileSize(out).status == ReadStatus::Missing;
     std::optional<Journal> journal =
         Journal::begin(home, {"export", made ? std::string() : out, {path}}, error);
     if (!journal) return false;

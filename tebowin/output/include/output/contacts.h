@@ -203,5 +203,27 @@ struct ContactImportResult {
 // place with replace): a card whose UID a record has updates that record (importCards).
 ContactImportResult importContacts(const std::string& home, const std::string& dataFile,
                                    const std::string& in, ContactFormat format, bool replace);
+// The same for text already read; in names it in messages.
+ContactImportResult importContactText(const std::string& home, const std::string& dataFile,
+                                      const std::string& in, std::string_view text,
+                                      ContactFormat format, bool replace);
+
+// One card per file in a folder, as vdir tools keep an address book: UID.vcf for each record
+// (a UID with characters unsafe in a file name goes by a digest of it). An export writes only
+// the files whose text changed, and removes the files of our own cards (their PRODID is ours)
+// whose records are gone; cards others put there are left alone. The folder is made when
+// missing.
+struct VdirExportResult {
+    bool ok = false;
+    int written = 0;
+    int unchanged = 0;
+    int removed = 0;
+    std::string error;
+};
+VdirExportResult exportVdir(const std::string& home, const std::string& dataFile,
+                            const std::string& dir, VCardVersion version = VCardVersion::V30);
+// Reads every .vcf file of the folder (in name order) as one vCard import.
+ContactImportResult importVdir(const std::string& home, const std::string& dataFile,
+                               const std::string& dir, bool replace);
 
 }  // namespace tebo::output

@@ -53,7 +53,8 @@ class RecordIds {
 
 // An export that writes out with the ids of dataFile. A file without an id yet gets one in its
 // companion, under the journal with out as the step that commits, so an export that fails
-// leaves the companion as it was. False with the reason when ids or output fail.
+// leaves the companion as it was (out "" when the output is several files: the journal's end
+// commits then). False with the reason when ids or output fail.
 bool exportWithIds(const std::string& home, const std::string& dataFile, const std::string& out,
                    const std::function<bool(const RecordIds&, std::string*)>& write,
                    std::string* error);
