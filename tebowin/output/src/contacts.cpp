@@ -456,8 +456,9 @@ std::vector<const store::FieldDef*> standardFields() {
 }
 
 std::string revOf(const store::Record& record) {
-    const std::string_view stamp =
-        record.text(store::offset::kUpdateStamp, store::kUpdateStampWidth);
+    std::string_view stamp = record.text(store::offset::kUpdateStamp, store::kUpdateStampWidth);
+    // A record never updated dates from its creation.
+    if (stamp.empty()) stamp = store::rawCreationStamp(record);
     if (!store::isCreationStamp(stamp.substr(0, std::min<size_t>(stamp.size(), 14))) ||
         stamp.size() < 14)
         return {};

@@ -303,6 +303,7 @@ CardImportResult importCards(const std::string& home, const std::string& dataFil
         }
         store::Record r = card.record;
         stamps.stampNew(r);
+        if (r.byte(store::offset::kUpdateStamp) == 0) store::TouchRecord(r);
         const std::string own(store::rawCreationStamp(r));
         if (!card.uid.empty() && ids->uidOf(r) != card.uid) ids->assign(own, card.uid);
         byStamp[own] = records.size();
