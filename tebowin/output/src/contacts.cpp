@@ -11,6 +11,7 @@
 
 #include "contactsutf8.h"
 #include "output/identity.h"
+#include "recordtexts.h"
 #include "store/datafile.h"
 #include "store/stamps.h"
 #include "teboutil/atomicfile.h"
@@ -355,6 +356,18 @@ void contactToRecord(const Contact& contact, const base::CategoryComments& comme
     for (const ContactMapping& m : kMapping) {
         if (!m.field || m.slot == Slot::Categories) continue;
         std::string value = contact[m.slot];
+        // A field holds one line: line breaks and other control bytes go as one blank each run.
+        if (std::any_of(value.begin(), value.end(),
+                        [](char ch) { return static_cast<unsigned char>(ch) < 0x20; })) {
+            std::string one;
+            for (char ch : value) {
+                if (static_cast<unsigned char>(ch) >= 0x20)
+                    one += ch;
+                else if (!one.empty() && one.back() != ' ')
+                    one += ' ';
+            }
+            value = trimmed(one);
+        }
         if (m.slot == Slot::CompanyReading) value = halfWidthKana(value);
         if ((m.slot == Slot::HomePostal || m.slot == Slot::WorkPostal) && value.size() == 7 &&
             std::all_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
@@ -362,9 +375,14 @@ void contactToRecord(const Contact& contact, const base::CategoryComments& comme
         // Eleven digits with their hyphens do not fit a 12-byte number field: the separators
         // go before anything is cut.
         if (std::strcmp(m.property, "TEL") == 0 &&
-            value.size() > static_cast<size_t>(m.field->width))
+            value.size() > static_cast<size_t>(m.field->width)) {
+            const std::string written = value;
             std::erase_if(value,
                           [](char ch) { return ch == '-' || ch == ' ' || ch == '(' || ch == ')'; });
+            if (value != written)
+                report.note(number, m.field->name,
+                            written + " の区切りを除いて " + value + " にしました");
+        }
         if (!value.empty()) put(*m.field, value);
     }
     put(store::field::kName, joined(contact[Slot::FamilyName], "\u3000", contact[Slot::GivenName]));
@@ -443,6 +461,52 @@ void contactToRecord(const Contact& contact, const base::CategoryComments& comme
     for (const auto& [name, count] : contact.unmapped)
         report.note(number, name,
                     "入れる項目がないので読み込みませんでした (" + std::to_string(count) + " 件)");
+}
+
+void placeAddress(Contact& c, Slot line1, Slot line2, const AddressParts& a,
+                  const std::string& countryLost) {
+    auto lines = [](const std::string& v) {
+        std::vector<std::string> out;
+        size_t from = 0;
+        while (from <= v.size()) {
+            const size_t lf = std::min(v.find_first_of("\r\n", from), v.size());
+            const std::string one = trimmed(std::string_view(v).substr(from, lf - from));
+            if (!one.empty()) out.push_back(one);
+            from = lf + 1;
+        }
+        return out;
+    };
+    auto join = [](const std::vector<std::string>& parts, const char* gap) {
+        std::string out;
+        for (const std::string& p : parts)
+            if (!p.empty()) out += (out.empty() ? "" : gap) + p;
+        return out;
+    };
+    const std::vector<std::string> street = lines(a.street);
+    std::vector<std::string> rest = lines(a.box);
+    for (const std::string& l : lines(a.extended)) rest.push_back(l);
+    const std::string all = a.street + a.locality + a.region;
+    const bool latin =
+        std::all_of(all.begin(), all.end(), [](char ch) { return (ch & 0x80) == 0; });
+    std::string first;
+    std::vector<std::string> second;
+    if (latin && !all.empty()) {
+        first = join({join(street, ", "), join(lines(a.locality), " "), join(lines(a.region), " ")},
+                     ", ");
+    } else {
+        first = join(lines(a.region), "") + join(lines(a.locality), "") +
+                (street.empty() ? std::string() : street[0]);
+        if (street.size() > 1) second.assign(street.begin() + 1, street.end());
+    }
+    second.insert(second.end(), rest.begin(), rest.end());
+    if (first.empty() && !second.empty()) {
+        first = second.front();
+        second.erase(second.begin());
+    }
+    c[line1] = first;
+    c[line2] = join(second, " ");
+    if (!trimmed(a.country).empty())
+        ++c.unmapped[countryLost];
 }
 
 std::vector<const store::FieldDef*> standardFields() {
@@ -566,6 +630,13 @@ ExportResult exportContacts(const std::string& home, const std::string& dataFile
                                        : format == ContactFormat::Ldif
                                            ? std::string("version: 1\n\n")
                                            : std::string();
+                    if (format == ContactFormat::Ldif) {
+                        sink.write(text.data(), text.size());
+                        writeRecordTexts(read.bytes, total, sink, [&](const store::Record& r) {
+                            return ldifText(exportedContact(r, comments, ids.uidOf(r)));
+                        });
+                        return sink.error() == 0;
+                    }
                     store::Record r;
                     for (size_t i = 0; i < total && sink.error() == 0; ++i) {
                         std::memcpy(r.data(), read.bytes.data() + i * store::kRecordSize,
@@ -599,14 +670,26 @@ namespace {
 // The cards of a vCard text in pieces of about kCardPiece bytes, each cut before a line that
 // begins a card, so that every piece reads as the cards it holds.
 constexpr size_t kCardPiece = 256 * 1024;
-std::vector<std::string_view> cardPieces(std::string_view text) {
+// LDIF entries are cut after the blank line that ends one.
+std::vector<std::string_view> cardPieces(std::string_view text, bool ldif) {
     std::vector<std::string_view> pieces;
     size_t from = 0;
     while (from < text.size()) {
         size_t cut = text.size();
         if (text.size() - from > kCardPiece) {
-            const size_t next = text.find("\nBEGIN:VCARD", from + kCardPiece);
-            if (next != std::string_view::npos) cut = next + 1;
+            if (!ldif) {
+                const size_t next = text.find("\nBEGIN:VCARD", from + kCardPiece);
+                if (next != std::string_view::npos) cut = next + 1;
+            } else {
+                for (size_t lf = text.find('\n', from + kCardPiece); lf != std::string_view::npos;
+                     lf = text.find('\n', lf + 1)) {
+                    const size_t next = lf + 1 + (text.substr(lf + 1, 1) == "\r" ? 1 : 0);
+                    if (next < text.size() && text[next] == '\n') {
+                        cut = next + 1;
+                        break;
+                    }
+                }
+            }
         }
         pieces.push_back(text.substr(from, cut - from));
         from = cut;
@@ -617,10 +700,10 @@ std::vector<std::string_view> cardPieces(std::string_view text) {
 // The cards read and turned into records on several threads, each taking the next piece of
 // the file, no more than a few pieces ahead of the one being written; the records are handed
 // to visit in their order, and the report is gathered in their order.
-void importCardsInParallel(std::string_view text, const base::CategoryComments& comments,
+void importCardsInParallel(std::string_view text, bool ldif, const base::CategoryComments& comments,
                            const store::Record& blank, ContactReport& report,
                            const CardVisitor& visit) {
-    const std::vector<std::string_view> pieces = cardPieces(text);
+    const std::vector<std::string_view> pieces = cardPieces(text, ldif);
     const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
     const size_t ahead = 2 * threads;
     struct Part {
@@ -647,11 +730,15 @@ void importCardsInParallel(std::string_view text, const base::CategoryComments& 
             Part& part = parts[k];
             part.records.reserve(pieces[k].size() / 256);
             int number = 0;
-            forEachVCard(pieces[k], [&](Contact& c) {
+            const auto each = [&](Contact& c) {
                 importedCard(c, comments, blank, part.report, ++number,
                              part.records.emplace_back());
                 return true;
-            });
+            };
+            if (ldif)
+                forEachLdifEntry(pieces[k], each);
+            else
+                forEachVCard(pieces[k], each);
             {
                 std::lock_guard lock(mutex);
                 part.done = true;
@@ -726,8 +813,8 @@ ContactImportResult importContactText(const std::string& home, const std::string
     store::StampNewRecord(blank);
     const CardImportResult done =
         importCards(home, dataFile, replace, [&](const CardVisitor& visit) {
-            if (vcard) {
-                importCardsInParallel(body, comments, blank, report, visit);
+            if (vcard || ldif) {
+                importCardsInParallel(body, ldif, comments, blank, report, visit);
                 return;
             }
             int number = 0;
@@ -736,10 +823,7 @@ ContactImportResult importContactText(const std::string& home, const std::string
                 importedCard(c, comments, blank, report, ++number, card);
                 return visit(card);
             };
-            if (ldif)
-                forEachLdifEntry(body, each);
-            else
-                forEachGoogleContact(body, each);
+            forEachGoogleContact(body, each);
         });
     out.result = done.result;
     out.updated = done.updated;

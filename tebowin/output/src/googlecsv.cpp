@@ -290,12 +290,10 @@ void read(const std::vector<std::string>& header, const std::vector<std::string>
                 continue;
             }
             c[postal] = value("postal code");
-            c[line1] = value("region") + value("city") + value("street");
-            const std::string box = value("po box");
-            const std::string extended = value("extended address");
-            c[line2] = box.empty() || extended.empty() ? box + extended : box + " " + extended;
-            if (!value("country").empty())
-                ++c.unmapped[column + std::to_string(id.second) + " - Country"];
+            placeAddress(c, line1, line2,
+                         {value("po box"), value("extended address"), value("street"),
+                          value("city"), value("region"), value("country")},
+                         column + std::to_string(id.second) + " - Country");
         }
     }
 }

@@ -2,7 +2,8 @@
 // vCard 2.1, 3.0 and 4.0, read and written by these rules:
 //
 // Reading
-//  - Lines end in CR LF, LF or CR. A line that begins with a space or a tab continues the one
+//  - Lines end in CR LF, LF, CR or CR CR LF. A line that begins with a space or a tab continues the
+//  one
 //    before: the line end and that one blank are removed, byte by byte, so a fold inside a
 //    multi-byte character joins it again.
 //  - A property whose parameters name QUOTED-PRINTABLE and whose line ends in "=" goes on in the
@@ -67,7 +68,8 @@ void forEachPhysicalLine(std::string_view text, F&& line) {
         if (const void* cr = std::memchr(text.data() + i, '\r', end - i))
             end = static_cast<size_t>(static_cast<const char*>(cr) - text.data());
         if (!line(text.substr(i, end - i))) return;
-        if (end < text.size() && text[end] == '\r') ++end;
+        // CR CR LF, as some phones write, is one line end.
+        while (end < text.size() && text[end] == '\r') ++end;
         if (end < text.size() && text[end] == '\n') ++end;
         i = end;
     }
@@ -302,9 +304,16 @@ struct CardReader {
         } else if (n == "N") {
             const auto parts = splitValue(p.value, ';');
             c[Slot::FamilyName] = part(parts, 0);
+            // Middle names are kept with the given name; a prefix or suffix has no field.
             c[Slot::GivenName] = part(parts, 1);
+            for (const std::string& middle : splitValue(part(parts, 2), ','))
+                if (!middle.empty())
+                    c[Slot::GivenName] += (c[Slot::GivenName].empty() ? "" : " ") + middle;
+            if (!part(parts, 3).empty() || !part(parts, 4).empty()) count(c, "N (敬称)");
             if (!p.sortAs.empty() && !phoneticName) {
-                const auto sort = splitValue(p.sortAs, ',');
+                // "family,given" as RFC 6350 has it, or "family;given" as some phones write.
+                const auto sort =
+                    splitValue(p.sortAs, p.sortAs.find(',') == std::string::npos ? ';' : ',');
                 c[Slot::FamilyReading] = part(sort, 0);
                 c[Slot::GivenReading] = part(sort, 1);
             }
@@ -331,6 +340,9 @@ struct CardReader {
         } else if (n == "ORG") {
             const auto parts = splitValue(p.value, ';');
             fill(c, Slot::Company, part(parts, 0), n);
+            // The company's reading may come as ORG's SORT-AS; X-PHONETIC-ORG stands over it.
+            if (!p.sortAs.empty() && c[Slot::CompanyReading].empty())
+                c[Slot::CompanyReading] = part(splitValue(p.sortAs, ','), 0);
             std::string units;
             for (size_t i = 1; i < parts.size(); ++i)
                 if (!parts[i].empty()) units += (units.empty() ? "" : " ") + parts[i];
@@ -352,11 +364,10 @@ struct CardReader {
                 return;
             }
             c[postal] = part(parts, 5);
-            c[line1] = part(parts, 4) + part(parts, 3) + part(parts, 2);
-            std::string extended = part(parts, 0);
-            if (!part(parts, 1).empty()) extended += (extended.empty() ? "" : " ") + part(parts, 1);
-            c[line2] = extended;
-            if (!part(parts, 6).empty()) count(c, "ADR (国)");
+            placeAddress(c, line1, line2,
+                         {part(parts, 0), part(parts, 1), part(parts, 2), part(parts, 3),
+                          part(parts, 4), part(parts, 6)},
+                         "ADR (国)");
         } else if (n == "TEL") {
             std::string number = unescape(p.value);
             if (number.starts_with("tel:")) number.erase(0, 4);

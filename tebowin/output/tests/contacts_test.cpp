@@ -114,7 +114,7 @@ TEST(Contacts, ShapesFromPhonesAndPrograms) {
           {"現住所２", "コーポ若葉101"},
           {"備考１", "一行目"},
           {"備考２", "二行目"}},
-         {}},
+         {"1件目 携帯電話: 090-1234-5678 の区切りを除いて 09012345678 にしました"}},
         {"3.0, phonetic fields and grouped items",
          vcard30,
          ContactFormat::VCard,
@@ -149,7 +149,7 @@ TEST(Contacts, ShapesFromPhonesAndPrograms) {
           {"生年月日の日", "12"},
           {"会社代表番号", "+81355556666"},
           {"ホームページ", "https://example.jp/~suzuki/"}},
-         {}},
+         {"1件目 会社代表番号: +81-3-5555-6666 の区切りを除いて +81355556666 にしました"}},
         {"Google CSV with a byte order mark and two phones in one cell",
          google,
          ContactFormat::Google,
@@ -161,7 +161,46 @@ TEST(Contacts, ShapesFromPhonesAndPrograms) {
           {"現住所１", "愛知県名古屋市中区栄町3-4"},
           {"備考１", "改行"},
           {"備考２", "入り, 引用\"符"}},
-         {"1件目 Phone 1 - Value: 入れる項目がないので読み込みませんでした (1 件)"}},
+         {"1件目 携帯電話: 090-1111-2222 の区切りを除いて 09011112222 にしました",
+          "1件目 Phone 1 - Value: 入れる項目がないので読み込みませんでした (1 件)"}},
+        {"lines ending in CR CR LF, folded",
+         "BEGIN:VCARD\r\r\nVERSION:3.0\r\r\nN:山田;太郎;;;\r\r\nNOTE:折り返\r\r\n "
+         "しの続き\r\r\nTEL;TYPE=CELL:090-1\r\r\nEND:VCARD\r\r\n",
+         ContactFormat::VCard,
+         {{"名前", "山田　太郎"}, {"備考１", "折り返しの続き"}, {"携帯電話", "090-1"}},
+         {}},
+        {"line breaks inside values",
+         "BEGIN:VCARD\nVERSION:3.0\nN:山田;太郎\n"
+         "ADR;TYPE=HOME:;;本町1-2\\nコーポ若葉101;渋谷区;東京都;1500001;\n"
+         "TITLE:営業部\\n課長\nORG;ENCODING=QUOTED-PRINTABLE:=E6=9D=B1=E5=92=8C=0D=0A=E9=A3=9F=E5="
+         "93=81\nEND:VCARD\n",
+         ContactFormat::VCard,
+         {{"現住所１", "東京都渋谷区本町1-2"},
+          {"現住所２", "コーポ若葉101"},
+          {"役職", "営業部 課長"},
+          {"勤務先会社名", "東和 食品"}},
+         {}},
+        {"SORT-AS in the semicolon form, ORG's SORT-AS",
+         "BEGIN:VCARD\nVERSION:4.0\nN;SORT-AS=\"ヤマダ;タロウ\":山田;太郎;;;\n"
+         "ORG;SORT-AS=\"トウワショクヒン\":東和食品\nEND:VCARD\n",
+         ContactFormat::VCard,
+         {{"フリガナ", "ﾔﾏﾀﾞ ﾀﾛｳ"}, {"社名フリガナ", "ﾄｳﾜｼｮｸﾋﾝ"}},
+         {}},
+        {"middle names, a Western address, an address only in the extended part",
+         "BEGIN:VCARD\nVERSION:3.0\nN:Smith;John;Paul,G;Dr.;Jr.\n"
+         "ADR;TYPE=WORK:;;Silicon Alley 5;New York;NY;10001;USA\n"
+         "ADR;TYPE=HOME:;東京都港区芝公園4-2-8;;;;1050011;\n"
+         "TEL;TYPE=HOME:(03) 1234-56789\nEND:VCARD\n",
+         ContactFormat::VCard,
+         {{"名前", "Smith　John Paul G"},
+          {"所在地１", "Silicon Alley 5, New York, NY"},
+          {"所在地の郵便番号", "10001"},
+          {"現住所１", "東京都港区芝公園4-2-8"},
+          {"現住所２", ""},
+          {"電話番号", "03123456789"}},
+         {"1件目 電話番号: (03) 1234-56789 の区切りを除いて 03123456789 にしました",
+          "1件目 ADR (国): 入れる項目がないので読み込みませんでした (1 件)",
+          "1件目 N (敬称): 入れる項目がないので読み込みませんでした (1 件)"}},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -172,6 +211,10 @@ TEST(Contacts, ShapesFromPhonesAndPrograms) {
         for (const auto& [field, value] : c.fields)
             EXPECT_EQ(test::textOf(got.records[0], field), value) << c.shape << " " << field;
         EXPECT_EQ(got.result.report, c.report) << c.shape;
+        // No stored field holds a control byte.
+        for (const store::FieldDef& f : store::fieldTable())
+            for (char ch : got.records[0].text(f))
+                EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << c.shape << " " << f.name;
     }
 }
 

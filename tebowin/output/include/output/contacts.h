@@ -150,6 +150,17 @@ class ContactReport {
 void contactToRecord(const Contact& contact, const base::CategoryComments& comments,
                      store::Record& record, ContactReport& report, int number);
 
+// The parts of an address as vCard and Google write them, into the address's two lines. An
+// address in Japanese goes region, locality, street without separators into line 1, the
+// street's further lines and the extended part into line 2 (the extended part into line 1 when
+// nothing else would be there); one in Latin letters only goes street, locality, region
+// joined by ", ". A country is reported as not taken (countryLost).
+struct AddressParts {
+    std::string box, extended, street, locality, region, country;
+};
+void placeAddress(Contact& contact, Slot line1, Slot line2, const AddressParts& parts,
+                  const std::string& countryLost);
+
 // The fields a card from elsewhere fills: an update by such a card replaces these and keeps
 // the record's other bytes.
 std::vector<const store::FieldDef*> standardFields();
