@@ -239,6 +239,8 @@ CardImportResult importCards(const std::string& home, const std::string& dataFil
     };
 
     std::vector<store::Record> records;
+    // Room for a full file at once: growing by copies would move every record several times.
+    records.reserve(static_cast<size_t>(store::kMaxRecords));
     if (!replace) {
         const FileRead old = readFile(dataFile);
         if (!old.ok() && !old.missing()) return undone(readFailureText(dataFile, old));

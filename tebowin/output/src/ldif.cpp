@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_map>
 
 #include "contactsutf8.h"
 #include "output/contacts.h"
@@ -140,9 +141,13 @@ std::optional<Attribute> parse(std::string_view line) {
 }
 
 const ContactMapping* slotOf(const std::string& attribute) {
-    for (const ContactMapping& m : contactMapping())
-        if (lower(m.ldif) == attribute) return &m;
-    return nullptr;
+    static const auto byName = [] {
+        std::unordered_map<std::string, const ContactMapping*> names;
+        for (const ContactMapping& m : contactMapping()) names.emplace(lower(m.ldif), &m);
+        return names;
+    }();
+    const auto it = byName.find(attribute);
+    return it == byName.end() ? nullptr : it->second;
 }
 
 bool digits(std::string_view v) {
