@@ -505,8 +505,7 @@ void placeAddress(Contact& c, Slot line1, Slot line2, const AddressParts& a,
     }
     c[line1] = first;
     c[line2] = join(second, " ");
-    if (!trimmed(a.country).empty())
-        ++c.unmapped[countryLost];
+    if (!trimmed(a.country).empty()) ++c.unmapped[countryLost];
 }
 
 std::vector<const store::FieldDef*> standardFields() {
@@ -553,6 +552,27 @@ bool ownBytes(int offset, size_t size) {
            (offset <= store::offset::kMemoFlag && end > store::offset::kMemoFlag);
 }
 
+// The digest of the bytes of the fields a card from elsewhere fills.
+std::string standardDigest(const store::Record& r) {
+    static const std::vector<const store::FieldDef*> fields = standardFields();
+    uint64_t h = 1469598103934665603ull;
+    for (const store::FieldDef* f : fields)
+        for (int i = 0; i < f->width; ++i)
+            h = (h ^ static_cast<unsigned char>(r.bytes[static_cast<size_t>(f->offset + i)])) *
+                1099511628211ull;
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+bool overlapsStandard(int offset, size_t size) {
+    static const std::vector<const store::FieldDef*> fields = standardFields();
+    const int end = offset + static_cast<int>(size);
+    return std::any_of(fields.begin(), fields.end(), [&](const store::FieldDef* f) {
+        return offset < f->offset + f->width && end > f->offset;
+    });
+}
+
 }  // namespace
 
 void importedCard(const Contact& contact, const base::CategoryComments& comments,
@@ -563,9 +583,10 @@ void importedCard(const Contact& contact, const base::CategoryComments& comments
     if (const std::string stamp = updateStampOf(contact.rev); !stamp.empty())
         std::memcpy(card.record.data() + store::offset::kUpdateStamp, stamp.data(),
                     store::kUpdateStampWidth);
+    const bool edited = contact.exact.empty() || contact.check != standardDigest(card.record);
     for (const auto& [offset, bytes] : contact.exact)
         if (offset >= 0 && offset + bytes.size() <= store::kRecordSize &&
-            !ownBytes(offset, bytes.size()))
+            !ownBytes(offset, bytes.size()) && !(edited && overlapsStandard(offset, bytes.size())))
             std::memcpy(card.record.data() + offset, bytes.data(), bytes.size());
     card.uid = contact.uid;
     card.whole = contact.ours;
@@ -583,6 +604,7 @@ Contact exportedContact(const store::Record& record, const base::CategoryComment
     IncomingCard back;
     ContactReport scratch;
     importedCard(c, comments, blank, scratch, 1, back);
+    c.check = standardDigest(back.record);
     constexpr size_t kJoin = 8;  // runs of differing bytes this close go as one
     size_t i = 0;
     while (i < store::kRecordSize) {
@@ -600,6 +622,7 @@ Contact exportedContact(const store::Record& record, const base::CategoryComment
         c.exact.emplace_back(static_cast<int>(i), std::string(record.data() + i, last + 1 - i));
         i = last + 1;
     }
+    if (c.exact.empty()) c.check.clear();
     return c;
 }
 

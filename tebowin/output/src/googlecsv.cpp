@@ -134,6 +134,8 @@ bool custom(Contact& c, const std::string& label, const std::string& v) {
         c.rev = v;
     } else if (label == "prodid") {
         c.ours = v == kProdId;
+    } else if (label == "x-tebo-check") {
+        c.check = v;
     } else if (label == lower(kBytesLabel)) {
         size_t at = 0;
         while (at < v.size()) {
@@ -185,10 +187,11 @@ std::vector<std::pair<std::string, std::string>> customFields(const Contact& c) 
             bytes += kHex[static_cast<unsigned char>(b) & 15];
         }
     }
+    out.emplace_back("X-TEBO-CHECK", c.check);
     out.emplace_back(kBytesLabel, bytes);
     return out;
 }
-constexpr int kCustomColumns = 3 + 8 + 1;
+constexpr int kCustomColumns = 3 + 8 + 2;
 
 void read(const std::vector<std::string>& header, const std::vector<std::string>& row, Contact& c) {
     std::map<std::pair<std::string, int>, Group> groups;

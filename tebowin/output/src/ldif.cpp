@@ -177,6 +177,8 @@ struct EntryReader {
             if (a.value.size() >= 14) c.rev = a.value;
         } else if (n == "x-prodid") {
             c.ours = a.value == kProdId;
+        } else if (n == "x-tebo-check") {
+            c.check = a.value;
         } else if (n == "x-tebo-bytes") {
             if (!takeBytes(a.value)) ++c.unmapped[n];
         } else if (n == "cn") {
@@ -343,6 +345,7 @@ std::string ldifText(const Contact& c) {
                 bytes += kHex[static_cast<unsigned char>(b) & 15];
             }
         }
+        addLine(out, "x-tebo-check", c.check);
         addLine(out, "x-tebo-bytes", bytes);
     }
     out += '\n';

@@ -295,6 +295,8 @@ struct CardReader {
             std::string sex = n == "GENDER" ? part(parts, 1) : unescape(p.value);
             if (sex.empty()) sex = part(parts, 0) == "M" ? "男" : part(parts, 0) == "F" ? "女" : "";
             fill(c, Slot::Sex, sex, n);
+        } else if (n == "X-TEBO-CHECK") {
+            c.check = unescape(p.value);
         } else if (n == "X-TEBO-BYTES") {
             if (!takeBytes(p)) count(c, n);
         } else if (const ContactMapping* m = extraOf(n)) {
@@ -572,6 +574,7 @@ std::string vcardText(const Contact& c, VCardVersion version) {
     for (const ContactMapping& m : contactMapping())
         if (m.slot > Slot::Sex && !c[m.slot].empty())
             addLine(out, std::string(m.property) + ":" + escape(c[m.slot]));
+    if (!c.check.empty()) addLine(out, "X-TEBO-CHECK:" + c.check);
     static constexpr char kHex[] = "0123456789ABCDEF";
     for (const auto& [offset, bytes] : c.exact) {
         std::string hex;

@@ -256,3 +256,29 @@ TEST(ContactIdentity, OneCardPerFile) {
     EXPECT_EQ(r.unchanged, 2);
     EXPECT_EQ(field(recordsOf(data)[2], "名前"), "他　人");
 }
+
+TEST(ContactIdentity, AnEditElsewhereStandsOverTheExactBytes) {
+    ScratchDir dir;
+    const std::string data = dir.file("A.DAT");
+    // A name with a half-width blank comes back exactly only through the card's exact bytes.
+    store::Record r = test::record().signature().name("山田 太郎").record();
+    store::StampNewRecord(r);
+    test::writeBytes(data, std::string(r.data(), store::kRecordSize));
+    const std::string out = dir.file("out.vcf");
+    ASSERT_EQ(exportContacts(dir.path(), data, out, ContactFormat::VCard).outcome,
+              ExportOutcome::Done);
+    const std::string card = test::readBytes(out);
+    ASSERT_NE(
+        card.find("X-TEBO-BYTES;X-OFFSET=" + std::to_string(store::field::kName.offset) + ":"),
+        std::string::npos)
+        << card;
+    EXPECT_EQ(importContacts(dir.path(), data, out, ContactFormat::VCard, false).unchanged, 1);
+
+    std::string edited = card;
+    edited.replace(edited.find("N:山田;太郎"), std::string("N:山田;太郎").size(), "N:山田;次郎");
+    test::writeBytes(out, edited);
+    const ContactImportResult r2 =
+        importContacts(dir.path(), data, out, ContactFormat::VCard, false);
+    EXPECT_EQ(r2.updated, 1);
+    EXPECT_EQ(field(recordsOf(data)[0], "名前"), "山田　次郎");
+}

@@ -94,6 +94,10 @@ struct Contact {
     // Bytes of the record that the slots do not bring back as they were, by offset (our own
     // exports write them, so a record comes back byte for byte).
     std::vector<std::pair<int, std::string>> exact;
+    // A digest of the fields the common properties fill, as the export made them: where the
+    // card's own values give other ones (it was edited elsewhere), its exact bytes over those
+    // fields are not taken, so the edit stands.
+    std::string check;
 
     std::string& operator[](Slot s) { return values[static_cast<size_t>(s)]; }
     const std::string& operator[](Slot s) const { return values[static_cast<size_t>(s)]; }
