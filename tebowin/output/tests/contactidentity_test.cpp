@@ -268,9 +268,10 @@ TEST(ContactIdentity, AnEditElsewhereStandsOverTheExactBytes) {
     ASSERT_EQ(exportContacts(dir.path(), data, out, ContactFormat::VCard).outcome,
               ExportOutcome::Done);
     const std::string card = test::readBytes(out);
-    ASSERT_NE(
-        card.find("X-TEBO-BYTES;X-OFFSET=" + std::to_string(store::field::kName.offset) + ":"),
-        std::string::npos)
+    // The blank and what follows it, inside the name field.
+    ASSERT_NE(card.find("X-TEBO-BYTES;X-OFFSET=" + std::to_string(store::field::kName.offset + 4) +
+                        ":20"),
+              std::string::npos)
         << card;
     EXPECT_EQ(importContacts(dir.path(), data, out, ContactFormat::VCard, false).unchanged, 1);
 
