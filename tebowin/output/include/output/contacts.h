@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Contacts in and out: the records of a data file written as vCard (3.0 or 4.0) or as a Google
-// Contacts CSV file, and such files read back into records. Both formats go through one
-// contact of named slots and one mapping table between the slots, the record's fields, the
-// vCard properties and the CSV columns, so a field travels the same way in both.
+// Contacts in and out: the records of a data file written as vCard (3.0 or 4.0), as a Google
+// Contacts CSV file or as LDIF, and such files read back into records. All formats go through
+// one contact of named slots and one mapping table between the slots, the record's fields, the
+// vCard properties, the CSV columns and the LDIF attributes, so a field travels the same way in
+// each.
 #pragma once
 
 #include <array>
