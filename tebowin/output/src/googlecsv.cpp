@@ -8,6 +8,8 @@
 //    "Phone 1 - Value" ...; the label picks the slot by the mapping table, and a cell may hold
 //    several values separated by ":::". "Labels" are the categories; the system's own ones
 //    ("* myContacts") are skipped.
+//  - "Nickname" is ハンドル; numbered "Custom Field" columns carry the UID, REV, PRODID, the
+//    fields without a column and the record's exact bytes, labelled as in the mapping table.
 //  - A column with a value but no slot is counted by its name.
 #include <algorithm>
 #include <cstring>

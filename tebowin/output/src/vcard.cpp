@@ -16,12 +16,18 @@
 //    where a byte that starts no valid sequence reads as U+FFFD.
 //  - In values, "\n" and "\N" are a line end and "\\", "\,", "\;" the character itself.
 //    N, ADR and ORG are split at the semicolons that are not escaped, CATEGORIES at the commas.
+//    Line breaks in a value of a one-line field become blanks; a street's further lines go to
+//    the address's second line (placeAddress in contacts.cpp).
 //  - A card is BEGIN:VCARD to END:VCARD; lines outside a card are skipped. A card that the file
 //    (or the next BEGIN:VCARD) ends before its END is read with what it holds, and says so.
 //  - A file is a vCard file when its first line that is not blank (after a byte order mark)
 //    is BEGIN:VCARD.
 //  - UID and REV identify the card and date its last change; PRODID tells our own cards, whose
-//    X-TEBO-BYTES properties give back the record's bytes that no slot carries. VERSION and
+//    X-TEBO-BYTES properties give back the record's bytes that no slot carries (X-TEBO-CHECK
+//    tells whether the common fields are still as written). GENDER (sex letter or identity
+//    text) and X-GENDER fill 性別, NICKNAME ハンドル, X-TEBO-* the other fields of the table.
+//  - N's additional names join the given name; a prefix or suffix is counted. SORT-AS on N
+//    holds "family,given" or "family;given"; on ORG the company's reading. VERSION and
 //    FN (FN stands for the name when N is missing) carry nothing to keep; every other property
 //    without a slot is counted by its name.
 //
