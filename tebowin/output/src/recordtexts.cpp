@@ -25,8 +25,8 @@ void writeRecordTexts(std::string_view bytes, size_t total, FileSink& sink,
         }
     };
     {
-        const size_t threads =
-            std::clamp<size_t>(std::thread::hardware_concurrency(), 1, std::min<size_t>(8, chunks));
+        const size_t threads = std::min<size_t>(
+            {std::max(1u, std::thread::hardware_concurrency()), size_t{8}, chunks});
         std::vector<std::jthread> workers;
         for (size_t t = 1; t < threads; ++t) workers.emplace_back(work);
         work();
