@@ -10,6 +10,7 @@
 #include "cli.h"
 #include "exchange/contacts.h"
 #include "exchange/conversion.h"
+#include "exchange/identity.h"
 #include "exchange/mail.h"
 #include "store/datafile.h"
 
@@ -21,7 +22,8 @@ using namespace tebo::output;
 struct ConversionArgs {
     std::string file;
     std::optional<Format> format;
-    std::optional<ContactFormat> contacts;  // --vcard or --google in place of a format
+    std::optional<ContactFormat> contacts;  // --vcard, --google or --ldif in place of a format
+    bool vdir = false;                      // --vdir DIR: a vCard per file
     std::string text;
     std::vector<std::string> flags;
     std::optional<VCardVersion> version;
@@ -34,13 +36,20 @@ ConversionArgs conversionArgs(const Context& c, std::initializer_list<const char
     std::vector<std::string> plain;
     for (size_t i = 0; i < c.args.size(); ++i) {
         const std::string& arg = c.args[i];
-        if (arg == "--csv" || arg == "--crs" || arg == "--vcard" || arg == "--google") {
-            if (a.format || a.contacts) usage("--csv、--crs、--vcard と --google はどれか一つです");
-            if (arg == "--vcard" || arg == "--google")
-                a.contacts = arg == "--vcard" ? ContactFormat::VCard : ContactFormat::Google;
+        if (arg == "--csv" || arg == "--crs" || arg == "--vcard" || arg == "--google" ||
+            arg == "--ldif" || arg == "--vdir") {
+            if (a.format || a.contacts)
+                usage("--csv、--crs、--vcard、--google、--ldif と --vdir はどれか一つです");
+            if (arg == "--vcard" || arg == "--vdir")
+                a.contacts = ContactFormat::VCard;
+            else if (arg == "--google")
+                a.contacts = ContactFormat::Google;
+            else if (arg == "--ldif")
+                a.contacts = ContactFormat::Ldif;
             else
                 a.format = arg == "--csv" ? Format::Csv : Format::Crs;
             if (i + 1 == c.args.size()) usage(arg + " のあとにファイル名が要ります");
+            a.vdir = arg == "--vdir";
             a.text = c.args[++i];
         } else if (arg == "--vcard-version" && exporting) {
             if (i + 1 == c.args.size() || (c.args[i + 1] != "3.0" && c.args[i + 1] != "4.0"))
@@ -57,9 +66,10 @@ ConversionArgs conversionArgs(const Context& c, std::initializer_list<const char
     }
     if (plain.size() != 1)
         usage(plain.empty() ? "FILE が要ります" : "引数が多すぎます: " + plain[1]);
-    if (!a.format && !a.contacts) usage("--csv、--crs、--vcard か --google が要ります");
+    if (!a.format && !a.contacts)
+        usage("--csv、--crs、--vcard、--google、--ldif か --vdir が要ります");
     if (a.version && a.contacts != ContactFormat::VCard)
-        usage("--vcard-version は --vcard とともに使います");
+        usage("--vcard-version は --vcard か --vdir とともに使います");
     if (a.contacts)
         for (const std::string& flag : a.flags)
             if (flag != "--replace") usage(flag + " は --csv と --crs のものです");
@@ -81,6 +91,14 @@ ConversionTable tableInEffect(const Context& c) {
 int exportCommand(Context& c) {
     const ConversionArgs a = conversionArgs(c, {"--comments", "--append"}, true);
     const std::string path = c.existingDataFile(a.file);
+    if (a.vdir) {
+        const VdirExportResult r =
+            exportVdir(c.home, path, a.text, a.version.value_or(VCardVersion::V30));
+        if (!r.ok) fail(r.error);
+        std::printf("書き出し %d 件、変更なし %d 件、削除 %d 件\n", r.written, r.unchanged,
+                    r.removed);
+        return kOk;
+    }
     if (a.contacts) {
         const ExportResult r = exportContacts(c.home, path, a.text, *a.contacts,
                                               a.version.value_or(VCardVersion::V30));
@@ -110,10 +128,14 @@ int importCommand(Context& c) {
     const ConversionArgs a = conversionArgs(c, {"--replace"}, false);
     if (a.contacts) {
         const ContactImportResult r =
-            importContacts(c.home, c.dataFile(a.file), a.text, *a.contacts, has(a, "--replace"));
+            a.vdir ? importVdir(c.home, c.dataFile(a.file), a.text, has(a, "--replace"))
+                   : importContacts(c.home, c.dataFile(a.file), a.text, *a.contacts,
+                                    has(a, "--replace"));
         if (!r.result.ok) fail(r.result.error);
         for (const std::string& line : r.report) std::fprintf(stderr, "%s\n", line.c_str());
-        if (r.result.records == 0) fail("'" + a.text + "' には読み込むレコードがありません。");
+        if (r.result.records + r.updated + r.unchanged == 0)
+            fail("'" + a.text + "' には読み込むレコードがありません。");
+        std::printf("%s\n", countsText({r.result, r.updated, r.unchanged}).c_str());
         return kOk;
     }
     const ImportResult r =
@@ -191,15 +213,19 @@ int mail(Context& c) {
 const Registrar registrar{
     {"export",
      "export FILE --csv|--crs OUT [--comments] [--append] | --vcard OUT [--vcard-version "
-     "3.0|4.0] | --google OUT",
+     "3.0|4.0] | --google OUT | --ldif OUT | --vdir DIR [--vcard-version 3.0|4.0]",
      "writes the records as CSV or CRS text in the field selection's order (replacing OUT "
-     "unless --append), or as a UTF-8 vCard file (3.0 unless 4.0 is asked for) or Google "
-     "Contacts CSV file",
+     "unless --append), or as a UTF-8 vCard file (3.0 unless 4.0 is asked for), Google "
+     "Contacts CSV file or LDIF file, each card with its record's UID; --vdir writes one "
+     "UID.vcf file per record into DIR (only those that changed; the files of records that are "
+     "gone are removed) and prints what it did",
      exportCommand},
-    {"import", "import FILE --csv|--crs|--vcard|--google IN [--replace]",
-     "appends the records of a CSV or CRS text, a vCard file (2.1, 3.0, 4.0) or a Google "
-     "Contacts CSV file (or, with --replace, makes them the whole file); for the last two, "
-     "prints on standard error a line for each record and field that could not be taken whole",
+    {"import", "import FILE --csv|--crs|--vcard|--google|--ldif IN [--replace] | --vdir DIR",
+     "appends the records of a CSV or CRS text, a vCard file (2.1, 3.0, 4.0), a Google "
+     "Contacts CSV file, an LDIF file or the .vcf files of DIR (or, with --replace, makes them "
+     "the whole file); a card whose UID a record has updates that record; for the contact "
+     "formats, prints how many were added, updated and unchanged, and on standard error a "
+     "line for each record and field that could not be taken whole",
      importCommand},
     {"fields", "fields", "prints the conversion field list in effect: order, name, flag", fields},
     {"mail", "mail FILE INDEX --pattern N [--out PATH] [--now YYYY-MM-DDTHH:MM]",

@@ -10,7 +10,10 @@
 #include <thread>
 
 #include "contactsutf8.h"
+#include "exchange/identity.h"
+#include "recordtexts.h"
 #include "store/datafile.h"
+#include "store/stamps.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/fileio.h"
 #include "teboutil/sjis.h"
@@ -22,35 +25,55 @@ namespace {
 namespace f = store::detail;
 
 // The one table. TEL rows are chosen by their TYPE values (see phoneSlot in vcard.cpp); the
-// Google column of a phone, an address or a mail is the label of its numbered column.
+// Google column of a phone, an address or a mail is the label of its numbered column; the
+// LDIF attribute of the birthday is the first of three (birthyear, birthmonth, birthday).
 constexpr ContactMapping kMapping[] = {
-    {Slot::FamilyName, nullptr, "N", "", "Last Name"},
-    {Slot::GivenName, nullptr, "N", "", "First Name"},
-    {Slot::FamilyReading, nullptr, "X-PHONETIC-LAST-NAME", "", "Phonetic Last Name"},
-    {Slot::GivenReading, nullptr, "X-PHONETIC-FIRST-NAME", "", "Phonetic First Name"},
-    {Slot::Company, &f::fieldOfItem(10019), "ORG", "", "Organization Name"},
-    {Slot::Department, &f::fieldOfItem(10021), "ORG", "", "Organization Department"},
+    {Slot::FamilyName, nullptr, "N", "", "Last Name", "sn"},
+    {Slot::GivenName, nullptr, "N", "", "First Name", "givenName"},
+    {Slot::FamilyReading, nullptr, "X-PHONETIC-LAST-NAME", "", "Phonetic Last Name",
+     "x-phonetic-last-name"},
+    {Slot::GivenReading, nullptr, "X-PHONETIC-FIRST-NAME", "", "Phonetic First Name",
+     "x-phonetic-first-name"},
+    {Slot::Company, &f::fieldOfItem(10019), "ORG", "", "Organization Name", "o"},
+    {Slot::Department, &f::fieldOfItem(10021), "ORG", "", "Organization Department", "ou"},
     {Slot::CompanyReading, &f::fieldOfItem(10020), "X-PHONETIC-ORG", "",
-     "Phonetic Organization Name"},
-    {Slot::Title, &f::fieldOfItem(10022), "TITLE", "", "Organization Title"},
-    {Slot::HomePostal, &f::fieldOfItem(10014), "ADR", "HOME", "Home"},
-    {Slot::HomeLine1, &f::fieldOfItem(10015), "ADR", "HOME", "Home"},
-    {Slot::HomeLine2, &f::fieldOfItem(10016), "ADR", "HOME", "Home"},
-    {Slot::WorkPostal, &f::fieldOfItem(10023), "ADR", "WORK", "Work"},
-    {Slot::WorkLine1, &f::fieldOfItem(10024), "ADR", "WORK", "Work"},
-    {Slot::WorkLine2, &f::fieldOfItem(10025), "ADR", "WORK", "Work"},
-    {Slot::HomePhone, &f::fieldOfItem(10017), "TEL", "HOME,VOICE", "Home"},
-    {Slot::HomeFax, &f::fieldOfItem(10018), "TEL", "HOME,FAX", "Home Fax"},
-    {Slot::Mobile, &f::fieldOfItem(10013), "TEL", "CELL", "Mobile"},
-    {Slot::WorkPhone, &f::fieldOfItem(10026), "TEL", "WORK,VOICE", "Work"},
-    {Slot::WorkDirect, &f::fieldOfItem(10027), "TEL", "WORK,X-DIRECT", "Work Direct"},
-    {Slot::WorkExtension, &f::fieldOfItem(10028), "TEL", "WORK,X-EXTENSION", "Work Extension"},
-    {Slot::WorkFax, &f::fieldOfItem(10029), "TEL", "WORK,FAX", "Work Fax"},
-    {Slot::Email, &f::fieldOfItem(10012), "EMAIL", "INTERNET", "Home"},
-    {Slot::Url, &f::fieldOfItem(10035), "URL", "", "Homepage"},
-    {Slot::Birthday, nullptr, "BDAY", "", "Birthday"},
-    {Slot::Note, nullptr, "NOTE", "", "Notes"},
-    {Slot::Categories, &f::fieldOfItem(10002), "CATEGORIES", "", "Labels"},
+     "Phonetic Organization Name", "x-phonetic-org"},
+    {Slot::Title, &f::fieldOfItem(10022), "TITLE", "", "Organization Title", "title"},
+    {Slot::HomePostal, &f::fieldOfItem(10014), "ADR", "HOME", "Home", "mozillaHomePostalCode"},
+    {Slot::HomeLine1, &f::fieldOfItem(10015), "ADR", "HOME", "Home", "mozillaHomeStreet"},
+    {Slot::HomeLine2, &f::fieldOfItem(10016), "ADR", "HOME", "Home", "mozillaHomeStreet2"},
+    {Slot::WorkPostal, &f::fieldOfItem(10023), "ADR", "WORK", "Work", "postalCode"},
+    {Slot::WorkLine1, &f::fieldOfItem(10024), "ADR", "WORK", "Work", "street"},
+    {Slot::WorkLine2, &f::fieldOfItem(10025), "ADR", "WORK", "Work", "mozillaWorkStreet2"},
+    {Slot::HomePhone, &f::fieldOfItem(10017), "TEL", "HOME,VOICE", "Home", "homePhone"},
+    {Slot::HomeFax, &f::fieldOfItem(10018), "TEL", "HOME,FAX", "Home Fax", "x-tebo-home-fax"},
+    {Slot::Mobile, &f::fieldOfItem(10013), "TEL", "CELL", "Mobile", "mobile"},
+    {Slot::WorkPhone, &f::fieldOfItem(10026), "TEL", "WORK,VOICE", "Work", "telephoneNumber"},
+    {Slot::WorkDirect, &f::fieldOfItem(10027), "TEL", "WORK,X-DIRECT", "Work Direct",
+     "x-tebo-work-direct"},
+    {Slot::WorkExtension, &f::fieldOfItem(10028), "TEL", "WORK,X-EXTENSION", "Work Extension",
+     "x-tebo-work-extension"},
+    {Slot::WorkFax, &f::fieldOfItem(10029), "TEL", "WORK,FAX", "Work Fax",
+     "facsimileTelephoneNumber"},
+    {Slot::Email, &f::fieldOfItem(10012), "EMAIL", "INTERNET", "Home", "mail"},
+    {Slot::Url, &f::fieldOfItem(10035), "URL", "", "Homepage", "mozillaHomeUrl"},
+    {Slot::Birthday, nullptr, "BDAY", "", "Birthday", "birthyear"},
+    {Slot::Note, nullptr, "NOTE", "", "Notes", "description"},
+    {Slot::Categories, &f::fieldOfItem(10002), "CATEGORIES", "", "Labels", "x-tebo-categories"},
+    {Slot::Sex, &f::fieldOfItem(10007), "GENDER", "", "Gender", "x-tebo-gender"},
+    {Slot::BloodType, &f::fieldOfItem(10006), "X-TEBO-BLOOD-TYPE", "", "X-TEBO-BLOOD-TYPE",
+     "x-tebo-blood-type"},
+    {Slot::Handle, &f::fieldOfItem(10010), "NICKNAME", "", "Nickname", "mozillaNickname"},
+    {Slot::Id1, &f::fieldOfItem(10008), "X-TEBO-ID1", "", "X-TEBO-ID1", "x-tebo-id1"},
+    {Slot::Id2, &f::fieldOfItem(10009), "X-TEBO-ID2", "", "X-TEBO-ID2", "x-tebo-id2"},
+    {Slot::CallSign, &f::fieldOfItem(10011), "X-TEBO-CALLSIGN", "", "X-TEBO-CALLSIGN",
+     "x-tebo-callsign"},
+    {Slot::DialPrefix, &f::fieldOfItem(10033), "X-TEBO-DIAL-PREFIX", "", "X-TEBO-DIAL-PREFIX",
+     "x-tebo-dial-prefix"},
+    {Slot::ImagePath, &f::fieldOfItem(10030), "X-TEBO-IMAGE-PATH", "", "X-TEBO-IMAGE-PATH",
+     "x-tebo-image-path"},
+    {Slot::Honorific, &f::fieldOfItem(10034), "X-TEBO-HONORIFIC", "", "X-TEBO-HONORIFIC",
+     "x-tebo-honorific"},
 };
 static_assert(std::size(kMapping) == kSlots);
 
@@ -278,8 +301,13 @@ Contact recordToContact(const store::Record& record, const base::CategoryComment
     const std::string remarks2 = text(kRemarks2);
     c[Slot::Note] = text(kRemarks1) + (remarks2.empty() ? "" : "\n" + remarks2);
     const std::string_view mark = record.text(store::field::kCategory);
-    if (mark.size() == 1)
+    if (mark.size() == 1) {
         c[Slot::Categories] = sjis::toUtf8Lossy(base::CategoryComment(comments, mark[0]));
+        // A mark without a comment goes as its letter.
+        if (c[Slot::Categories].empty() && mark[0] >= 'A' && mark[0] < 'A' + base::kCategories)
+            c[Slot::Categories] = std::string(mark);
+    }
+    c.rev = revOf(record);
     return c;
 }
 
@@ -328,6 +356,18 @@ void contactToRecord(const Contact& contact, const base::CategoryComments& comme
     for (const ContactMapping& m : kMapping) {
         if (!m.field || m.slot == Slot::Categories) continue;
         std::string value = contact[m.slot];
+        // A field holds one line: line breaks and other control bytes go as one blank each run.
+        if (std::any_of(value.begin(), value.end(),
+                        [](char ch) { return static_cast<unsigned char>(ch) < 0x20; })) {
+            std::string one;
+            for (char ch : value) {
+                if (static_cast<unsigned char>(ch) >= 0x20)
+                    one += ch;
+                else if (!one.empty() && one.back() != ' ')
+                    one += ' ';
+            }
+            value = trimmed(one);
+        }
         if (m.slot == Slot::CompanyReading) value = halfWidthKana(value);
         if ((m.slot == Slot::HomePostal || m.slot == Slot::WorkPostal) && value.size() == 7 &&
             std::all_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
@@ -335,9 +375,14 @@ void contactToRecord(const Contact& contact, const base::CategoryComments& comme
         // Eleven digits with their hyphens do not fit a 12-byte number field: the separators
         // go before anything is cut.
         if (std::strcmp(m.property, "TEL") == 0 &&
-            value.size() > static_cast<size_t>(m.field->width))
+            value.size() > static_cast<size_t>(m.field->width)) {
+            const std::string written = value;
             std::erase_if(value,
                           [](char ch) { return ch == '-' || ch == ' ' || ch == '(' || ch == ')'; });
+            if (value != written)
+                report.note(number, m.field->name,
+                            written + " の区切りを除いて " + value + " にしました");
+        }
         if (!value.empty()) put(*m.field, value);
     }
     put(store::field::kName, joined(contact[Slot::FamilyName], "\u3000", contact[Slot::GivenName]));
@@ -397,6 +442,12 @@ void contactToRecord(const Contact& contact, const base::CategoryComments& comme
                     found = true;
                 }
             }
+            // The letter of a mark whose comment is empty stands for that mark.
+            if (!found && name.size() == 1 && name[0] >= 'A' && name[0] < 'A' + base::kCategories &&
+                comments.comments[static_cast<size_t>(name[0] - 'A')].empty()) {
+                record.setText(store::field::kCategory, name);
+                found = true;
+            }
             from = lf + 1;
         }
         if (!found) {
@@ -410,6 +461,169 @@ void contactToRecord(const Contact& contact, const base::CategoryComments& comme
     for (const auto& [name, count] : contact.unmapped)
         report.note(number, name,
                     "入れる項目がないので読み込みませんでした (" + std::to_string(count) + " 件)");
+}
+
+void placeAddress(Contact& c, Slot line1, Slot line2, const AddressParts& a,
+                  const std::string& countryLost) {
+    auto lines = [](const std::string& v) {
+        std::vector<std::string> out;
+        size_t from = 0;
+        while (from <= v.size()) {
+            const size_t lf = std::min(v.find_first_of("\r\n", from), v.size());
+            const std::string one = trimmed(std::string_view(v).substr(from, lf - from));
+            if (!one.empty()) out.push_back(one);
+            from = lf + 1;
+        }
+        return out;
+    };
+    auto join = [](const std::vector<std::string>& parts, const char* gap) {
+        std::string out;
+        for (const std::string& p : parts)
+            if (!p.empty()) out += (out.empty() ? "" : gap) + p;
+        return out;
+    };
+    const std::vector<std::string> street = lines(a.street);
+    std::vector<std::string> rest = lines(a.box);
+    for (const std::string& l : lines(a.extended)) rest.push_back(l);
+    const std::string all = a.street + a.locality + a.region;
+    const bool latin =
+        std::all_of(all.begin(), all.end(), [](char ch) { return (ch & 0x80) == 0; });
+    std::string first;
+    std::vector<std::string> second;
+    if (latin && !all.empty()) {
+        first = join({join(street, ", "), join(lines(a.locality), " "), join(lines(a.region), " ")},
+                     ", ");
+    } else {
+        first = join(lines(a.region), "") + join(lines(a.locality), "") +
+                (street.empty() ? std::string() : street[0]);
+        if (street.size() > 1) second.assign(street.begin() + 1, street.end());
+    }
+    second.insert(second.end(), rest.begin(), rest.end());
+    if (first.empty() && !second.empty()) {
+        first = second.front();
+        second.erase(second.begin());
+    }
+    c[line1] = first;
+    c[line2] = join(second, " ");
+    if (!trimmed(a.country).empty()) ++c.unmapped[countryLost];
+}
+
+std::vector<const store::FieldDef*> standardFields() {
+    std::vector<const store::FieldDef*> out;
+    for (const ContactMapping& m : kMapping)
+        if (m.field && !std::string_view(m.property).starts_with("X-TEBO-")) out.push_back(m.field);
+    for (const store::FieldDef* f : {&store::field::kName, &store::field::kReading, &kBirthYear,
+                                     &kBirthMonth, &kBirthDay, &kRemarks1, &kRemarks2})
+        out.push_back(f);
+    return out;
+}
+
+std::string revOf(const store::Record& record) {
+    std::string_view stamp = record.text(store::offset::kUpdateStamp, store::kUpdateStampWidth);
+    // A record never updated dates from its creation.
+    if (stamp.empty()) stamp = store::rawCreationStamp(record);
+    if (!store::isCreationStamp(stamp.substr(0, std::min<size_t>(stamp.size(), 14))) ||
+        stamp.size() < 14)
+        return {};
+    return std::string(stamp.substr(0, 8)) + "T" + std::string(stamp.substr(8, 6));
+}
+
+namespace {
+
+// The update stamp a REV gives: its date and time digits (a zone is not kept), the
+// hundredths zero; "" when it holds no date.
+std::string updateStampOf(std::string_view rev) {
+    std::string digits;
+    for (char ch : rev) {
+        if (ch == 'Z' || ch == '+' || (ch == '-' && digits.size() >= 8)) break;
+        if (ch >= '0' && ch <= '9') digits += ch;
+    }
+    if (digits.size() == 8) digits += "000000";
+    if (digits.size() != 14 || !store::isCreationStamp(digits)) return {};
+    return digits + "00";
+}
+
+// Bytes no import may set: the creation stamp belongs to the file it goes into, the memo flag
+// to the memo file there.
+bool ownBytes(int offset, size_t size) {
+    const int end = offset + static_cast<int>(size);
+    return (offset < store::offset::kCreationStamp + store::kCreationStampWidth &&
+            end > store::offset::kCreationStamp) ||
+           (offset <= store::offset::kMemoFlag && end > store::offset::kMemoFlag);
+}
+
+// The digest of the bytes of the fields a card from elsewhere fills.
+std::string standardDigest(const store::Record& r) {
+    static const std::vector<const store::FieldDef*> fields = standardFields();
+    uint64_t h = 1469598103934665603ull;
+    for (const store::FieldDef* f : fields)
+        for (int i = 0; i < f->width; ++i)
+            h = (h ^ static_cast<unsigned char>(r.bytes[static_cast<size_t>(f->offset + i)])) *
+                1099511628211ull;
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+bool overlapsStandard(int offset, size_t size) {
+    static const std::vector<const store::FieldDef*> fields = standardFields();
+    const int end = offset + static_cast<int>(size);
+    return std::any_of(fields.begin(), fields.end(), [&](const store::FieldDef* f) {
+        return offset < f->offset + f->width && end > f->offset;
+    });
+}
+
+}  // namespace
+
+void importedCard(const Contact& contact, const base::CategoryComments& comments,
+                  const store::Record& blank, ContactReport& report, int number,
+                  IncomingCard& card) {
+    card.record = blank;
+    contactToRecord(contact, comments, card.record, report, number);
+    if (const std::string stamp = updateStampOf(contact.rev); !stamp.empty())
+        std::memcpy(card.record.data() + store::offset::kUpdateStamp, stamp.data(),
+                    store::kUpdateStampWidth);
+    const bool edited = contact.exact.empty() || contact.check != standardDigest(card.record);
+    for (const auto& [offset, bytes] : contact.exact)
+        if (offset >= 0 && offset + bytes.size() <= store::kRecordSize &&
+            !ownBytes(offset, bytes.size()) && !(edited && overlapsStandard(offset, bytes.size())))
+            std::memcpy(card.record.data() + offset, bytes.data(), bytes.size());
+    card.uid = contact.uid;
+    card.whole = contact.ours;
+}
+
+Contact exportedContact(const store::Record& record, const base::CategoryComments& comments,
+                        const std::string& uid) {
+    Contact c = recordToContact(record, comments);
+    c.uid = uid;
+    c.ours = true;
+    // What an import of the card would make, against the record itself.
+    store::Record blank;
+    std::memcpy(blank.data() + store::offset::kSignature, store::kSignature.data(),
+                store::kSignatureWidth);
+    IncomingCard back;
+    ContactReport scratch;
+    importedCard(c, comments, blank, scratch, 1, back);
+    c.check = standardDigest(back.record);
+    constexpr size_t kJoin = 8;  // runs of differing bytes this close go as one
+    size_t i = 0;
+    while (i < store::kRecordSize) {
+        if (back.record.bytes[i] == record.bytes[i] || ownBytes(static_cast<int>(i), 1)) {
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        size_t last = i;
+        while (end < store::kRecordSize && end - last <= kJoin) {
+            if (back.record.bytes[end] != record.bytes[end] && !ownBytes(static_cast<int>(end), 1))
+                last = end;
+            ++end;
+        }
+        c.exact.emplace_back(static_cast<int>(i), std::string(record.data() + i, last + 1 - i));
+        i = last + 1;
+    }
+    if (c.exact.empty()) c.check.clear();
+    return c;
 }
 
 ExportResult exportContacts(const std::string& home, const std::string& dataFile,
@@ -429,23 +643,40 @@ ExportResult exportContacts(const std::string& home, const std::string& dataFile
     }
     const base::CategoryComments comments = base::readCategoryComments(home);
     std::string error;
-    const bool written = replaceFileAtomically(
-        out,
-        [&](FileSink& sink) {
-            std::string text = format == ContactFormat::Google ? googleHeader() : std::string();
-            store::Record r;
-            for (size_t i = 0; i < total && sink.error() == 0; ++i) {
-                std::memcpy(r.data(), read.bytes.data() + i * store::kRecordSize,
-                            store::kRecordSize);
-                const Contact c = recordToContact(r, comments);
-                text += format == ContactFormat::Google ? googleRow(c) : vcardText(c, version);
-                if (text.size() > (1 << 20)) {
+    const bool written = exportWithIds(
+        home, dataFile, out,
+        [&](const RecordIds& ids, std::string* why) {
+            return replaceFileAtomically(
+                out,
+                [&](FileSink& sink) {
+                    std::string text = format == ContactFormat::Google ? googleHeader()
+                                       : format == ContactFormat::Ldif
+                                           ? std::string("version: 1\n\n")
+                                           : std::string();
+                    if (format == ContactFormat::Ldif) {
+                        sink.write(text.data(), text.size());
+                        writeRecordTexts(read.bytes, total, sink, [&](const store::Record& r) {
+                            return ldifText(exportedContact(r, comments, ids.uidOf(r)));
+                        });
+                        return sink.error() == 0;
+                    }
+                    store::Record r;
+                    for (size_t i = 0; i < total && sink.error() == 0; ++i) {
+                        std::memcpy(r.data(), read.bytes.data() + i * store::kRecordSize,
+                                    store::kRecordSize);
+                        const Contact c = exportedContact(r, comments, ids.uidOf(r));
+                        text += format == ContactFormat::Google ? googleRow(c)
+                                : format == ContactFormat::Ldif ? ldifText(c)
+                                                                : vcardText(c, version);
+                        if (text.size() > (1 << 20)) {
+                            sink.write(text.data(), text.size());
+                            text.clear();
+                        }
+                    }
                     sink.write(text.data(), text.size());
-                    text.clear();
-                }
-            }
-            sink.write(text.data(), text.size());
-            return sink.error() == 0;
+                    return sink.error() == 0;
+                },
+                why);
         },
         &error);
     if (!written) {
@@ -462,14 +693,26 @@ namespace {
 // The cards of a vCard text in pieces of about kCardPiece bytes, each cut before a line that
 // begins a card, so that every piece reads as the cards it holds.
 constexpr size_t kCardPiece = 256 * 1024;
-std::vector<std::string_view> cardPieces(std::string_view text) {
+// LDIF entries are cut after the blank line that ends one.
+std::vector<std::string_view> cardPieces(std::string_view text, bool ldif) {
     std::vector<std::string_view> pieces;
     size_t from = 0;
     while (from < text.size()) {
         size_t cut = text.size();
         if (text.size() - from > kCardPiece) {
-            const size_t next = text.find("\nBEGIN:VCARD", from + kCardPiece);
-            if (next != std::string_view::npos) cut = next + 1;
+            if (!ldif) {
+                const size_t next = text.find("\nBEGIN:VCARD", from + kCardPiece);
+                if (next != std::string_view::npos) cut = next + 1;
+            } else {
+                for (size_t lf = text.find('\n', from + kCardPiece); lf != std::string_view::npos;
+                     lf = text.find('\n', lf + 1)) {
+                    const size_t next = lf + 1 + (text.substr(lf + 1, 1) == "\r" ? 1 : 0);
+                    if (next < text.size() && text[next] == '\n') {
+                        cut = next + 1;
+                        break;
+                    }
+                }
+            }
         }
         pieces.push_back(text.substr(from, cut - from));
         from = cut;
@@ -480,14 +723,14 @@ std::vector<std::string_view> cardPieces(std::string_view text) {
 // The cards read and turned into records on several threads, each taking the next piece of
 // the file, no more than a few pieces ahead of the one being written; the records are handed
 // to visit in their order, and the report is gathered in their order.
-void importCardsInParallel(std::string_view text, const base::CategoryComments& comments,
+void importCardsInParallel(std::string_view text, bool ldif, const base::CategoryComments& comments,
                            const store::Record& blank, ContactReport& report,
-                           const RecordVisitor& visit) {
-    const std::vector<std::string_view> pieces = cardPieces(text);
+                           const CardVisitor& visit) {
+    const std::vector<std::string_view> pieces = cardPieces(text, ldif);
     const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
     const size_t ahead = 2 * threads;
     struct Part {
-        std::vector<store::Record> records;
+        std::vector<IncomingCard> records;
         ContactReport report;
         bool done = false;
     };
@@ -510,11 +753,15 @@ void importCardsInParallel(std::string_view text, const base::CategoryComments& 
             Part& part = parts[k];
             part.records.reserve(pieces[k].size() / 256);
             int number = 0;
-            forEachVCard(pieces[k], [&](Contact& c) {
-                store::Record& r = part.records.emplace_back(blank);
-                contactToRecord(c, comments, r, part.report, ++number);
+            const auto each = [&](Contact& c) {
+                importedCard(c, comments, blank, part.report, ++number,
+                             part.records.emplace_back());
                 return true;
-            });
+            };
+            if (ldif)
+                forEachLdifEntry(pieces[k], each);
+            else
+                forEachVCard(pieces[k], each);
             {
                 std::lock_guard lock(mutex);
                 part.done = true;
@@ -534,12 +781,12 @@ void importCardsInParallel(std::string_view text, const base::CategoryComments& 
         Part& part = parts[k];
         report.append(part.report, before);
         before += static_cast<int>(part.records.size());
-        for (const store::Record& r : part.records)
+        for (const IncomingCard& r : part.records)
             if (!visit(r)) {
                 full = true;
                 break;
             }
-        std::vector<store::Record>().swap(part.records);
+        std::vector<IncomingCard>().swap(part.records);
         {
             std::lock_guard lock(mutex);
             written = k + 1;
@@ -563,14 +810,23 @@ ContactImportResult importContacts(const std::string& home, const std::string& d
         out.result.inputFailed = true;
         return out;
     }
-    std::string_view body = *text;
+    return importContactText(home, dataFile, in, *text, format, replace);
+}
+
+ContactImportResult importContactText(const std::string& home, const std::string& dataFile,
+                                      const std::string& in, std::string_view text,
+                                      ContactFormat format, bool replace) {
+    ContactImportResult out;
+    std::string_view body = text;
     if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
     const bool vcard = format == ContactFormat::VCard;
-    if (vcard ? !looksLikeVCard(body) : !looksLikeGoogleCsv(body)) {
+    const bool ldif = format == ContactFormat::Ldif;
+    if (vcard ? !looksLikeVCard(body) : ldif ? !looksLikeLdif(body) : !looksLikeGoogleCsv(body)) {
         out.refused = true;
         out.result.error = "'" + in + "' は " +
-                           (vcard ? std::string("vCard ファイル")
-                                  : std::string("Google コンタクトの CSV ファイル")) +
+                           (vcard  ? std::string("vCard ファイル")
+                            : ldif ? std::string("LDIF ファイル")
+                                   : std::string("Google コンタクトの CSV ファイル")) +
                            "ではありません。";
         return out;
     }
@@ -578,19 +834,23 @@ ContactImportResult importContacts(const std::string& home, const std::string& d
     ContactReport report;
     store::Record blank;
     store::StampNewRecord(blank);
-    out.result = importProduced(dataFile, replace, [&](const RecordVisitor& visit) {
-        if (vcard) {
-            importCardsInParallel(body, comments, blank, report, visit);
-            return;
-        }
-        int number = 0;
-        store::Record r;
-        forEachGoogleContact(body, [&](Contact& c) {
-            r = blank;
-            contactToRecord(c, comments, r, report, ++number);
-            return visit(r);
+    const CardImportResult done =
+        importCards(home, dataFile, replace, [&](const CardVisitor& visit) {
+            if (vcard || ldif) {
+                importCardsInParallel(body, ldif, comments, blank, report, visit);
+                return;
+            }
+            int number = 0;
+            IncomingCard card;
+            const auto each = [&](Contact& c) {
+                importedCard(c, comments, blank, report, ++number, card);
+                return visit(card);
+            };
+            forEachGoogleContact(body, each);
         });
-    });
+    out.result = done.result;
+    out.updated = done.updated;
+    out.unchanged = done.unchanged;
     if (!out.result.ok && out.result.noRecords) out.result.error = noRecordsText(in);
     out.report = report.lines();
     return out;

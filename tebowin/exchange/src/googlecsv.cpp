@@ -8,6 +8,8 @@
 //    "Phone 1 - Value" ...; the label picks the slot by the mapping table, and a cell may hold
 //    several values separated by ":::". "Labels" are the categories; the system's own ones
 //    ("* myContacts") are skipped.
+//  - "Nickname" is ハンドル; numbered "Custom Field" columns carry the UID, REV, PRODID, the
+//    fields without a column and the record's exact bytes, labelled as in the mapping table.
 //  - A column with a value but no slot is counted by its name.
 #include <algorithm>
 #include <cstring>
@@ -25,6 +27,13 @@ std::string lower(std::string_view s) {
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     return out;
+}
+
+int hexDigit(char c) {
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                  : -1;
 }
 
 std::string trimmed(std::string_view s) {
@@ -116,6 +125,76 @@ struct Group {
     std::map<std::string, std::string> parts;  // part name → cell
 };
 
+// The custom fields our own files carry: the UID, REV and PRODID, the fields without a column
+// of their own, and the record's bytes that no column brings back ("OFFSET:HEX ...").
+constexpr const char* kBytesLabel = "X-TEBO-BYTES";
+
+bool custom(Contact& c, const std::string& label, const std::string& v) {
+    if (label == "uid") {
+        c.uid = v;
+    } else if (label == "rev") {
+        c.rev = v;
+    } else if (label == "prodid") {
+        c.ours = v == kProdId;
+    } else if (label == "x-tebo-check") {
+        c.check = v;
+    } else if (label == lower(kBytesLabel)) {
+        size_t at = 0;
+        while (at < v.size()) {
+            const size_t end = std::min(v.find(' ', at), v.size());
+            const std::string_view one = std::string_view(v).substr(at, end - at);
+            at = end + 1;
+            const size_t colon = one.find(':');
+            if (colon == 0 || colon == std::string_view::npos || colon > 4 ||
+                (one.size() - colon - 1) % 2 != 0)
+                return false;
+            std::string bytes;
+            for (size_t i = colon + 1; i < one.size(); i += 2) {
+                const int hi = hexDigit(one[i]);
+                const int lo = hexDigit(one[i + 1]);
+                if (hi < 0 || lo < 0) return false;
+                bytes += static_cast<char>(hi * 16 + lo);
+            }
+            int offset = 0;
+            for (char d : one.substr(0, colon)) {
+                if (d < '0' || d > '9') return false;
+                offset = offset * 10 + (d - '0');
+            }
+            c.exact.emplace_back(offset, std::move(bytes));
+        }
+    } else {
+        for (const ContactMapping& m : contactMapping())
+            if (m.slot >= Slot::Sex && m.slot != Slot::Handle && label == lower(m.google)) {
+                if (!c[m.slot].empty()) return false;
+                c[m.slot] = v;
+                return true;
+            }
+        return false;
+    }
+    return true;
+}
+
+// The custom fields of a row, label and value.
+std::vector<std::pair<std::string, std::string>> customFields(const Contact& c) {
+    std::vector<std::pair<std::string, std::string>> out{
+        {"UID", c.uid}, {"REV", c.rev}, {"PRODID", kProdId}};
+    for (const ContactMapping& m : contactMapping())
+        if (m.slot >= Slot::Sex && m.slot != Slot::Handle) out.emplace_back(m.google, c[m.slot]);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string bytes;
+    for (const auto& [offset, run] : c.exact) {
+        bytes += (bytes.empty() ? "" : " ") + std::to_string(offset) + ":";
+        for (char b : run) {
+            bytes += kHex[static_cast<unsigned char>(b) >> 4];
+            bytes += kHex[static_cast<unsigned char>(b) & 15];
+        }
+    }
+    out.emplace_back("X-TEBO-CHECK", c.check);
+    out.emplace_back(kBytesLabel, bytes);
+    return out;
+}
+constexpr int kCustomColumns = 3 + 8 + 2;
+
 void read(const std::vector<std::string>& header, const std::vector<std::string>& row, Contact& c) {
     std::map<std::pair<std::string, int>, Group> groups;
     std::string fullName;
@@ -149,13 +228,15 @@ void read(const std::vector<std::string>& header, const std::vector<std::string>
             set(Slot::Birthday, v);
         } else if (key == "notes") {
             set(Slot::Note, v);
+        } else if (key == "nickname") {
+            set(Slot::Handle, v);
         } else if (key == "labels" || key == "group membership") {
             for (const std::string& label : values(v))
                 if (!label.starts_with("* "))
                     c[Slot::Categories] += (c[Slot::Categories].empty() ? "" : "\n") + label;
         } else if (const auto n = numbered(name);
                    n && (n->kind == "phone" || n->kind == "e-mail" || n->kind == "address" ||
-                         n->kind == "website")) {
+                         n->kind == "website" || n->kind == "custom field")) {
             Group& g = groups[{n->kind, n->number}];
             if (n->part == "label" || n->part == "type") {
                 g.label = lower(v);
@@ -170,17 +251,20 @@ void read(const std::vector<std::string>& header, const std::vector<std::string>
     if (c[Slot::FamilyName].empty() && c[Slot::GivenName].empty()) c[Slot::FamilyName] = fullName;
 
     for (const auto& [id, g] : groups) {
-        const std::string column = id.first == "e-mail"    ? "E-mail "
-                                   : id.first == "phone"   ? "Phone "
-                                   : id.first == "address" ? "Address "
-                                                           : "Website ";
+        const std::string column = id.first == "e-mail"         ? "E-mail "
+                                   : id.first == "phone"        ? "Phone "
+                                   : id.first == "address"      ? "Address "
+                                   : id.first == "custom field" ? "Custom Field "
+                                                                : "Website ";
         const std::string lost = column + std::to_string(id.second) + " - Value";
         // Captured by a name of its own: clang before 16 cannot capture a structured binding.
         auto value = [&parts = g.parts](const char* part) {
             const auto it = parts.find(part);
             return it == parts.end() ? std::string() : it->second;
         };
-        if (id.first == "phone") {
+        if (id.first == "custom field") {
+            if (!custom(c, g.label, value("value"))) ++c.unmapped[lost];
+        } else if (id.first == "phone") {
             for (const std::string& number : values(value("value"))) {
                 std::optional<Slot> slot;
                 for (const ContactMapping& m : contactMapping())
@@ -211,12 +295,10 @@ void read(const std::vector<std::string>& header, const std::vector<std::string>
                 continue;
             }
             c[postal] = value("postal code");
-            c[line1] = value("region") + value("city") + value("street");
-            const std::string box = value("po box");
-            const std::string extended = value("extended address");
-            c[line2] = box.empty() || extended.empty() ? box + extended : box + " " + extended;
-            if (!value("country").empty())
-                ++c.unmapped[column + std::to_string(id.second) + " - Country"];
+            placeAddress(c, line1, line2,
+                         {value("po box"), value("extended address"), value("street"),
+                          value("city"), value("region"), value("country")},
+                         column + std::to_string(id.second) + " - Country");
         }
     }
 }
@@ -269,7 +351,12 @@ std::string googleHeader() {
         const std::string a = "Address " + std::to_string(k) + " - ";
         h += a + "Label," + a + "Street," + a + "Extended Address," + a + "Postal Code,";
     }
-    h += "Website 1 - Label,Website 1 - Value\r\n";
+    h += "Website 1 - Label,Website 1 - Value,Nickname";
+    for (int k = 1; k <= kCustomColumns; ++k) {
+        const std::string f = ",Custom Field " + std::to_string(k);
+        h += f + " - Label" + f + " - Value";
+    }
+    h += "\r\n";
     return h;
 }
 
@@ -309,6 +396,9 @@ std::string googleRow(const Contact& c) {
     }
     r += c[Slot::Url].empty() ? std::string(",")
                               : cell(mappingOf(Slot::Url).google) + "," + cell(c[Slot::Url]);
+    r += "," + cell(c[Slot::Handle]);
+    for (const auto& [label, value] : customFields(c))
+        r += value.empty() ? std::string(",,") : "," + cell(label) + "," + cell(value);
     return r + "\r\n";
 }
 

@@ -2,7 +2,8 @@
 // vCard 2.1, 3.0 and 4.0, read and written by these rules:
 //
 // Reading
-//  - Lines end in CR LF, LF or CR. A line that begins with a space or a tab continues the one
+//  - Lines end in CR LF, LF, CR or CR CR LF. A line that begins with a space or a tab continues the
+//  one
 //    before: the line end and that one blank are removed, byte by byte, so a fold inside a
 //    multi-byte character joins it again.
 //  - A property whose parameters name QUOTED-PRINTABLE and whose line ends in "=" goes on in the
@@ -15,15 +16,23 @@
 //    where a byte that starts no valid sequence reads as U+FFFD.
 //  - In values, "\n" and "\N" are a line end and "\\", "\,", "\;" the character itself.
 //    N, ADR and ORG are split at the semicolons that are not escaped, CATEGORIES at the commas.
+//    Line breaks in a value of a one-line field become blanks; a street's further lines go to
+//    the address's second line (placeAddress in contacts.cpp).
 //  - A card is BEGIN:VCARD to END:VCARD; lines outside a card are skipped. A card that the file
 //    (or the next BEGIN:VCARD) ends before its END is read with what it holds, and says so.
 //  - A file is a vCard file when its first line that is not blank (after a byte order mark)
 //    is BEGIN:VCARD.
-//  - VERSION, PRODID, REV, UID and FN (FN stands for the name when N is missing) carry nothing
-//    to keep; every other property without a slot is counted by its name.
+//  - UID and REV identify the card and date its last change; PRODID tells our own cards, whose
+//    X-TEBO-BYTES properties give back the record's bytes that no slot carries (X-TEBO-CHECK
+//    tells whether the common fields are still as written). GENDER (sex letter or identity
+//    text) and X-GENDER fill 性別, NICKNAME ハンドル, X-TEBO-* the other fields of the table.
+//  - N's additional names join the given name; a prefix or suffix is counted. SORT-AS on N
+//    holds "family,given" or "family;given"; on ORG the company's reading. VERSION and
+//    FN (FN stands for the name when N is missing) carry nothing to keep; every other property
+//    without a slot is counted by its name.
 //
-// Writing: VERSION 3.0 or 4.0, UTF-8, CR LF, lines folded before 75 bytes between two
-// characters, "\\", ",", ";" and line ends escaped. The reading is written as
+// Writing: VERSION 3.0 or 4.0, PRODID, UID, REV, UTF-8, CR LF, lines folded before 75 bytes between
+// two characters, "\\", ",", ";" and line ends escaped. The reading is written as
 // X-PHONETIC-LAST-NAME and X-PHONETIC-FIRST-NAME (and, in 4.0, N;SORT-AS as well); 4.0 writes
 // TEL with VALUE=text and its TYPE values in lower case, and dates in the basic form.
 #include <algorithm>
@@ -65,7 +74,8 @@ void forEachPhysicalLine(std::string_view text, F&& line) {
         if (const void* cr = std::memchr(text.data() + i, '\r', end - i))
             end = static_cast<size_t>(static_cast<const char*>(cr) - text.data());
         if (!line(text.substr(i, end - i))) return;
-        if (end < text.size() && text[end] == '\r') ++end;
+        // CR CR LF, as some phones write, is one line end.
+        while (end < text.size() && text[end] == '\r') ++end;
         if (end < text.size() && text[end] == '\n') ++end;
         i = end;
     }
@@ -133,6 +143,7 @@ struct Property {
     std::string name;                // upper case, without the group
     std::vector<std::string> types;  // upper case
     std::string sortAs;              // the SORT-AS parameter, unquoted
+    std::string offset;              // the X-OFFSET parameter of X-TEBO-BYTES
     std::string value;               // UTF-8, still escaped
 };
 
@@ -188,6 +199,8 @@ Property parseLine(std::string_view line) {
             }
         } else if (key == "SORT-AS") {
             p.sortAs = value;
+        } else if (key == "X-OFFSET") {
+            p.offset = value;
         }
     }
     std::string bytes = qp ? decodeQuotedPrintable(raw) : std::string(raw);
@@ -254,6 +267,20 @@ void fill(Contact& c, Slot slot, const std::string& value, const std::string& na
         count(c, name);
 }
 
+// The mapping row of a field that a property of its own carries (NICKNAME, X-TEBO-...).
+const ContactMapping* extraOf(std::string_view name) {
+    for (const ContactMapping& m : contactMapping())
+        if (m.slot > Slot::Sex && name == m.property) return &m;
+    return nullptr;
+}
+
+int hexDigit(char c) {
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                  : -1;
+}
+
 struct CardReader {
     Contact contact;
     std::string formattedName;
@@ -262,15 +289,39 @@ struct CardReader {
     void take(const Property& p) {
         Contact& c = contact;
         const std::string& n = p.name;
-        if (n == "VERSION" || n == "PRODID" || n == "REV" || n == "UID") return;
-        if (n == "FN") {
+        if (n == "VERSION") return;
+        if (n == "UID") {
+            c.uid = unescape(p.value);
+        } else if (n == "REV") {
+            c.rev = unescape(p.value);
+        } else if (n == "PRODID") {
+            c.ours = unescape(p.value) == kProdId;
+        } else if (n == "GENDER" || n == "X-GENDER") {
+            const auto parts = splitValue(p.value, ';');
+            std::string sex = n == "GENDER" ? part(parts, 1) : unescape(p.value);
+            if (sex.empty()) sex = part(parts, 0) == "M" ? "男" : part(parts, 0) == "F" ? "女" : "";
+            fill(c, Slot::Sex, sex, n);
+        } else if (n == "X-TEBO-CHECK") {
+            c.check = unescape(p.value);
+        } else if (n == "X-TEBO-BYTES") {
+            if (!takeBytes(p)) count(c, n);
+        } else if (const ContactMapping* m = extraOf(n)) {
+            fill(c, m->slot, unescape(p.value), n);
+        } else if (n == "FN") {
             formattedName = unescape(p.value);
         } else if (n == "N") {
             const auto parts = splitValue(p.value, ';');
             c[Slot::FamilyName] = part(parts, 0);
+            // Middle names are kept with the given name; a prefix or suffix has no field.
             c[Slot::GivenName] = part(parts, 1);
+            for (const std::string& middle : splitValue(part(parts, 2), ','))
+                if (!middle.empty())
+                    c[Slot::GivenName] += (c[Slot::GivenName].empty() ? "" : " ") + middle;
+            if (!part(parts, 3).empty() || !part(parts, 4).empty()) count(c, "N (敬称)");
             if (!p.sortAs.empty() && !phoneticName) {
-                const auto sort = splitValue(p.sortAs, ',');
+                // "family,given" as RFC 6350 has it, or "family;given" as some phones write.
+                const auto sort =
+                    splitValue(p.sortAs, p.sortAs.find(',') == std::string::npos ? ';' : ',');
                 c[Slot::FamilyReading] = part(sort, 0);
                 c[Slot::GivenReading] = part(sort, 1);
             }
@@ -297,6 +348,9 @@ struct CardReader {
         } else if (n == "ORG") {
             const auto parts = splitValue(p.value, ';');
             fill(c, Slot::Company, part(parts, 0), n);
+            // The company's reading may come as ORG's SORT-AS; X-PHONETIC-ORG stands over it.
+            if (!p.sortAs.empty() && c[Slot::CompanyReading].empty())
+                c[Slot::CompanyReading] = part(splitValue(p.sortAs, ','), 0);
             std::string units;
             for (size_t i = 1; i < parts.size(); ++i)
                 if (!parts[i].empty()) units += (units.empty() ? "" : " ") + parts[i];
@@ -318,11 +372,10 @@ struct CardReader {
                 return;
             }
             c[postal] = part(parts, 5);
-            c[line1] = part(parts, 4) + part(parts, 3) + part(parts, 2);
-            std::string extended = part(parts, 0);
-            if (!part(parts, 1).empty()) extended += (extended.empty() ? "" : " ") + part(parts, 1);
-            c[line2] = extended;
-            if (!part(parts, 6).empty()) count(c, "ADR (国)");
+            placeAddress(c, line1, line2,
+                         {part(parts, 0), part(parts, 1), part(parts, 2), part(parts, 3),
+                          part(parts, 4), part(parts, 6)},
+                         "ADR (国)");
         } else if (n == "TEL") {
             std::string number = unescape(p.value);
             if (number.starts_with("tel:")) number.erase(0, 4);
@@ -347,6 +400,24 @@ struct CardReader {
         } else {
             count(c, n);
         }
+    }
+
+    // X-TEBO-BYTES;X-OFFSET=N:HEX, bytes of the record as they were.
+    bool takeBytes(const Property& p) {
+        const std::string& o = p.offset;
+        if (o.empty() || o.size() > 4 ||
+            !std::all_of(o.begin(), o.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) ||
+            p.value.empty() || p.value.size() % 2 != 0)
+            return false;
+        std::string bytes;
+        for (size_t i = 0; i < p.value.size(); i += 2) {
+            const int hi = hexDigit(p.value[i]);
+            const int lo = hexDigit(p.value[i + 1]);
+            if (hi < 0 || lo < 0) return false;
+            bytes += static_cast<char>(hi * 16 + lo);
+        }
+        contact.exact.emplace_back(std::stoi(o), std::move(bytes));
+        return true;
     }
 
     Contact& finish() {
@@ -446,6 +517,9 @@ std::string vcardText(const Contact& c, VCardVersion version) {
     };
     std::string out = "BEGIN:VCARD\r\n";
     out += v4 ? "VERSION:4.0\r\n" : "VERSION:3.0\r\n";
+    out += std::string("PRODID:") + kProdId + "\r\n";
+    if (!c.uid.empty()) addLine(out, "UID:" + escape(c.uid));
+    if (!c.rev.empty()) addLine(out, "REV:" + c.rev);
     const std::string& family = c[Slot::FamilyName];
     const std::string& given = c[Slot::GivenName];
     const std::string& familyReading = c[Slot::FamilyReading];
@@ -494,6 +568,27 @@ std::string vcardText(const Contact& c, VCardVersion version) {
         for (const std::string& name : splitValue(c[Slot::Categories], '\n'))
             names += (names.empty() ? "" : ",") + escape(name);
         addLine(out, "CATEGORIES:" + names);
+    }
+    if (const std::string& sex = c[Slot::Sex]; !sex.empty()) {
+        if (v4)
+            addLine(out, "GENDER:" + std::string(sex == "男"   ? "M"
+                                                 : sex == "女" ? "F"
+                                                               : ";" + escape(sex)));
+        else
+            addLine(out, "X-GENDER:" + escape(sex));
+    }
+    for (const ContactMapping& m : contactMapping())
+        if (m.slot > Slot::Sex && !c[m.slot].empty())
+            addLine(out, std::string(m.property) + ":" + escape(c[m.slot]));
+    if (!c.check.empty()) addLine(out, "X-TEBO-CHECK:" + c.check);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const auto& [offset, bytes] : c.exact) {
+        std::string hex;
+        for (char b : bytes) {
+            hex += kHex[static_cast<unsigned char>(b) >> 4];
+            hex += kHex[static_cast<unsigned char>(b) & 15];
+        }
+        addLine(out, "X-TEBO-BYTES;X-OFFSET=" + std::to_string(offset) + ":" + hex);
     }
     out += "END:VCARD\r\n";
     return out;

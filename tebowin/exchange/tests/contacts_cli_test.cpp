@@ -29,9 +29,14 @@ TEST(ContactsCli, ExportImportAndRefusal) {
         r = runTebo(home, {"import", "@2", form, out});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.err, "");
+        // Every form carries the record's UID: the first import adds it, the others find it.
+        EXPECT_EQ(r.out, form == "--vcard" && version.empty()
+                             ? "追加 1 件、更新 0 件、変更なし 0 件\n"
+                             : "追加 0 件、更新 0 件、変更なし 1 件\n")
+            << form << version;
     }
-    EXPECT_EQ(runTebo(home, {"count", "@2"}).out, "3\n");
-    EXPECT_EQ(test::lines(runTebo(home, {"show", "@2", "2"}).out)[1], "フリガナ\tﾔﾏﾀﾞ ﾀﾛｳ");
+    EXPECT_EQ(runTebo(home, {"count", "@2"}).out, "1\n");
+    EXPECT_EQ(test::lines(runTebo(home, {"show", "@2", "0"}).out)[1], "フリガナ\tﾔﾏﾀﾞ ﾀﾛｳ");
 
     // The report goes to standard error, one line per record and field.
     const std::string vcf = dir.file("in.vcf");
@@ -58,6 +63,44 @@ TEST(ContactsCli, ExportImportAndRefusal) {
           {"export", "@1", "--vcard", "x", "--comments"},
           {"export", "@1", "--vcard", "x", "--csv", "y"},
           {"import", "@1", "--vcard", "x", "--vcard-version", "4.0"},
-          {"import", "@1", "--google"}})
+          {"import", "@1", "--google"},
+          {"export", "@1", "--ldif", "x", "--vcard-version", "4.0"},
+          {"export", "@1", "--vdir", "x", "--ldif", "y"},
+          {"import", "@1", "--vdir"}})
         EXPECT_EQ(runTebo(home, args).exitCode, 2) << args[2] << " " << args.back();
+}
+
+TEST(ContactsCli, LdifAndOneCardPerFile) {
+    ScratchDir dir;
+    const std::string home = dir.path();
+    ASSERT_EQ(runTebo(home, {"add", "@1", "名前=山田　太郎", "携帯電話=090-1"}).exitCode, 0);
+    ASSERT_EQ(runTebo(home, {"add", "@1", "名前=佐藤　花子"}).exitCode, 0);
+    const std::string ldif = dir.file("out.ldif");
+    auto r = runTebo(home, {"export", "@1", "--ldif", ldif});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(test::readBytes(ldif).starts_with("version: 1\n"));
+    for (const char* expected :
+         {"追加 2 件、更新 0 件、変更なし 0 件\n", "追加 0 件、更新 0 件、変更なし 2 件\n"}) {
+        r = runTebo(home, {"import", "@2", "--ldif", ldif});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, expected);
+    }
+
+    const std::string cards = dir.file("cards");
+    for (const char* expected : {"書き出し 2 件、変更なし 0 件、削除 0 件\n",
+                                 "書き出し 0 件、変更なし 2 件、削除 0 件\n"}) {
+        r = runTebo(home, {"export", "@1", "--vdir", cards, "--vcard-version", "4.0"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, expected);
+    }
+    ASSERT_EQ(runTebo(home, {"delete", "@1", "1"}).exitCode, 0);
+    r = runTebo(home, {"export", "@1", "--vdir", cards});
+    EXPECT_EQ(r.out, "書き出し 1 件、変更なし 0 件、削除 1 件\n");
+    r = runTebo(home, {"import", "@1", "--vdir", cards});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "追加 0 件、更新 0 件、変更なし 1 件\n");
+    // A folder that is not there is a failure in one line.
+    r = runTebo(home, {"import", "@1", "--vdir", dir.file("none")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(test::lines(r.err).size(), 1u) << r.err;
 }

@@ -6,7 +6,9 @@
 #include "base/categories.h"
 #include "exchange/contacts.h"
 #include "store/datafile.h"
+#include "store/stamps.h"
 #include "teboutil/clock.h"
+#include "teboutil/journal.h"
 #include "teboutil/sjis.h"
 #include "testsupport/records.h"
 #include "testsupport/testsupport.h"
@@ -112,7 +114,7 @@ TEST(Contacts, ShapesFromPhonesAndPrograms) {
           {"現住所２", "コーポ若葉101"},
           {"備考１", "一行目"},
           {"備考２", "二行目"}},
-         {}},
+         {"1件目 携帯電話: 090-1234-5678 の区切りを除いて 09012345678 にしました"}},
         {"3.0, phonetic fields and grouped items",
          vcard30,
          ContactFormat::VCard,
@@ -147,7 +149,7 @@ TEST(Contacts, ShapesFromPhonesAndPrograms) {
           {"生年月日の日", "12"},
           {"会社代表番号", "+81355556666"},
           {"ホームページ", "https://example.jp/~suzuki/"}},
-         {}},
+         {"1件目 会社代表番号: +81-3-5555-6666 の区切りを除いて +81355556666 にしました"}},
         {"Google CSV with a byte order mark and two phones in one cell",
          google,
          ContactFormat::Google,
@@ -159,7 +161,46 @@ TEST(Contacts, ShapesFromPhonesAndPrograms) {
           {"現住所１", "愛知県名古屋市中区栄町3-4"},
           {"備考１", "改行"},
           {"備考２", "入り, 引用\"符"}},
-         {"1件目 Phone 1 - Value: 入れる項目がないので読み込みませんでした (1 件)"}},
+         {"1件目 携帯電話: 090-1111-2222 の区切りを除いて 09011112222 にしました",
+          "1件目 Phone 1 - Value: 入れる項目がないので読み込みませんでした (1 件)"}},
+        {"lines ending in CR CR LF, folded",
+         "BEGIN:VCARD\r\r\nVERSION:3.0\r\r\nN:山田;太郎;;;\r\r\nNOTE:折り返\r\r\n "
+         "しの続き\r\r\nTEL;TYPE=CELL:090-1\r\r\nEND:VCARD\r\r\n",
+         ContactFormat::VCard,
+         {{"名前", "山田　太郎"}, {"備考１", "折り返しの続き"}, {"携帯電話", "090-1"}},
+         {}},
+        {"line breaks inside values",
+         "BEGIN:VCARD\nVERSION:3.0\nN:山田;太郎\n"
+         "ADR;TYPE=HOME:;;本町1-2\\nコーポ若葉101;渋谷区;東京都;1500001;\n"
+         "TITLE:営業部\\n課長\nORG;ENCODING=QUOTED-PRINTABLE:=E6=9D=B1=E5=92=8C=0D=0A=E9=A3=9F=E5="
+         "93=81\nEND:VCARD\n",
+         ContactFormat::VCard,
+         {{"現住所１", "東京都渋谷区本町1-2"},
+          {"現住所２", "コーポ若葉101"},
+          {"役職", "営業部 課長"},
+          {"勤務先会社名", "東和 食品"}},
+         {}},
+        {"SORT-AS in the semicolon form, ORG's SORT-AS",
+         "BEGIN:VCARD\nVERSION:4.0\nN;SORT-AS=\"ヤマダ;タロウ\":山田;太郎;;;\n"
+         "ORG;SORT-AS=\"トウワショクヒン\":東和食品\nEND:VCARD\n",
+         ContactFormat::VCard,
+         {{"フリガナ", "ﾔﾏﾀﾞ ﾀﾛｳ"}, {"社名フリガナ", "ﾄｳﾜｼｮｸﾋﾝ"}},
+         {}},
+        {"middle names, a Western address, an address only in the extended part",
+         "BEGIN:VCARD\nVERSION:3.0\nN:Smith;John;Paul,G;Dr.;Jr.\n"
+         "ADR;TYPE=WORK:;;Silicon Alley 5;New York;NY;10001;USA\n"
+         "ADR;TYPE=HOME:;東京都港区芝公園4-2-8;;;;1050011;\n"
+         "TEL;TYPE=HOME:(03) 1234-56789\nEND:VCARD\n",
+         ContactFormat::VCard,
+         {{"名前", "Smith　John Paul G"},
+          {"所在地１", "Silicon Alley 5, New York, NY"},
+          {"所在地の郵便番号", "10001"},
+          {"現住所１", "東京都港区芝公園4-2-8"},
+          {"現住所２", ""},
+          {"電話番号", "03123456789"}},
+         {"1件目 電話番号: (03) 1234-56789 の区切りを除いて 03123456789 にしました",
+          "1件目 ADR (国): 入れる項目がないので読み込みませんでした (1 件)",
+          "1件目 N (敬称): 入れる項目がないので読み込みませんでした (1 件)"}},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -170,6 +211,10 @@ TEST(Contacts, ShapesFromPhonesAndPrograms) {
         for (const auto& [field, value] : c.fields)
             EXPECT_EQ(test::textOf(got.records[0], field), value) << c.shape << " " << field;
         EXPECT_EQ(got.result.report, c.report) << c.shape;
+        // No stored field holds a control byte.
+        for (const store::FieldDef& f : store::fieldTable())
+            for (char ch : got.records[0].text(f))
+                EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << c.shape << " " << f.name;
     }
 }
 
@@ -186,23 +231,6 @@ TEST(Contacts, GeneratedFileRoundTrip) {
     const int n = store::CountRecords(data);
     ASSERT_EQ(n, 2000);
 
-    // What the mapping carries, and how a record's own form comes back: a name written with a
-    // half-width blank comes back with the full-width one, a mark without a comment as none.
-    std::vector<const store::FieldDef*> mapped;
-    for (const ContactMapping& m : contactMapping())
-        if (m.field) mapped.push_back(m.field);
-    for (const char* name :
-         {"名前", "フリガナ", "生年月日の年", "生年月日の月", "生年月日の日", "備考１", "備考２"})
-        mapped.push_back(store::fieldByName(name));
-    auto expected = [&](const store::Record& r, const store::FieldDef& f) {
-        std::string v(r.text(f));
-        if (&f == &store::field::kName && v.find(' ') != std::string::npos)
-            v.replace(v.find(' '), 1, sjis::lit("　"));
-        if (&f == &store::field::kCategory && (v.size() != 1 || v[0] < 'A' || v[0] > 'J'))
-            v.clear();
-        return v;
-    };
-
     struct Way {
         ContactFormat format;
         VCardVersion version;
@@ -210,7 +238,8 @@ TEST(Contacts, GeneratedFileRoundTrip) {
     };
     for (const Way& way : {Way{ContactFormat::VCard, VCardVersion::V30, "vCard 3.0"},
                            Way{ContactFormat::VCard, VCardVersion::V40, "vCard 4.0"},
-                           Way{ContactFormat::Google, VCardVersion::V30, "Google CSV"}}) {
+                           Way{ContactFormat::Google, VCardVersion::V30, "Google CSV"},
+                           Way{ContactFormat::Ldif, VCardVersion::V30, "LDIF"}}) {
         const std::string out = dir.file("out.txt");
         const ExportResult e = exportContacts(home, data, out, way.format, way.version);
         ASSERT_EQ(e.outcome, ExportOutcome::Done) << e.error;
@@ -220,6 +249,14 @@ TEST(Contacts, GeneratedFileRoundTrip) {
         ASSERT_TRUE(r.result.ok) << r.result.error;
         EXPECT_EQ(r.report, std::vector<std::string>{}) << way.name;
         ASSERT_EQ(store::CountRecords(back), n);
+        // A second import of the same file finds every record and changes nothing.
+        const std::string before = test::readBytes(back);
+        const ContactImportResult again = importContacts(home, back, out, way.format, false);
+        ASSERT_TRUE(again.result.ok) << again.result.error;
+        EXPECT_EQ(again.result.records, 0) << way.name;
+        EXPECT_EQ(again.updated, 0) << way.name;
+        EXPECT_EQ(again.unchanged, n) << way.name;
+        EXPECT_EQ(test::readBytes(back), before) << way.name;
         if (way.format == ContactFormat::VCard) {
             // The last card of a long file is numbered by its place in the whole file.
             test::writeBytes(out, test::readBytes(out) + "BEGIN:VCARD\r\nPHOTO:x\r\nEND:VCARD\r\n");
@@ -229,14 +266,18 @@ TEST(Contacts, GeneratedFileRoundTrip) {
                       std::vector<std::string>{
                           "2001件目 PHOTO: 入れる項目がないので読み込みませんでした (1 件)"});
         }
+        // Every byte comes back but the creation stamp, which is the new file's own.
         for (int i = 0; i < n; ++i) {
             store::Record a;
             store::Record b;
             ASSERT_TRUE(store::ReadRecord(data, i, a));
             ASSERT_TRUE(store::ReadRecord(back, i, b));
-            for (const store::FieldDef* f : mapped)
-                ASSERT_EQ(sjis::toUtf8Lossy(b.text(*f)), sjis::toUtf8Lossy(expected(a, *f)))
-                    << way.name << " record " << i << " " << f->name;
+            b.setText(store::offset::kCreationStamp, store::kCreationStampWidth,
+                      store::rawCreationStamp(a));
+            for (size_t k = 0; k < store::kRecordSize; ++k)
+                ASSERT_EQ(a.bytes[k], b.bytes[k])
+                    << way.name << " record " << i << " byte " << k << " "
+                    << sjis::toUtf8Lossy(a.text(store::field::kName));
         }
     }
 }
@@ -327,6 +368,8 @@ TEST(Contacts, FailedImportsAndExportsChangeNothing) {
             std::string(test::record().signature().name("元").record().data(), store::kRecordSize));
         test::writeBytes(dir + "/in.vcf", "BEGIN:VCARD\r\nN:山田;太郎\r\nEND:VCARD\r\n");
         test::writeBytes(dir + "/out.csv", "old\r\n");
+        // A home where a journaled operation ran before: its journal is there, empty.
+        test::writeBytes(journalPath(dir), "");
     };
     const test::FaultLoop in = test::failAtEveryOperation(setup, [](const std::string& dir) {
         return importContacts(dir, dir + "/TEBO01.DAT", dir + "/in.vcf", ContactFormat::VCard,

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Contacts in and out: the records of a data file written as vCard (3.0 or 4.0) or as a Google
-// Contacts CSV file, and such files read back into records. Both formats go through one
-// contact of named slots and one mapping table between the slots, the record's fields, the
-// vCard properties and the CSV columns, so a field travels the same way in both.
+// Contacts in and out: the records of a data file written as vCard (3.0 or 4.0), as a Google
+// Contacts CSV file or as LDIF, and such files read back into records. All formats go through
+// one contact of named slots and one mapping table between the slots, the record's fields, the
+// vCard properties, the CSV columns and the LDIF attributes, so a field travels the same way in
+// each.
 #pragma once
 
 #include <array>
@@ -20,7 +21,7 @@
 
 namespace tebo::output {
 
-enum class ContactFormat { VCard, Google };
+enum class ContactFormat { VCard, Google, Ldif };
 enum class VCardVersion { V30, V40 };
 
 // The conversion dialog's modes after the four text ones, numbered on from them in its settings:
@@ -66,8 +67,21 @@ enum class Slot : int {
     Birthday,    // "YYYY-MM-DD", or "--MM-DD" without a year
     Note,        // lines joined by LF
     Categories,  // names joined by LF
+    // The fields that the common properties do not carry, each as a property of its own.
+    Sex,  // GENDER in 4.0
+    BloodType,
+    Handle,  // NICKNAME
+    Id1,
+    Id2,
+    CallSign,
+    DialPrefix,
+    ImagePath,
+    Honorific,
 };
-constexpr size_t kSlots = static_cast<size_t>(Slot::Categories) + 1;
+constexpr size_t kSlots = static_cast<size_t>(Slot::Honorific) + 1;
+
+// The PRODID of the files this system writes; a card that carries it holds the whole record.
+constexpr const char* kProdId = "-//TEBOWIN//tebo//JA";
 
 struct Contact {
     std::array<std::string, kSlots> values;
@@ -75,6 +89,16 @@ struct Contact {
     std::map<std::string, int> unmapped;
     // What was wrong with the input itself, one text each ("END:VCARD がありません").
     std::vector<std::string> problems;
+    std::string uid;    // UID
+    std::string rev;    // REV as written
+    bool ours = false;  // PRODID is kProdId
+    // Bytes of the record that the slots do not bring back as they were, by offset (our own
+    // exports write them, so a record comes back byte for byte).
+    std::vector<std::pair<int, std::string>> exact;
+    // A digest of the fields the common properties fill, as the export made them: where the
+    // card's own values give other ones (it was edited elsewhere), its exact bytes over those
+    // fields are not taken, so the edit stands.
+    std::string check;
 
     std::string& operator[](Slot s) { return values[static_cast<size_t>(s)]; }
     const std::string& operator[](Slot s) const { return values[static_cast<size_t>(s)]; }
@@ -82,13 +106,15 @@ struct Contact {
 
 // One row of the mapping: the slot, the record field it fills (nullptr for the slots that share
 // a field: name, reading, birth date), the vCard property with the TYPE values that select it,
-// and the Google CSV column (for phones, addresses and mail: the label of a numbered column).
+// the Google CSV column (for phones, addresses and mail: the label of a numbered column) and
+// the LDIF attribute.
 struct ContactMapping {
     Slot slot;
     const store::FieldDef* field;
     const char* property;
     const char* types;  // comma-separated, upper case; "" for none
     const char* google;
+    const char* ldif;  // the LDIF attribute
 };
 std::span<const ContactMapping> contactMapping();
 const ContactMapping& mappingOf(Slot slot);
@@ -129,6 +155,35 @@ class ContactReport {
 void contactToRecord(const Contact& contact, const base::CategoryComments& comments,
                      store::Record& record, ContactReport& report, int number);
 
+// The parts of an address as vCard and Google write them, into the address's two lines. An
+// address in Japanese goes region, locality, street without separators into line 1, the
+// street's further lines and the extended part into line 2 (the extended part into line 1 when
+// nothing else would be there); one in Latin letters only goes street, locality, region
+// joined by ", ". A country is reported as not taken (countryLost).
+struct AddressParts {
+    std::string box, extended, street, locality, region, country;
+};
+void placeAddress(Contact& contact, Slot line1, Slot line2, const AddressParts& parts,
+                  const std::string& countryLost);
+
+// The fields a card from elsewhere fills: an update by such a card replaces these and keeps
+// the record's other bytes.
+std::vector<const store::FieldDef*> standardFields();
+
+// A record as an export writes it: the contact with its UID, its REV from the update stamp,
+// and the bytes that the import would not bring back from the slots alone.
+Contact exportedContact(const store::Record& record, const base::CategoryComments& comments,
+                        const std::string& uid);
+// A contact as an import reads it: contactToRecord into a copy of blank, then the update
+// stamp from REV and the exact bytes.
+struct IncomingCard;
+void importedCard(const Contact& contact, const base::CategoryComments& comments,
+                  const store::Record& blank, ContactReport& report, int number,
+                  IncomingCard& card);
+
+// "YYYYMMDDTHHMMSS" of a 16-digit update stamp, "" for one that is not a time.
+std::string revOf(const store::Record& record);
+
 // vCard text. The reader's rules are at the top of vcard.cpp.
 bool looksLikeVCard(std::string_view text);
 // Calls visit with each card's contact; stops when visit returns false.
@@ -141,20 +196,50 @@ void forEachGoogleContact(std::string_view text, const std::function<bool(Contac
 std::string googleHeader();
 std::string googleRow(const Contact& contact);
 
+// LDIF (RFC 2849) as address books exchange it: one entry per contact, the mapping's
+// attributes, values that are not plain ASCII in base64. The rules are at the top of ldif.cpp.
+bool looksLikeLdif(std::string_view text);
+void forEachLdifEntry(std::string_view text, const std::function<bool(Contact&)>& visit);
+std::string ldifText(const Contact& contact);
+
 // Writes the records of dataFile to out in the format, whole through the atomic replace.
 ExportResult exportContacts(const std::string& home, const std::string& dataFile,
                             const std::string& out, ContactFormat format,
                             VCardVersion version = VCardVersion::V30);
 
 struct ContactImportResult {
-    ImportResult result;
+    ImportResult result;  // records: the number added
+    int updated = 0;
+    int unchanged = 0;
     bool refused = false;             // the input is not of the format: nothing was changed
     std::vector<std::string> report;  // UTF-8 lines, also when nothing had to be reported
 };
 
 // Reads in as the format and puts its records into dataFile (after its records, or in their
-// place with replace) by one atomic replace, as importText does.
+// place with replace): a card whose UID a record has updates that record (importCards).
 ContactImportResult importContacts(const std::string& home, const std::string& dataFile,
                                    const std::string& in, ContactFormat format, bool replace);
+// The same for text already read; in names it in messages.
+ContactImportResult importContactText(const std::string& home, const std::string& dataFile,
+                                      const std::string& in, std::string_view text,
+                                      ContactFormat format, bool replace);
+
+// One card per file in a folder, as vdir tools keep an address book: UID.vcf for each record
+// (a UID with characters unsafe in a file name goes by a digest of it). An export writes only
+// the files whose text changed, and removes the files of our own cards (their PRODID is ours)
+// whose records are gone; cards others put there are left alone. The folder is made when
+// missing.
+struct VdirExportResult {
+    bool ok = false;
+    int written = 0;
+    int unchanged = 0;
+    int removed = 0;
+    std::string error;
+};
+VdirExportResult exportVdir(const std::string& home, const std::string& dataFile,
+                            const std::string& dir, VCardVersion version = VCardVersion::V30);
+// Reads every .vcf file of the folder (in name order) as one vCard import.
+ContactImportResult importVdir(const std::string& home, const std::string& dataFile,
+                               const std::string& dir, bool replace);
 
 }  // namespace tebo::output

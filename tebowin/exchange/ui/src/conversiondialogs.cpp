@@ -66,6 +66,10 @@ QString cannotOpen(const char* which, const std::string& path, const std::string
 QString importedText(const ContactImportResult& r) {
     for (const std::string& line : r.report) std::fprintf(stderr, "%s\n", line.c_str());
     QString text = QString::number(r.result.records) + " 件読み込みました。";
+    // Cards whose UID a record already had went to that record.
+    if (r.updated + r.unchanged > 0)
+        text += "\n更新 " + QString::number(r.updated) + " 件、変更なし " +
+                QString::number(r.unchanged) + " 件";
     if (!r.report.empty())
         text += "\nそのままでは入らなかったもの:\n" +
                 QString::fromStdString(reportText(r.report, kReportLinesShown));
@@ -311,7 +315,7 @@ bool importDroppedContacts(QWidget* owner, const std::string& home, const std::s
         return false;
     }
     ui::messages().inform(owner, importedText(r), caption);
-    return r.result.records > 0;
+    return r.result.records + r.updated > 0;
 }
 
 void ConversionDialog::run() {

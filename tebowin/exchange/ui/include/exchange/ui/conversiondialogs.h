@@ -71,7 +71,8 @@ class ConversionDialog : public ui::SuiteDialog {
 // Whether a dropped file is one to offer for import: a local file named *.vcf.
 bool isContactDrop(const std::string& path);
 // Asks whether to import the vCard file into the data file and, when the user agrees, appends
-// its records and shows the report. True when records were added.
+// its records (a card whose UID a record has updates that record) and shows the report. True
+// when records were added or updated.
 bool importDroppedContacts(QWidget* owner, const std::string& home, const std::string& dataFile,
                            const std::string& vcf);
 

@@ -1,0 +1,363 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Record UIDs and the import that matches cards to records by them.
+#include "exchange/identity.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "exchange/contacts.h"
+#include "store/datafile.h"
+#include "store/stamps.h"
+#include "teboutil/atomicfile.h"
+#include "teboutil/clock.h"
+#include "teboutil/fileio.h"
+#include "teboutil/filelock.h"
+#include "teboutil/journal.h"
+
+namespace tebo::output {
+
+namespace {
+
+constexpr std::string_view kHeader = "TEBO uid 1 ";
+
+// A UID on one line: "%", CR and LF written as %25, %0D and %0A.
+std::string escaped(std::string_view uid) {
+    std::string out;
+    for (char c : uid) {
+        if (c == '%')
+            out += "%25";
+        else if (c == '\r')
+            out += "%0D";
+        else if (c == '\n')
+            out += "%0A";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string unescaped(std::string_view line) {
+    std::string out;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line.substr(i, 3) == "%25") {
+            out += '%';
+            i += 2;
+        } else if (line.substr(i, 3) == "%0D") {
+            out += '\r';
+            i += 2;
+        } else if (line.substr(i, 3) == "%0A") {
+            out += '\n';
+            i += 2;
+        } else {
+            out += line[i];
+        }
+    }
+    return out;
+}
+
+// FNV-1a over the record's bytes, for a record without a stamp to tell it by.
+std::string digest(const store::Record& record) {
+    uint64_t h = 1469598103934665603ull;
+    for (char c : record.bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+bool parse(std::string_view text, std::string& fileId,
+           std::unordered_map<std::string, std::string>& byStamp,
+           std::unordered_map<std::string, std::string>& byUid) {
+    size_t at = 0;
+    bool first = true;
+    while (at < text.size()) {
+        const size_t lf = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, lf - at);
+        at = lf + 1;
+        if (first) {
+            if (!line.starts_with(kHeader) || line.size() == kHeader.size()) return false;
+            fileId = std::string(line.substr(kHeader.size()));
+            first = false;
+            continue;
+        }
+        // A line cut short by a kill before the journal cut it back has no end: it is skipped.
+        if (lf == text.size()) break;
+        if (line.size() < store::kCreationStampWidth + 2 || line[store::kCreationStampWidth] != ' ')
+            return false;
+        const std::string stamp(line.substr(0, store::kCreationStampWidth));
+        const std::string uid = unescaped(line.substr(store::kCreationStampWidth + 1));
+        if (const auto old = byStamp.find(stamp); old != byStamp.end()) byUid.erase(old->second);
+        byStamp[stamp] = uid;
+        byUid[uid] = stamp;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string uidFilePath(const std::string& dataFile) { return dataFile + ".uid"; }
+
+std::optional<RecordIds> RecordIds::load(const std::string& dataFile, std::string* error) {
+    const std::string path = uidFilePath(dataFile);
+    RecordIds ids;
+    const FileRead read = readFile(path);
+    if (read.missing()) return ids;
+    if (!read.ok()) {
+        if (error) *error = readFailureText(path, read);
+        return std::nullopt;
+    }
+    if (read.bytes.empty()) return ids;
+    if (!parse(read.bytes, ids.m_fileId, ids.m_byStamp, ids.m_byUid)) {
+        if (error) *error = "「" + path + "」は UID の控えではありません。";
+        return std::nullopt;
+    }
+    return ids;
+}
+
+void RecordIds::makeFileId(const std::string& dataFile) {
+    // Made of the file's name and the time, so files made apart get ids apart while a run
+    // under a fixed clock gives the same id every time.
+    const std::string seed =
+        std::filesystem::path(dataFile).filename().string() + "\n" + timeStamp(now());
+    uint64_t h = 1469598103934665603ull;
+    for (char c : seed) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    m_fileId = text;
+    m_pending = std::string(kHeader) + m_fileId + "\n" + m_pending;
+}
+
+std::string RecordIds::uidOf(const store::Record& record) const {
+    const std::string_view stamp = store::rawCreationStamp(record);
+    if (!store::isCreationStamp(stamp)) return m_fileId + "-x" + digest(record);
+    if (const auto kept = m_byStamp.find(std::string(stamp)); kept != m_byStamp.end())
+        return kept->second;
+    return m_fileId + "-" + std::string(stamp);
+}
+
+std::string RecordIds::stampOf(const std::string& uid) const {
+    if (const auto kept = m_byUid.find(uid); kept != m_byUid.end()) return kept->second;
+    const size_t own = m_fileId.size() + 1;
+    if (!m_fileId.empty() && uid.size() == own + store::kCreationStampWidth &&
+        uid.starts_with(m_fileId) && uid[m_fileId.size()] == '-' &&
+        store::isCreationStamp(std::string_view(uid).substr(own)) &&
+        m_byStamp.count(uid.substr(own)) == 0)
+        return uid.substr(own);
+    return {};
+}
+
+void RecordIds::assign(const std::string& stamp, const std::string& uid) {
+    if (const auto old = m_byStamp.find(stamp); old != m_byStamp.end()) m_byUid.erase(old->second);
+    m_byStamp[stamp] = uid;
+    m_byUid[uid] = stamp;
+    m_pending += stamp + " " + escaped(uid) + "\n";
+}
+
+std::vector<std::string> RecordIds::keptStamps() const {
+    std::vector<std::string> out;
+    out.reserve(m_byStamp.size());
+    for (const auto& [stamp, uid] : m_byStamp) out.push_back(stamp);
+    return out;
+}
+
+namespace {
+
+bool appendText(const std::string& path, const std::string& text, std::string* error) {
+    if (text.empty()) return true;
+    OpenedFile opened = openExistingFile(path, O_WRONLY | O_APPEND);
+    if (!opened.ok()) {
+        if (error) *error = "「" + path + "」に書き込めません: " + readErrorText(opened.error);
+        return false;
+    }
+    const ssize_t wrote = ::write(opened.file, text.data(), text.size());
+    const int code = errno;
+    FILECLOSE(opened.file);
+    if (wrote != static_cast<ssize_t>(text.size())) {
+        if (error) *error = "「" + path + "」に書き込めません: " + readErrorText(code);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool exportWithIds(const std::string& home, const std::string& dataFile, const std::string& out,
+                   const std::function<bool(const RecordIds&, std::string*)>& write,
+                   std::string* error) {
+    std::optional<RecordIds> ids = RecordIds::load(dataFile, error);
+    if (!ids) return false;
+    if (ids->hasFileId()) return write(*ids, error);
+    // The first export of a file gives it its id: the companion is made under the journal,
+    // with the output as the step that commits, so a failed export leaves neither behind.
+    const std::string path = uidFilePath(dataFile);
+    // An output that is not there yet cannot be the commit step: the journal's end is.
+    const bool made = out.empty() || fileSize(out).status == ReadStatus::Missing;
+    std::optional<Journal> journal =
+        Journal::begin(home, {"export", made ? std::string() : out, {path}}, error);
+    if (!journal) return false;
+    std::string why;
+    ids = RecordIds::load(dataFile, &why);
+    if (ids && !ids->hasFileId()) {
+        ids->makeFileId(dataFile);
+        if (!appendText(path, ids->pending(), &why) || !journal->flushAppends(&why)) ids.reset();
+    }
+    if (!ids || !write(*ids, &why) || (made && !journal->finish(&why))) {
+        journal->undo(&why);
+        if (error) *error = why;
+        return false;
+    }
+    if (!made) (void)journal->finish();
+    return true;
+}
+
+CardImportResult importCards(const std::string& home, const std::string& dataFile, bool replace,
+                             const std::function<void(const CardVisitor&)>& produce) {
+    CardImportResult out;
+    ImportResult& result = out.result;
+    if (!checkWritable(dataFile, WriteKind::Replace, &result.error)) return out;
+    if (const std::string why = store::notADataFile(dataFile); !why.empty()) {
+        result.error = why;
+        return out;
+    }
+    const std::string uidPath = uidFilePath(dataFile);
+    // A data file made by the import is written by appends, as the companion is, and the
+    // journal's end is the step that commits; an existing one is replaced whole.
+    const bool fresh = fileSize(dataFile).status == ReadStatus::Missing;
+    std::optional<Journal> journal =
+        Journal::begin(home,
+                       fresh ? JournalPlan{"contacts", "", {dataFile, uidPath}}
+                             : JournalPlan{"contacts", dataFile, {uidPath}},
+                       &result.error);
+    if (!journal) return out;
+    auto undone = [&](std::string why) {
+        journal->undo(&why);
+        result.error = std::move(why);
+        return out;
+    };
+
+    std::vector<store::Record> records;
+    // Room for a full file at once: growing by copies would move every record several times.
+    records.reserve(static_cast<size_t>(store::kMaxRecords));
+    if (!replace) {
+        const FileRead old = readFile(dataFile);
+        if (!old.ok() && !old.missing()) return undone(readFailureText(dataFile, old));
+        records.resize(old.bytes.size() / store::kRecordSize);
+        for (size_t i = 0; i < records.size(); ++i)
+            std::memcpy(records[i].data(), old.bytes.data() + i * store::kRecordSize,
+                        store::kRecordSize);
+    }
+    std::string why;
+    std::optional<RecordIds> ids = RecordIds::load(dataFile, &why);
+    if (!ids) return undone(why);
+    if (!ids->hasFileId()) ids->makeFileId(dataFile);
+
+    // Stamps taken: the records' and those the companion names, so a new record never comes
+    // to a stamp an old UID still points at.
+    store::StampSet stamps;
+    std::unordered_map<std::string, size_t> byStamp;
+    for (size_t i = 0; i < records.size(); ++i) {
+        stamps.take(records[i]);
+        const std::string_view s = store::rawCreationStamp(records[i]);
+        if (store::isCreationStamp(s)) byStamp.emplace(std::string(s), i);
+    }
+    for (const std::string& s : ids->keptStamps()) stamps.take(s);
+
+    const std::vector<const store::FieldDef*> carried = standardFields();
+    bool full = false;
+    size_t produced = 0;
+    produce([&](const IncomingCard& card) {
+        ++produced;
+        const std::string stamp = card.uid.empty() ? std::string() : ids->stampOf(card.uid);
+        const auto at = stamp.empty() ? byStamp.end() : byStamp.find(stamp);
+        if (at != byStamp.end()) {
+            const store::Record& old = records[at->second];
+            store::Record merged = old;
+            if (card.whole) {
+                merged = card.record;
+                std::memcpy(merged.data() + store::offset::kCreationStamp,
+                            old.data() + store::offset::kCreationStamp, store::kCreationStampWidth);
+                merged.setByte(store::offset::kMemoFlag, old.byte(store::offset::kMemoFlag));
+            } else {
+                for (const store::FieldDef* f : carried)
+                    std::memcpy(merged.data() + f->offset, card.record.data() + f->offset,
+                                static_cast<size_t>(f->width));
+            }
+            const bool dated = card.record.byte(store::offset::kUpdateStamp) != 0;
+            if (dated)
+                std::memcpy(merged.data() + store::offset::kUpdateStamp,
+                            card.record.data() + store::offset::kUpdateStamp,
+                            store::kUpdateStampWidth);
+            if (merged == old) {
+                ++out.unchanged;
+                return true;
+            }
+            if (!dated) store::TouchRecord(merged);
+            records[at->second] = merged;
+            ++out.updated;
+            return true;
+        }
+        if (records.size() >= static_cast<size_t>(store::kMaxRecords)) {
+            full = true;
+            return false;
+        }
+        store::Record r = card.record;
+        stamps.stampNew(r);
+        if (r.byte(store::offset::kUpdateStamp) == 0) store::TouchRecord(r);
+        const std::string own(store::rawCreationStamp(r));
+        if (!card.uid.empty() && ids->uidOf(r) != card.uid) ids->assign(own, card.uid);
+        byStamp[own] = records.size();
+        records.push_back(r);
+        ++result.records;
+        return true;
+    });
+    if (full)
+        return undone("データファイル '" + dataFile + "' には " +
+                      std::to_string(store::kMaxRecords) + " 件までしか登録できません。");
+    if (produced == 0) {
+        result.noRecords = true;
+        result.ok = !replace;
+        journal->undo(&result.error);
+        if (replace)
+            result.error = "読み込むレコードがありません。データファイルは置き換えません。";
+        return out;
+    }
+    if (result.records == 0 && out.updated == 0 && !replace) {
+        // Nothing changed: nothing is written.
+        journal->undo(&result.error);
+        result.ok = true;
+        return out;
+    }
+    if (!appendText(uidPath, ids->pending(), &why)) return undone(why);
+    if (fresh) {
+        std::string bytes;
+        bytes.reserve(records.size() * store::kRecordSize);
+        for (const store::Record& r : records) bytes.append(r.data(), store::kRecordSize);
+        if (!appendText(dataFile, bytes, &why) || !journal->flushAppends(&why) ||
+            !journal->finish(&why))
+            return undone(why);
+        result.ok = true;
+        return out;
+    }
+    if (!journal->flushAppends(&why)) return undone(why);
+    const bool written = replaceFileAtomically(
+        dataFile,
+        [&](FileSink& sink) {
+            for (const store::Record& r : records) sink.write(r.data(), store::kRecordSize);
+            return sink.error() == 0;
+        },
+        &why);
+    if (!written) return undone(why);
+    (void)journal->finish();
+    result.ok = true;
+    return out;
+}
+
+std::string countsText(const CardImportResult& r) {
+    return "追加 " + std::to_string(r.result.records) + " 件、更新 " + std::to_string(r.updated) +
+           " 件、変更なし " + std::to_string(r.unchanged) + " 件";
+}
+
+}  // namespace tebo::output
