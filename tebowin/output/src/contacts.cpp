@@ -412,6 +412,84 @@ void contactToRecord(const Contact& contact, const base::CategoryComments& comme
                     "入れる項目がないので読み込みませんでした (" + std::to_string(count) + " 件)");
 }
 
+namespace {
+
+// Records per piece of the export's text.
+constexpr size_t kExportPiece = 1024;
+
+// The text of records 0 .. total - 1 made on several threads a piece at a time by make
+// (which appends the text of records first .. end - 1; false with a reason when it cannot),
+// no more than a few pieces ahead of the one being written, and handed to write in the
+// records' order. False as soon as make or write gives false, with make's reason in error.
+bool textInOrder(size_t total,
+                 const std::function<bool(size_t, size_t, std::string&, std::string&)>& make,
+                 const std::function<bool(const std::string&)>& write, std::string& error) {
+    const size_t pieces = (total + kExportPiece - 1) / kExportPiece;
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const size_t ahead = 2 * threads;
+    struct Piece {
+        std::string text;
+        std::string error;
+        bool done = false;
+        bool ok = false;
+    };
+    std::vector<Piece> parts(pieces);
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t next = 0;     // the next piece to make
+    size_t written = 0;  // pieces written so far
+    bool stop = false;
+    auto work = [&] {
+        while (true) {
+            size_t k = 0;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock,
+                             [&] { return stop || next >= pieces || next < written + ahead; });
+                if (stop || next >= pieces) return;
+                k = next++;
+            }
+            Piece& piece = parts[k];
+            const size_t first = k * kExportPiece;
+            const bool ok =
+                make(first, std::min(total, first + kExportPiece), piece.text, piece.error);
+            {
+                std::lock_guard lock(mutex);
+                piece.ok = ok;
+                piece.done = true;
+            }
+            changed.notify_all();
+        }
+    };
+    bool ok = true;
+    {
+        std::vector<std::jthread> workers;
+        for (size_t t = 0; t < std::min(threads, pieces); ++t) workers.emplace_back(work);
+        for (size_t k = 0; k < pieces && ok; ++k) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return parts[k].done; });
+            }
+            if (!parts[k].ok) error = parts[k].error;
+            ok = parts[k].ok && write(parts[k].text);
+            std::string().swap(parts[k].text);
+            {
+                std::lock_guard lock(mutex);
+                written = k + 1;
+            }
+            changed.notify_all();
+        }
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+    }
+    return ok;
+}
+
+}  // namespace
+
 ExportResult exportContacts(const std::string& home, const std::string& dataFile,
                             const std::string& out, ContactFormat format, VCardVersion version) {
     ExportResult result;
@@ -428,29 +506,40 @@ ExportResult exportContacts(const std::string& home, const std::string& dataFile
         return result;
     }
     const base::CategoryComments comments = base::readCategoryComments(home);
-    std::string error;
+    std::string error, conversionError;
     const bool written = replaceFileAtomically(
         out,
         [&](FileSink& sink) {
-            std::string text = format == ContactFormat::Google ? googleHeader() : std::string();
-            store::Record r;
-            for (size_t i = 0; i < total && sink.error() == 0; ++i) {
-                std::memcpy(r.data(), read.bytes.data() + i * store::kRecordSize,
-                            store::kRecordSize);
-                const Contact c = recordToContact(r, comments);
-                text += format == ContactFormat::Google ? googleRow(c) : vcardText(c, version);
-                if (text.size() > (1 << 20)) {
-                    sink.write(text.data(), text.size());
-                    text.clear();
-                }
+            if (format == ContactFormat::Google) {
+                const std::string header = googleHeader();
+                if (!sink.write(header.data(), header.size())) return false;
             }
-            sink.write(text.data(), text.size());
-            return sink.error() == 0;
+            const bool made = textInOrder(
+                total,
+                [&](size_t first, size_t end, std::string& text, std::string& why) {
+                    // Each thread loads its own conversion; one that cannot fails the export
+                    // rather than writing its records without it.
+                    if (!sjis::conversionReady(&why)) return false;
+                    store::Record r;
+                    for (size_t i = first; i < end; ++i) {
+                        std::memcpy(r.data(), read.bytes.data() + i * store::kRecordSize,
+                                    store::kRecordSize);
+                        const Contact c = recordToContact(r, comments);
+                        text +=
+                            format == ContactFormat::Google ? googleRow(c) : vcardText(c, version);
+                    }
+                    return true;
+                },
+                [&](const std::string& text) {
+                    return sink.write(text.data(), text.size()) && sink.error() == 0;
+                },
+                conversionError);
+            return made && sink.error() == 0;
         },
         &error);
     if (!written) {
         result.outcome = ExportOutcome::OutputFailed;
-        result.error = error;
+        result.error = conversionError.empty() ? error : conversionError;
         return result;
     }
     result.records = static_cast<int>(total);

@@ -51,11 +51,14 @@ bool nextRow(std::string_view text, size_t& i, std::vector<std::string>& row) {
                     ++i;
                     break;
                 }
-                field += text[i++];
+                const size_t quote = std::min(text.find('"', i), text.size());
+                field.append(text, i, quote - i);
+                i = quote;
             }
         }
-        while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r')
-            field += text[i++];
+        const size_t end = std::min(text.find_first_of(",\r\n", i), text.size());
+        field.append(text, i, end - i);
+        i = end;
         row.push_back(std::move(field));
         field.clear();
         if (i >= text.size()) return true;
@@ -114,62 +117,137 @@ std::string cell(const std::string& v) {
 struct Group {
     std::string label;
     std::map<std::string, std::string> parts;  // part name → cell
+    bool used = false;
 };
 
-void read(const std::vector<std::string>& header, const std::vector<std::string>& row, Contact& c) {
-    std::map<std::pair<std::string, int>, Group> groups;
-    std::string fullName;
-    auto set = [&](Slot s, const std::string& v) {
-        if (!v.empty()) c[s] = v;
+// What a column holds, worked out once from its name for the whole file.
+struct Column {
+    enum class Kind { Slot, FullName, Labels, Grouped, Unmapped };
+    Kind kind = Kind::Unmapped;
+    Slot slot{};       // Kind::Slot
+    size_t group = 0;  // Kind::Grouped: its place among the file's groups
+    std::string part;  // Kind::Grouped
+};
+
+// The columns of a header, and its numbered groups ("Phone 1", "Address 2" ...) in the order of
+// their kind's name and number, the order they are read in.
+struct Header {
+    std::vector<std::string> names;
+    std::vector<Column> columns;
+    std::vector<std::pair<std::string, int>> groups;
+};
+
+Header headerOf(std::vector<std::string> names) {
+    static const std::pair<std::vector<const char*>, Slot> kSlots[] = {
+        {{"first name", "given name"}, Slot::GivenName},
+        {{"last name", "family name"}, Slot::FamilyName},
+        {{"phonetic first name", "given name yomi"}, Slot::GivenReading},
+        {{"phonetic last name", "family name yomi"}, Slot::FamilyReading},
+        {{"organization name", "organization 1 - name"}, Slot::Company},
+        {{"organization title", "organization 1 - title"}, Slot::Title},
+        {{"organization department", "organization 1 - department"}, Slot::Department},
+        {{"phonetic organization name", "organization 1 - yomi"}, Slot::CompanyReading},
+        {{"birthday"}, Slot::Birthday},
+        {{"notes"}, Slot::Note},
     };
-    for (size_t k = 0; k < header.size() && k < row.size(); ++k) {
-        const std::string& name = header[k];
-        const std::string v = trimmed(row[k]);
-        if (v.empty()) continue;
-        const std::string key = lower(name);
-        if (key == "first name" || key == "given name") {
-            set(Slot::GivenName, v);
-        } else if (key == "last name" || key == "family name") {
-            set(Slot::FamilyName, v);
-        } else if (key == "name") {
-            fullName = v;
-        } else if (key == "phonetic first name" || key == "given name yomi") {
-            set(Slot::GivenReading, v);
-        } else if (key == "phonetic last name" || key == "family name yomi") {
-            set(Slot::FamilyReading, v);
-        } else if (key == "organization name" || key == "organization 1 - name") {
-            set(Slot::Company, v);
-        } else if (key == "organization title" || key == "organization 1 - title") {
-            set(Slot::Title, v);
-        } else if (key == "organization department" || key == "organization 1 - department") {
-            set(Slot::Department, v);
-        } else if (key == "phonetic organization name" || key == "organization 1 - yomi") {
-            set(Slot::CompanyReading, v);
-        } else if (key == "birthday") {
-            set(Slot::Birthday, v);
-        } else if (key == "notes") {
-            set(Slot::Note, v);
+    Header h;
+    h.columns.resize(names.size());
+    std::vector<std::pair<std::string, int>> groupOf(names.size());
+    for (size_t k = 0; k < names.size(); ++k) {
+        Column& col = h.columns[k];
+        const std::string key = lower(names[k]);
+        bool found = false;
+        for (const auto& [keys, slot] : kSlots)
+            if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
+                col.kind = Column::Kind::Slot;
+                col.slot = slot;
+                found = true;
+                break;
+            }
+        if (found) continue;
+        if (key == "name") {
+            col.kind = Column::Kind::FullName;
         } else if (key == "labels" || key == "group membership") {
-            for (const std::string& label : values(v))
-                if (!label.starts_with("* "))
-                    c[Slot::Categories] += (c[Slot::Categories].empty() ? "" : "\n") + label;
-        } else if (const auto n = numbered(name);
+            col.kind = Column::Kind::Labels;
+        } else if (const auto n = numbered(names[k]);
                    n && (n->kind == "phone" || n->kind == "e-mail" || n->kind == "address" ||
                          n->kind == "website")) {
-            Group& g = groups[{n->kind, n->number}];
-            if (n->part == "label" || n->part == "type") {
-                g.label = lower(v);
-                if (g.label.starts_with("* ")) g.label.erase(0, 2);
-            } else if (n->part != "formatted") {
-                g.parts[n->part] = v;
+            col.kind = Column::Kind::Grouped;
+            col.part = n->part;
+            groupOf[k] = {n->kind, n->number};
+            h.groups.push_back(groupOf[k]);
+        }
+    }
+    std::sort(h.groups.begin(), h.groups.end());
+    h.groups.erase(std::unique(h.groups.begin(), h.groups.end()), h.groups.end());
+    for (size_t k = 0; k < names.size(); ++k)
+        if (h.columns[k].kind == Column::Kind::Grouped)
+            h.columns[k].group = static_cast<size_t>(
+                std::lower_bound(h.groups.begin(), h.groups.end(), groupOf[k]) - h.groups.begin());
+    h.names = std::move(names);
+    return h;
+}
+
+// The slot a phone label picks; none for a label of no slot.
+std::optional<Slot> phoneSlot(const std::string& label) {
+    static const std::vector<std::pair<std::string, Slot>> kLabels = [] {
+        std::vector<std::pair<std::string, Slot>> out;
+        for (const ContactMapping& m : contactMapping())
+            if (std::strcmp(m.property, "TEL") == 0) out.emplace_back(lower(m.google), m.slot);
+        return out;
+    }();
+    std::optional<Slot> slot;
+    for (const auto& [l, s] : kLabels)
+        if (l == label) slot = s;
+    return slot;
+}
+
+void read(const Header& header, const std::vector<std::string>& row, std::vector<Group>& groups,
+          Contact& c) {
+    for (Group& g : groups) {
+        g.used = false;
+        g.label.clear();
+        g.parts.clear();
+    }
+    std::string fullName;
+    for (size_t k = 0; k < header.columns.size() && k < row.size(); ++k) {
+        const Column& col = header.columns[k];
+        const std::string v = trimmed(row[k]);
+        if (v.empty()) continue;
+        switch (col.kind) {
+            case Column::Kind::Slot:
+                c[col.slot] = v;
+                break;
+            case Column::Kind::FullName:
+                fullName = v;
+                break;
+            case Column::Kind::Labels:
+                for (const std::string& label : values(v))
+                    if (!label.starts_with("* "))
+                        c[Slot::Categories] += (c[Slot::Categories].empty() ? "" : "\n") + label;
+                break;
+            case Column::Kind::Grouped: {
+                Group& g = groups[col.group];
+                g.used = true;
+                if (col.part == "label" || col.part == "type") {
+                    g.label = lower(v);
+                    if (g.label.starts_with("* ")) g.label.erase(0, 2);
+                } else if (col.part != "formatted") {
+                    g.parts[col.part] = v;
+                }
+                break;
             }
-        } else {
-            ++c.unmapped[name];
+            case Column::Kind::Unmapped:
+                ++c.unmapped[header.names[k]];
+                break;
         }
     }
     if (c[Slot::FamilyName].empty() && c[Slot::GivenName].empty()) c[Slot::FamilyName] = fullName;
 
-    for (const auto& [id, g] : groups) {
+    for (size_t at = 0; at < groups.size(); ++at) {
+        const Group& g = groups[at];
+        if (!g.used) continue;
+        const std::pair<std::string, int>& id = header.groups[at];
         const std::string column = id.first == "e-mail"    ? "E-mail "
                                    : id.first == "phone"   ? "Phone "
                                    : id.first == "address" ? "Address "
@@ -182,10 +260,7 @@ void read(const std::vector<std::string>& header, const std::vector<std::string>
         };
         if (id.first == "phone") {
             for (const std::string& number : values(value("value"))) {
-                std::optional<Slot> slot;
-                for (const ContactMapping& m : contactMapping())
-                    if (std::strcmp(m.property, "TEL") == 0 && lower(m.google) == g.label)
-                        slot = m.slot;
+                std::optional<Slot> slot = phoneSlot(g.label);
                 if (!slot && g.label != "pager") slot = Slot::HomePhone;
                 if (slot == Slot::WorkPhone && !c[Slot::WorkPhone].empty()) slot = Slot::WorkDirect;
                 if (slot && c[*slot].empty())
@@ -241,15 +316,17 @@ bool looksLikeGoogleCsv(std::string_view text) {
 void forEachGoogleContact(std::string_view text, const std::function<bool(Contact&)>& visit) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     size_t i = 0;
-    std::vector<std::string> header;
-    if (!nextRow(text, i, header)) return;
-    for (std::string& h : header) h = trimmed(h);
+    std::vector<std::string> names;
+    if (!nextRow(text, i, names)) return;
+    for (std::string& h : names) h = trimmed(h);
+    const Header header = headerOf(std::move(names));
+    std::vector<Group> groups(header.groups.size());
     std::vector<std::string> row;
     while (nextRow(text, i, row)) {
         if (row.size() == 1 && row[0].empty()) continue;
         Contact c;
-        read(header, row, c);
-        if (row.size() > header.size()) c.problems.push_back("見出しより列が多い行です");
+        read(header, row, groups, c);
+        if (row.size() > header.columns.size()) c.problems.push_back("見出しより列が多い行です");
         if (!visit(c)) return;
     }
 }

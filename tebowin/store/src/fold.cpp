@@ -89,8 +89,14 @@ char16_t voiced(char16_t c, bool semi) {
 }  // namespace
 
 std::u16string foldText(std::string_view text) {
-    const FoldTable& table = foldTable();
     std::u16string out;
+    foldTextInto(text, out);
+    return out;
+}
+
+void foldTextInto(std::string_view text, std::u16string& out) {
+    const FoldTable& table = foldTable();
+    out.clear();
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
@@ -109,7 +115,6 @@ std::u16string foldText(std::string_view text) {
         }
         out.push_back(c);
     }
-    return out;
 }
 
 }  // namespace tebo::store

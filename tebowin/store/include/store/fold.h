@@ -17,5 +17,7 @@ namespace tebo::store {
 //    letters lower case ("Ａ", "A", "ａ" -> "a").
 // A byte that starts no cp932 character stands for itself, so every byte is looked at.
 std::u16string foldText(std::string_view cp932);
+// The same into out (its former content replaced), which keeps its room from call to call.
+void foldTextInto(std::string_view cp932, std::u16string& out);
 
 }  // namespace tebo::store
