@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "store/fold.h"
 #include "store/record.h"
@@ -74,22 +75,6 @@ class ReadOnlyFile {
     int m_count = 0;
 };
 
-// The record's bytes with every run of NULs cut to one, in buffer.
-std::string_view withoutNulRuns(const char* record, char* buffer) {
-    size_t n = 0;
-    for (size_t i = 0; i < kRecordSize;) {
-        const char* nul = static_cast<const char*>(std::memchr(record + i, 0, kRecordSize - i));
-        const size_t end = nul ? static_cast<size_t>(nul - record) : kRecordSize;
-        std::memcpy(buffer + n, record + i, end - i);
-        n += end - i;
-        if (!nul) break;
-        buffer[n++] = 0;
-        i = end;
-        while (i < kRecordSize && record[i] == 0) ++i;
-    }
-    return std::string_view(buffer, n);
-}
-
 SearchHit hitAt(int index, const char* record) {
     return {index, std::string(sjis::fieldText(record + kNameOffset, kNameWidth)),
             record[kMarkOffset]};
@@ -121,13 +106,8 @@ std::optional<std::vector<SearchHit>> searchDataFile(const std::string& path,
 
     std::vector<SearchHit> hits;
     if (needle.size() > kRecordSize) return hits;
-    const std::u16string folded = match == SearchMatch::Folded ? foldText(needle) : u"";
-    // The folded search looks at each record with its runs of NUL padding cut to one NUL:
-    // a NUL is a character of its own (never a trail byte) that joins with no mark, so a
-    // text without NUL is found there exactly when it is found in the whole record.
-    const bool keepNuls = needle.find('\0') != std::string_view::npos;
-    char compact[kRecordSize];
-    std::u16string foldedRecord;
+    std::optional<FoldedSearch> folded;
+    if (match == SearchMatch::Folded) folded.emplace(needle);
     // The upward run lists the records from current - 1 down to 0: the file is still read
     // forwards in one pass, and the hits are turned round at the end.
     std::unique_ptr<char[]> chunk(new char[kSearchChunkRecords * kRecordSize]);
@@ -141,10 +121,7 @@ std::optional<std::vector<SearchHit>> searchDataFile(const std::string& path,
         } else if (match == SearchMatch::Folded) {
             for (int r = 0; r < got; ++r) {
                 const char* record = base + static_cast<size_t>(r) * kRecordSize;
-                foldTextInto(keepNuls ? std::string_view(record, kRecordSize)
-                                      : withoutNulRuns(record, compact),
-                             foldedRecord);
-                if (foldedRecord.find(folded) != std::u16string::npos)
+                if (folded->foundIn(std::string_view(record, kRecordSize)))
                     hits.push_back(hitAt(at + r, record));
             }
         } else {

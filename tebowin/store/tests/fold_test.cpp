@@ -95,6 +95,36 @@ TEST(Fold, MarksLettersAndBytesThatAreNoCharacter) {
     EXPECT_EQ(foldText(std::string("\x81", 1)).size(), 1u);
 }
 
+// The search folds each text with its runs of NUL padding cut short: it finds a needle exactly
+// where the fold of the whole text holds the needle's fold, also next to padding, after a lead
+// byte that the padding cuts off, before a voiced mark, and for a needle that holds a NUL.
+TEST(Fold, TheFoldedSearchAgreesWithTheWholeFold) {
+    const std::string nuls(37, '\0');
+    const std::string texts[] = {
+        lit("ﾔﾏﾀﾞ") + nuls + lit("ﾀﾛｳ"),
+        lit("やま") + nuls + lit("だ"),
+        lit("か") + nuls + lit("゛"),
+        std::string("\x82") + nuls + lit("あ"),
+        nuls + lit("ｶﾞ") + nuls,
+        std::string("A\0B", 3),
+        lit("ヤマダ"),
+    };
+    const std::string needles[] = {
+        lit("やまだ"), lit("だ"),
+        lit("が"),     lit("か"),
+        lit("あ"),     std::string("\x82"),
+        "ab",          std::string("a\0b", 3),
+        lit("ﾀﾛｳ"),    std::string("\0\0", 2),
+    };
+    for (const std::string& text : texts)
+        for (const std::string& needle : needles) {
+            FoldedSearch search(needle);
+            EXPECT_EQ(search.foundIn(text),
+                      foldText(text).find(foldText(needle)) != std::u16string::npos)
+                << testing::PrintToString(text) << " / " << testing::PrintToString(needle);
+        }
+}
+
 TEST(Fold, TheFoldedSearchFindsEveryFormAndTheByteSearchStaysExact) {
     tebo::test::ScratchDir home;
     const char* names[] = {"ﾔﾏﾀﾞ ﾀﾛｳ", "山田　ヤマダ", "やまだ花子",

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tebo::store {
 
@@ -17,7 +18,18 @@ namespace tebo::store {
 //    letters lower case ("Ａ", "A", "ａ" -> "a").
 // A byte that starts no cp932 character stands for itself, so every byte is looked at.
 std::u16string foldText(std::string_view cp932);
-// The same into out (its former content replaced), which keeps its room from call to call.
-void foldTextInto(std::string_view cp932, std::u16string& out);
+
+// A text looked for, folded, in the folded form of many others (the records of a search).
+class FoldedSearch {
+  public:
+    explicit FoldedSearch(std::string_view cp932);
+    // True when the folded text is in the folded form of text.
+    bool foundIn(std::string_view text);
+
+  private:
+    std::u16string m_needle;
+    bool m_collapseNuls;
+    std::vector<char16_t> m_buffer;  // kept from text to text
+};
 
 }  // namespace tebo::store
