@@ -548,9 +548,10 @@ ExportResult exportContacts(const std::string& home, const std::string& dataFile
 
 namespace {
 
+// The size of the pieces an import reads on several threads.
+constexpr size_t kCardPiece = 256 * 1024;
 // The cards of a vCard text in pieces of about kCardPiece bytes, each cut before a line that
 // begins a card, so that every piece reads as the cards it holds.
-constexpr size_t kCardPiece = 256 * 1024;
 std::vector<std::string_view> cardPieces(std::string_view text) {
     std::vector<std::string_view> pieces;
     size_t from = 0;
@@ -566,13 +567,15 @@ std::vector<std::string_view> cardPieces(std::string_view text) {
     return pieces;
 }
 
-// The cards read and turned into records on several threads, each taking the next piece of
-// the file, no more than a few pieces ahead of the one being written; the records are handed
-// to visit in their order, and the report is gathered in their order.
-void importCardsInParallel(std::string_view text, const base::CategoryComments& comments,
-                           const store::Record& blank, ContactReport& report,
-                           const RecordVisitor& visit) {
-    const std::vector<std::string_view> pieces = cardPieces(text);
+// The contacts of the pieces of a file, which parse reads, turned into records on several
+// threads, each taking the next piece, no more than a few pieces ahead of the one being
+// written; the records are handed to visit in their order, and the report is gathered in
+// their order.
+using PieceReader =
+    std::function<void(std::string_view piece, const std::function<bool(Contact&)>& visit)>;
+void importInParallel(const std::vector<std::string_view>& pieces, const PieceReader& parse,
+                      const base::CategoryComments& comments, const store::Record& blank,
+                      ContactReport& report, const RecordVisitor& visit) {
     const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
     const size_t ahead = 2 * threads;
     struct Part {
@@ -599,7 +602,7 @@ void importCardsInParallel(std::string_view text, const base::CategoryComments& 
             Part& part = parts[k];
             part.records.reserve(pieces[k].size() / 256);
             int number = 0;
-            forEachVCard(pieces[k], [&](Contact& c) {
+            parse(pieces[k], [&](Contact& c) {
                 store::Record& r = part.records.emplace_back(blank);
                 contactToRecord(c, comments, r, part.report, ++number);
                 return true;
@@ -669,16 +672,16 @@ ContactImportResult importContacts(const std::string& home, const std::string& d
     store::StampNewRecord(blank);
     out.result = importProduced(dataFile, replace, [&](const RecordVisitor& visit) {
         if (vcard) {
-            importCardsInParallel(body, comments, blank, report, visit);
+            importInParallel(cardPieces(body), forEachVCard, comments, blank, report, visit);
             return;
         }
-        int number = 0;
-        store::Record r;
-        forEachGoogleContact(body, [&](Contact& c) {
-            r = blank;
-            contactToRecord(c, comments, r, report, ++number);
-            return visit(r);
-        });
+        const GoogleCsvPieces csv = googleCsvPieces(body, kCardPiece);
+        importInParallel(
+            csv.rows,
+            [&csv](std::string_view rows, const std::function<bool(Contact&)>& contact) {
+                forEachGoogleContact(csv.header, rows, contact);
+            },
+            comments, blank, report, visit);
     });
     if (!out.result.ok && out.result.noRecords) out.result.error = noRecordsText(in);
     out.report = report.lines();

@@ -10,6 +10,7 @@
 //    ("* myContacts") are skipped.
 //  - A column with a value but no slot is counted by its name.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "output/contacts.h"
@@ -69,6 +70,33 @@ bool nextRow(std::string_view text, size_t& i, std::vector<std::string>& row) {
         if (text[i] == '\r') ++i;
         if (i < text.size() && text[i] == '\n') ++i;
         return true;
+    }
+}
+
+// Moves i past the row nextRow reads there, keeping none of it.
+void skipRow(std::string_view text, size_t& i) {
+    while (i < text.size()) {
+        if (text[i] == '"') {
+            ++i;
+            while (i < text.size()) {
+                const size_t quote = std::min(text.find('"', i), text.size());
+                if (quote + 1 < text.size() && text[quote + 1] == '"') {
+                    i = quote + 2;
+                    continue;
+                }
+                i = std::min(quote + 1, text.size());
+                break;
+            }
+        }
+        i = std::min(text.find_first_of(",\r\n", i), text.size());
+        if (i >= text.size()) return;
+        if (text[i] == ',') {
+            ++i;
+            continue;
+        }
+        if (text[i] == '\r') ++i;
+        if (i < text.size() && text[i] == '\n') ++i;
+        return;
     }
 }
 
@@ -313,22 +341,43 @@ bool looksLikeGoogleCsv(std::string_view text) {
     return given && family;
 }
 
-void forEachGoogleContact(std::string_view text, const std::function<bool(Contact&)>& visit) {
+GoogleCsvPieces googleCsvPieces(std::string_view text, size_t pieceBytes) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    GoogleCsvPieces out;
+    size_t i = 0;
+    skipRow(text, i);
+    out.header = text.substr(0, i);
+    while (i < text.size()) {
+        const size_t from = i;
+        while (i < text.size() && i - from < pieceBytes) skipRow(text, i);
+        out.rows.push_back(text.substr(from, i - from));
+    }
+    return out;
+}
+
+void forEachGoogleContact(std::string_view header, std::string_view rows,
+                          const std::function<bool(Contact&)>& visit) {
     size_t i = 0;
     std::vector<std::string> names;
-    if (!nextRow(text, i, names)) return;
+    if (!nextRow(header, i, names)) return;
     for (std::string& h : names) h = trimmed(h);
-    const Header header = headerOf(std::move(names));
-    std::vector<Group> groups(header.groups.size());
+    const Header columns = headerOf(std::move(names));
+    std::vector<Group> groups(columns.groups.size());
     std::vector<std::string> row;
-    while (nextRow(text, i, row)) {
+    i = 0;
+    while (nextRow(rows, i, row)) {
         if (row.size() == 1 && row[0].empty()) continue;
         Contact c;
-        read(header, row, groups, c);
-        if (row.size() > header.columns.size()) c.problems.push_back("見出しより列が多い行です");
+        read(columns, row, groups, c);
+        if (row.size() > columns.columns.size()) c.problems.push_back("見出しより列が多い行です");
         if (!visit(c)) return;
     }
+}
+
+void forEachGoogleContact(std::string_view text, const std::function<bool(Contact&)>& visit) {
+    const GoogleCsvPieces whole = googleCsvPieces(text, SIZE_MAX);
+    if (whole.header.empty()) return;
+    for (std::string_view rows : whole.rows) forEachGoogleContact(whole.header, rows, visit);
 }
 
 std::string googleHeader() {
