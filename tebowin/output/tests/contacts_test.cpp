@@ -344,3 +344,35 @@ TEST(Contacts, FailedImportsAndExportsChangeNothing) {
     EXPECT_GT(out.reportedFailures, 2);
     setFixedClock(std::nullopt);
 }
+
+// A Google CSV text read in pieces of any size gives the contacts of the whole text, in order:
+// the cuts fall only where a row ends, never inside quotes that hold commas, line ends or
+// doubled quotes, and blank rows, CR LF and a last row without its end are read alike.
+TEST(Contacts, GoogleRowsReadInPiecesAsWhole) {
+    const std::string text =
+        "\xEF\xBB\xBF"
+        "First Name,Last Name,Notes,Phone 1 - Label,Phone 1 - Value,Extra\r\n"
+        "一郎,田中,\"改行\n入り, \"\"引用\"\"\r\n,の行\",Mobile,090-1111-2222,x\r\n"
+        "\r\n"
+        "花子,鈴木,\"\"\"\",Home,03-1234-5678\n"
+        "次郎,佐藤,ab\"c,,,,,\n"
+        "\"三郎\",\"高橋\",\"終わりの引用\"";
+    using Seen =
+        std::vector<std::pair<std::array<std::string, kSlots>, std::map<std::string, int>>>;
+    Seen whole;
+    forEachGoogleContact(text, [&](Contact& c) {
+        whole.emplace_back(c.values, c.unmapped);
+        return true;
+    });
+    ASSERT_EQ(whole.size(), 4u);
+    for (size_t size = 1; size <= text.size(); ++size) {
+        const GoogleCsvPieces pieces = googleCsvPieces(text, size);
+        Seen seen;
+        for (std::string_view rows : pieces.rows)
+            forEachGoogleContact(pieces.header, rows, [&](Contact& c) {
+                seen.emplace_back(c.values, c.unmapped);
+                return true;
+            });
+        EXPECT_EQ(seen, whole) << "pieces of " << size << " bytes";
+    }
+}
