@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -141,22 +142,31 @@ StampMend mendSharedStamps(const std::string& home, const std::string& dataPath)
     // A first look without locks: most files need nothing. A file that is not a data file (no
     // whole record, or no signature on the first) is none of this mend's business; one that
     // cannot be read is reported, as nothing can be said of it.
-    // The file is looked through a piece at a time, its stamps kept as numbers.
+    // The file is looked through a piece at a time in one buffer, its stamps kept as numbers.
     {
+        const OpenedFile file = openExistingFile(dataPath, O_RDONLY | O_CLOEXEC);
+        if (!file.ok() && file.error == ENOENT) return out;
+        if (!file.ok())
+            return failed(readFailureText(dataPath, {ReadStatus::Unreadable, file.error, {}}));
         constexpr size_t kPiece = 1024 * kRecord;
+        const std::unique_ptr<char[]> buffer(new char[kPiece]);
         std::vector<StampEntry> entries;
-        for (uint64_t at = 0;; at += kPiece) {
-            const FileRead piece = readRange(dataPath, at, kPiece);
-            if (piece.missing()) return out;
-            if (piece.status == ReadStatus::Unreadable)
-                return failed(readFailureText(dataPath, piece));
-            if (at == 0 && (piece.bytes.size() < kRecord ||
-                            piece.bytes.compare(store::offset::kSignature, store::kSignatureWidth,
-                                                store::kSignature) != 0))
-                return out;
-            addStamps(piece.bytes, at / kRecord, entries);
-            if (!piece.ok()) break;  // the end of the file
+        int failure = 0;
+        for (size_t at = 0;; at += kPiece) {
+            errno = 0;
+            const size_t got = readLarge(file.file, buffer.get(), kPiece);
+            failure = got < kPiece ? errno : 0;
+            const std::string_view piece(buffer.get(), got);
+            if (at == 0 && (failure != 0 || piece.size() < kRecord ||
+                            piece.substr(store::offset::kSignature, store::kSignatureWidth) !=
+                                store::kSignature))
+                break;
+            addStamps(piece, at / kRecord, entries);
+            if (got < kPiece) break;  // the end of the file, or a failed read
         }
+        FILECLOSE(file.file);
+        if (failure != 0)
+            return failed(readFailureText(dataPath, {ReadStatus::Unreadable, failure, {}}));
         std::sort(entries.begin(), entries.end());
         bool any = false;
         forEachGroupToMend(entries, [&](size_t, size_t) {
