@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/fold.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -140,13 +141,27 @@ std::u16string foldText(std::string_view text) {
 // without NUL is found in a text exactly when it is found there with each run of NULs cut to
 // one: the padding of the fields costs a few word reads instead of a fold of every byte.
 FoldedSearch::FoldedSearch(std::string_view needle)
-    : m_needle(foldText(needle)), m_collapseNuls(needle.find('\0') == std::string_view::npos) {}
+    : m_needle(foldText(needle)), m_collapseNuls(needle.find('\0') == std::string_view::npos) {
+    // How far the search may move on after looking at a window's last character, by the low
+    // byte of that character: where two characters share it, the shorter move is kept.
+    const size_t m = m_needle.size();
+    m_skip.fill(std::max<size_t>(m, 1));
+    for (size_t i = 0; i + 1 < m; ++i) m_skip[m_needle[i] & 0xFF] = m - 1 - i;
+}
 
 bool FoldedSearch::foundIn(std::string_view text) {
     if (m_buffer.size() < text.size()) m_buffer.resize(text.size());
     const size_t n = foldInto(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
                               m_buffer.data(), m_collapseNuls);
-    return std::u16string_view(m_buffer.data(), n).find(m_needle) != std::u16string_view::npos;
+    const size_t m = m_needle.size();
+    if (m == 0) return true;
+    const char16_t* folded = m_buffer.data();
+    const char16_t last = m_needle[m - 1];
+    for (size_t at = 0; at + m <= n; at += m_skip[folded[at + m - 1] & 0xFF])
+        if (folded[at + m - 1] == last &&
+            std::memcmp(folded + at, m_needle.data(), (m - 1) * sizeof(char16_t)) == 0)
+            return true;
+    return false;
 }
 
 }  // namespace tebo::store

@@ -3,6 +3,8 @@
 // apart, nor the case of letters: "ﾔﾏﾀﾞ", "ヤマダ" and "やまだ" fold alike.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,7 @@ class FoldedSearch {
   private:
     std::u16string m_needle;
     bool m_collapseNuls;
+    std::array<size_t, 256> m_skip{};
     std::vector<char16_t> m_buffer;  // kept from text to text
 };
 
