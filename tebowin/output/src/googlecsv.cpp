@@ -34,6 +34,12 @@ std::string trimmed(std::string_view s) {
     return std::string(s);
 }
 
+// Where the unquoted part of a cell from i ends: at the next comma or line end, or the end.
+size_t cellEnd(std::string_view text, size_t i) {
+    while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') ++i;
+    return i;
+}
+
 // The next row from text at i; false at the end of the text.
 bool nextRow(std::string_view text, size_t& i, std::vector<std::string>& row) {
     row.clear();
@@ -57,7 +63,7 @@ bool nextRow(std::string_view text, size_t& i, std::vector<std::string>& row) {
                 i = quote;
             }
         }
-        const size_t end = std::min(text.find_first_of(",\r\n", i), text.size());
+        const size_t end = cellEnd(text, i);
         field.append(text, i, end - i);
         i = end;
         row.push_back(std::move(field));
@@ -88,7 +94,7 @@ void skipRow(std::string_view text, size_t& i) {
                 break;
             }
         }
-        i = std::min(text.find_first_of(",\r\n", i), text.size());
+        i = cellEnd(text, i);
         if (i >= text.size()) return;
         if (text[i] == ',') {
             ++i;
@@ -133,7 +139,9 @@ std::optional<Numbered> numbered(std::string_view column) {
 }
 
 std::string cell(const std::string& v) {
-    if (v.find_first_of(",\"\r\n") == std::string::npos && v == trimmed(v)) return v;
+    const bool plain = std::none_of(
+        v.begin(), v.end(), [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+    if (plain && v == trimmed(v)) return v;
     std::string out = "\"";
     for (char c : v) {
         if (c == '"') out += '"';
