@@ -50,6 +50,7 @@ int main() {
     std::printf("vCard 3.0 file of %d cards, %.1f MB (data file %.1f MB); %d rounds\n", n,
                 static_cast<double>(fs::file_size(vcf)) / 1e6,
                 static_cast<double>(fs::file_size(data)) / 1e6, kRuns);
+    setSize(std::to_string(n) + " cards");
     const auto settled = [] { ::sync(); };
     columns();
     const auto times = sideBySide(
@@ -78,9 +79,9 @@ int main() {
     line("cp of the vCard file (process)", times[2]);
     line("cp of the data file (process)", times[3]);
     line("cp of the data file, then sync (process)", times[4]);
-    ratio("import / cp of the vCard file", times[0], times[2], 3.0);
-    ratio("import / cp of the data file", times[0], times[3], 3.0);
-    ratio("import / cp with sync (both flush to disk)", times[0], times[4], 3.0);
+    ratio("vCard import / cp of the vCard file", times[0], times[2], 3.0);
+    ratio("vCard import / cp of the data file", times[0], times[3], 3.0);
+    ratio("vCard import / cp with sync of the data file", times[0], times[4], 3.0);
     if (store::CountRecords(back) != n) die("the import did not give every card back");
     fs::remove_all(dir);
     return 0;

@@ -173,5 +173,8 @@ int main(int argc, char** argv) {
     const double best = times[2].best() / times[0].best();
     std::printf("  %-44s %9.1f %9.1f x    (target 10.0: %s)\n", "uplatex / tebo postcard", best,
                 times[2].median() / times[0].median(), best >= 10.0 ? "met" : "NOT met");
+    tebo::bench::setSize(std::to_string(cards) + " postcards");
+    tebo::bench::tableRow("tebo postcard / uplatex + dvipdfmx", times[0].best(), times[2].best(),
+                          0.1);
     return 0;
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Sorting and searching a full data file (32767 generated records), side by side with the
-// system tools doing the same amount of file work: the sort against cp of the same file, the
-// search against grep -c -a -F of the same bytes. The runs take turns, so a change in the
-// machine's load meets every contender alike; prints the best and the median time of each and
-// their ratios.
+// system tools doing the same amount of file work: the sort against a durable copy of the same
+// file, the search (plain and folded) against cat and grep -c -a -F of the same bytes. The runs
+// take turns, so a change in the machine's load meets every contender alike; prints the best and
+// the median time of each and their ratios.
 //
 //   bench_sortsearch [--dir DIR] [--records N] [--runs R]
 //
@@ -87,21 +87,23 @@ int main(int argc, char** argv) {
     const bool haveTool = access(tebo.c_str(), X_OK) == 0;
     std::printf("%d records (%ld bytes) in %s, best and median of %d runs\n", records,
                 static_cast<long>(std::filesystem::file_size(original)), dir.c_str(), runs);
+    tebo::bench::setSize(std::to_string(records) + " records");
 
-    // Sorting: every run starts from the generated (unsorted) order.
-    std::printf("sort by reading (key 0) against cp of the same file:\n");
+    // Sorting: the work file is sorted by two keys in turn, so that every run really reorders
+    // it, against a durable copy of the same bytes (cp, then sync of the copy).
+    std::printf("sort by reading and by address in turn against cp of the same file:\n");
     columns();
+    copyFile(original, work);
     // Every run starts with nothing left for the disk to write, so no run pays for the
     // flushing of the run before it.
     const auto settled = [] { ::sync(); };
-    const auto fresh = [&] {
-        copyFile(original, work);
-        ::sync();
-    };
+    int turn = 0;
+    const auto nextKey = [&] { return turn++ % 2; };
     std::vector<Task> sortTasks = {
-        {fresh,
+        {settled,
          [&] {
-             if (tebo::store::sortDataFile(work, 0, {}, &error) != tebo::store::SortOutcome::Sorted)
+             if (tebo::store::sortDataFile(work, nextKey(), {}, &error) !=
+                 tebo::store::SortOutcome::Sorted)
                  die(error);
          }},
         {settled,
@@ -115,17 +117,18 @@ int main(int argc, char** argv) {
          }},
     };
     if (haveTool)
-        sortTasks.push_back({fresh, [&] {
-                                 run({tebo, "--home", dir, "sort", work, "--key", "0"});
-                             }});
+        sortTasks.push_back(
+            {settled, [&] {
+                 run({tebo, "--home", dir, "sort", work, "--key", std::to_string(nextKey())});
+             }});
     const auto sortTimes = sideBySide(runs, sortTasks);
     const Times& sort = sortTimes[haveTool ? 3 : 0];
     line("sortDataFile (in process)", sortTimes[0]);
     if (haveTool) line("tebo sort (process)", sortTimes[3]);
     line("cp (process)", sortTimes[1]);
     line("cp, then sync of the copy (process)", sortTimes[2]);
-    ratio("sort / cp", sort, sortTimes[1], 3.0);
-    ratio("sort / cp with sync (both flush to disk)", sort, sortTimes[2], 3.0);
+    ratio("sort / cp with sync (both flush to disk)", sort, sortTimes[2], 1.3);
+    ratio("sort in process / cp with sync", sortTimes[0], sortTimes[2], 1.3);
 
     // Searching: a text from one record's telephone number, shortened until a few records
     // hold it.
@@ -144,15 +147,16 @@ int main(int argc, char** argv) {
         if (found >= 3) break;
         text.pop_back();
     }
-    std::printf("search for \"%s\" (%zu records hold it) against grep -c -a -F:\n",
+    std::printf("search for \"%s\" (%zu records hold it) against cat and grep -c -a -F:\n",
                 tebo::sjis::toUtf8Lossy(text).c_str(), found);
     columns();
+    const auto search = [&](tebo::store::SearchMatch match) {
+        if (!tebo::store::searchDataFile(original, text, tebo::store::SearchRange::All, 0, match))
+            die("search failed");
+    };
     std::vector<Task> searchTasks = {
-        {nullptr,
-         [&] {
-             if (!tebo::store::searchDataFile(original, text, tebo::store::SearchRange::All, 0))
-                 die("search failed");
-         }},
+        {nullptr, [&] { search(tebo::store::SearchMatch::Bytes); }},
+        {nullptr, [&] { search(tebo::store::SearchMatch::Folded); }},
         {nullptr,
          [&] {
              run({"grep", "-c", "-a", "-F", text, original});
@@ -165,19 +169,26 @@ int main(int argc, char** argv) {
          }},
     };
     const std::string utf8 = tebo::sjis::toUtf8Lossy(text);
-    if (haveTool)
+    if (haveTool) {
         searchTasks.push_back({nullptr, [&] {
                                    run({tebo, "--home", dir, "search", original, utf8});
                                }});
+        searchTasks.push_back({nullptr, [&] {
+                                   run({tebo, "--home", dir, "search", original, utf8, "--fold"});
+                               }});
+    }
     const auto searchTimes = sideBySide(runs, searchTasks);
     line("searchDataFile (in process)", searchTimes[0]);
-    if (haveTool) line("tebo search (process)", searchTimes[3]);
-    line("grep -c -a -F (process)", searchTimes[1]);
-    line("cat to /dev/null (process)", searchTimes[2]);
-    ratio("search / grep", searchTimes[haveTool ? 3 : 0], searchTimes[1], 1.5);
-    std::printf("  %-44s %9.2f %9.2f\n", "search in process / cat",
-                searchTimes[0].best() / searchTimes[2].best(),
-                searchTimes[0].median() / searchTimes[2].median());
+    line("searchDataFile folded (in process)", searchTimes[1]);
+    if (haveTool) {
+        line("tebo search (process)", searchTimes[4]);
+        line("tebo search --fold (process)", searchTimes[5]);
+    }
+    line("grep -c -a -F (process)", searchTimes[2]);
+    line("cat to /dev/null (process)", searchTimes[3]);
+    if (haveTool) ratio("tebo search / cat (processes)", searchTimes[4], searchTimes[3], 1.5);
+    ratio("search in process / cat", searchTimes[0], searchTimes[3], 1.5);
+    ratio("folded search / plain search (in process)", searchTimes[1], searchTimes[0], 2.0);
 
     if (ownDir) std::filesystem::remove_all(dir);
     return 0;

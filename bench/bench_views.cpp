@@ -24,6 +24,7 @@
 
 #include "card/layout.h"
 #include "datagen.h"
+#include "sidebyside.h"
 #include "store/datafile.h"
 #include "teboutil/sjis.h"
 #include "views/ui/listdisplay.h"
@@ -194,6 +195,9 @@ int main(int argc, char** argv) {
     row("category view start and end (split, write)", viewRun, cp);
     row("  of it the split into the group files", splitOnly, cp);
     row("  of it the sorted write-back", writeOnly, cp);
+    bench::setSize(std::to_string(n) + " records");
+    bench::tableRow("list view / bare string model", view.best, bare.best, 1.5);
+    bench::tableRow("category view start and end / cp + fsync", viewRun.best, cp.best, 3.0);
     std::printf("\nlist display: %ld records read to open; %ld per page of %d visible lines\n",
                 reads, pageReads, visible);
     fs::remove_all(dir);

@@ -163,6 +163,7 @@ int main(int argc, char** argv) {
         realList.empty() ? (std::to_string(rows) + " generated rows").c_str() : realList.c_str(),
         static_cast<long>(std::filesystem::file_size(csv)), static_cast<long long>(entries),
         static_cast<long>(std::filesystem::file_size(dictionary)), dir.c_str(), runs);
+    tebo::bench::setSize(std::to_string(rows) + " rows");
     std::printf("tebo zip import-kenall against cp and iconv of the list:\n");
     columns();
     const auto settled = [] { ::sync(); };
@@ -190,9 +191,9 @@ int main(int argc, char** argv) {
     line("cp (process)", importTimes[1]);
     line("cp, then sync of the copy (process)", importTimes[2]);
     line("iconv to UTF-8, then sync of it (process)", importTimes[3]);
-    ratio("import / cp", importTimes[0], importTimes[1], 8.0);
-    ratio("import / cp with sync (both flush to disk)", importTimes[0], importTimes[2], 8.0);
-    ratio("import / iconv with sync", importTimes[0], importTimes[3], 1.5);
+    ratio("postal list import / cp", importTimes[0], importTimes[1], 8.0);
+    ratio("postal list import / cp with sync", importTimes[0], importTimes[2], 8.0);
+    ratio("postal list import / iconv with sync", importTimes[0], importTimes[3], 1.5);
 
     // The lookup of a seven-digit code as typed into the form, from the middle of the list.
     char code[16];
@@ -218,7 +219,7 @@ int main(int argc, char** argv) {
     line("searchLookup (in process)", lookupTimes[0]);
     line("tebo zip lookup (process)", lookupTimes[1]);
     line("grep -c -a -F (process)", lookupTimes[2]);
-    ratio("lookup / grep", lookupTimes[1], lookupTimes[2], 1.5);
+    ratio("postal code lookup / grep", lookupTimes[1], lookupTimes[2], 1.5);
 
     // The group sort of as many maintenance entries, with reference counts, from a shuffled
     // order.
@@ -258,6 +259,7 @@ int main(int argc, char** argv) {
     line("tebo zipb sort (process)", sortTimes[1]);
     std::printf("  %-44s %9.2f ms    (target 2000: %s)\n", "tebo zipb sort, best",
                 sortTimes[1].best(), sortTimes[1].best() < 2000 ? "met" : "NOT met");
+    tebo::bench::tableRow("tebo zipb sort / a limit of 2000 ms", sortTimes[1].best(), 2000, 1.0);
 
     if (ownDir) std::filesystem::remove_all(dir);
     return 0;

@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
     const std::string digits = tebo::zip::codeDigits(tebo::zip::lookupCode(middle));
     const std::string typed =
         std::string(tebo::zip::lookupAddress(middle)).substr(0, 30) + tebo::sjis::lit("１－２");
+    tebo::bench::setSize(std::to_string(count) + " entries");
     std::printf("address to code against code to address, in process:\n");
     columns();
     const auto lookups = sideBySide(runs, {{nullptr,
@@ -226,6 +227,7 @@ int main(int argc, char** argv) {
     ratio("tebo zip check / tebo zip lookup (processes)", checks[1], checks[4], 20.0);
     std::printf("  %-44s %9.2f ms    (target 1000: %s)\n", "tebo zip check (process), best",
                 checks[1].best(), checks[1].best() < 1000 ? "met" : "NOT met");
+    tebo::bench::tableRow("tebo zip check / a limit of 1000 ms", checks[1].best(), 1000, 1.0);
 
     if (ownDir) std::filesystem::remove_all(dir);
     return 0;

@@ -40,4 +40,12 @@ void columns();
 void line(const char* what, const Times& t);
 void ratio(const char* what, const Times& ours, const Times& theirs, double target);
 
+// The size of the work the following judged ratios are about ("32767 records, 33.6 MB"), for
+// the summary table.
+void setSize(const std::string& size);
+// Adds one judged comparison (times in milliseconds) to the summary table bench/run-all.sh
+// gathers: when TEBO_BENCH_TABLE names a file, one tab-separated line is appended to it
+// (operation, size, ours, reference, ratio, target, met). ratio() does so itself.
+void tableRow(const std::string& operation, double ours, double reference, double target);
+
 }  // namespace tebo::bench

@@ -3,6 +3,7 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -70,6 +71,20 @@ class Converter {
         return true;
     }
 
+    // Converts one code alone: its UTF-8 form and true when the whole input is one
+    // character; false for an invalid or incomplete one. Needs the conversion loaded.
+    bool one(std::string_view in, std::string& out) {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        char* inPtr = const_cast<char*>(in.data());
+        size_t inLeft = in.size();
+        char buffer[16];
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t r = iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        out.assign(buffer, static_cast<size_t>(outPtr - buffer));
+        return r != static_cast<size_t>(-1) && inLeft == 0;
+    }
+
   private:
     bool loaded() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
 
@@ -86,6 +101,111 @@ Converter& decoder() {
 Converter& encoder() {
     thread_local Converter c("CP932", "UTF-8");
     return c;
+}
+
+// The decoding of every cp932 code, read from the conversion itself once, one code at a time:
+// a byte that is a character alone, and every pair after a byte that is not. Converting by it
+// gives exactly the conversion's bytes (cp932 has no state, so a text converts as its codes
+// do one by one) without a call into the conversion for every field.
+class DecodeTable {
+  public:
+    // Fills the table from a loaded conversion; false when some code's form is longer than a
+    // table entry holds, and the table is then not used.
+    bool build(Converter& c) {
+        std::string out;
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            if (c.one(std::string_view(&byte, 1), out)) {
+                if (!m_single[static_cast<size_t>(b)].set(out)) return false;
+                continue;
+            }
+            for (int t = 0; t < 256; ++t) {
+                const char pair[2] = {byte, static_cast<char>(t)};
+                if (c.one(std::string_view(pair, 2), out) &&
+                    !m_pair[static_cast<size_t>(b << 8 | t)].set(out))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Decodes in to out; on a byte that starts no character calls onBad as the conversion
+    // does, with the rest of the input from that byte.
+    template <typename OnBad>
+    bool run(std::string_view in, std::string& out, OnBad onBad) const {
+        out.clear();
+        out.reserve(in.size() * 2 + 4);
+        const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+        const size_t n = in.size();
+        size_t i = 0;
+        while (i < n) {
+            // ASCII runs as they are: the common case in most fields.
+            if (p[i] < 0x80 && m_single[p[i]].len == 1) {
+                size_t j = i + 1;
+                while (j < n && p[j] < 0x80 && m_single[p[j]].len == 1) ++j;
+                out.append(in.data() + i, j - i);
+                i = j;
+                continue;
+            }
+            const Form& single = m_single[p[i]];
+            if (single.len > 0) {
+                out.append(single.bytes, single.len);
+                ++i;
+                continue;
+            }
+            if (i + 1 < n) {
+                const Form& pair = m_pair[static_cast<size_t>(p[i] << 8 | p[i + 1])];
+                if (pair.len > 0) {
+                    out.append(pair.bytes, pair.len);
+                    i += 2;
+                    continue;
+                }
+            }
+            const size_t skip = onBad(in.substr(i), out);
+            if (skip == 0) return false;
+            i += skip;
+        }
+        return true;
+    }
+
+  private:
+    struct Form {
+        unsigned char len = 0;  // 0: no character
+        char bytes[3] = {};
+        bool set(const std::string& utf8) {
+            if (utf8.empty() || utf8.size() > sizeof bytes) return false;
+            len = static_cast<unsigned char>(utf8.size());
+            std::memcpy(bytes, utf8.data(), utf8.size());
+            return true;
+        }
+    };
+    std::array<Form, 256> m_single{};
+    std::array<Form, 65536> m_pair{};
+};
+
+// The table, built by the first thread whose conversion is loaded; null when it could not be
+// built, and the conversion is then used directly.
+const DecodeTable* decodeTable(Converter& loaded) {
+    static const DecodeTable* const table = [&loaded]() -> const DecodeTable* {
+        auto* t = new DecodeTable;
+        if (t->build(loaded)) return t;
+        delete t;
+        return nullptr;
+    }();
+    return table;
+}
+
+// Decodes by the table when this thread's conversion is loaded (so that a conversion that
+// cannot be loaded fails the same either way), by the conversion when there is no table.
+template <typename OnBad>
+bool decode(std::string_view in, std::string& out, OnBad onBad) {
+    Converter& c = decoder();
+    if (!c.load()) {
+        out.clear();
+        return false;
+    }
+    if (const DecodeTable* table = decodeTable(c)) return table->run(in, out, onBad);
+    return c.run(in, out, onBad);
 }
 
 size_t utf8SequenceLength(unsigned char c) {
@@ -124,14 +244,14 @@ bool setFieldText(char* field, size_t width, std::string_view value) {
 
 std::optional<std::string> toUtf8(std::string_view text) {
     std::string out;
-    if (!decoder().run(text, out, [](std::string_view, std::string&) { return size_t{0}; }))
+    if (!decode(text, out, [](std::string_view, std::string&) { return size_t{0}; }))
         return std::nullopt;
     return out;
 }
 
 std::string toUtf8Lossy(std::string_view text) {
     std::string out;
-    if (decoder().run(text, out, [](std::string_view, std::string& o) {
+    if (decode(text, out, [](std::string_view, std::string& o) {
             o += "\xEF\xBF\xBD";
             return size_t{1};
         }))

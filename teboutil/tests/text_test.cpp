@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Byte-wise text helpers and the cp932 conversion.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "teboutil/sjis.h"
 #include "teboutil/text.h"
@@ -138,6 +141,57 @@ TEST(Sjis, UnchangedTextKeepsItsStoredBytes) {
     QString bad;
     EXPECT_FALSE(sjis::keepStoredUnlessEdited(QString::fromUtf8("\xF0\x9F\x98\x80"), "", &bad));
     EXPECT_EQ(bad, QString::fromUtf8("\xF0\x9F\x98\x80"));
+}
+
+// The system's conversion driven directly, the way the lossy decoding has always read: every
+// byte that starts no character becomes U+FFFD and the conversion goes on after it.
+std::optional<std::string> systemDecoding(std::string_view in, bool lossy) {
+    const iconv_t cd = iconv_open("UTF-8", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string out;
+    char* inPtr = const_cast<char*>(in.data());
+    size_t inLeft = in.size();
+    bool ok = true;
+    while (inLeft > 0) {
+        char buffer[64];
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, static_cast<size_t>(outPtr - buffer));
+        if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
+        if (!lossy) {
+            ok = false;
+            break;
+        }
+        out += "\xEF\xBF\xBD";
+        ++inPtr;
+        --inLeft;
+    }
+    iconv_close(cd);
+    if (!ok) return std::nullopt;
+    return out;
+}
+
+// Every code of one and two bytes, alone, between ASCII and before a lead byte that ends the
+// text, decodes to exactly the bytes the system's conversion gives, strict and lossy.
+TEST(Sjis, DecodingGivesTheSystemConversionsBytesForEveryCode) {
+    std::vector<std::string> inputs;
+    for (int a = 0; a < 256; ++a) {
+        inputs.emplace_back(1, static_cast<char>(a));
+        for (int b = 0; b < 256; ++b) {
+            const std::string pair{static_cast<char>(a), static_cast<char>(b)};
+            inputs.push_back(pair);
+            inputs.push_back("a" + pair + "\x82");
+        }
+    }
+    int differing = 0;
+    for (const std::string& in : inputs) {
+        const bool same = sjis::toUtf8Lossy(in) == systemDecoding(in, true) &&
+                          sjis::toUtf8(in) == systemDecoding(in, false);
+        if (!same && ++differing <= 5)
+            ADD_FAILURE() << "differs for " << testing::PrintToString(in);
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 // The conversion's module cannot be loaded (an I/O error while the system reads it): each

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 extern char** environ;
 
@@ -64,6 +65,28 @@ void ratio(const char* what, const Times& ours, const Times& theirs, double targ
     const double best = ours.best() / theirs.best();
     std::printf("  %-44s %9.2f %9.2f    (target %.1f: %s)\n", what, best,
                 ours.median() / theirs.median(), target, best <= target ? "met" : "NOT met");
+    tableRow(what, ours.best(), theirs.best(), target);
+}
+
+namespace {
+std::string& currentSize() {
+    static std::string size;
+    return size;
+}
+}  // namespace
+
+void setSize(const std::string& size) { currentSize() = size; }
+
+void tableRow(const std::string& operation, double ours, double reference, double target) {
+    const char* table = std::getenv("TEBO_BENCH_TABLE");
+    if (!table || !*table) return;
+    std::FILE* out = std::fopen(table, "a");
+    if (!out) return;
+    const double r = reference > 0 ? ours / reference : 0;
+    std::fprintf(out, "%s\t%s\t%.2f\t%.2f\t%.2f\t%.1f\t%s\n", operation.c_str(),
+                 currentSize().c_str(), ours, reference, r, target,
+                 r <= target ? "met" : "NOT met");
+    std::fclose(out);
 }
 
 }  // namespace tebo::bench

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -36,21 +37,68 @@ std::string_view nameOf(const std::string& data, size_t index) {
                            store::field::kName.width);
 }
 
-// The groups of record indexes that need new stamps: those sharing a stamp, and those whose
-// stamp is not 14 digits; in file order.
-std::map<std::string, std::vector<size_t>> groupsToMend(const std::string& data) {
-    std::map<std::string, std::vector<size_t>> byStamp;
-    const size_t count = data.size() / kRecord;
+// A record's creation stamp as two numbers (its bytes in order) and the record's index, so
+// that stamps sort and compare without a string per record.
+struct StampEntry {
+    uint64_t high, low;
+    size_t index;
+    auto operator<=>(const StampEntry&) const = default;
+    bool sameStamp(const StampEntry& o) const { return high == o.high && low == o.low; }
+};
+static_assert(store::kCreationStampWidth > 8 && store::kCreationStampWidth <= 16);
+
+// Adds the stamped records of bytes (whole records, the first of them record first).
+void addStamps(std::string_view bytes, size_t first, std::vector<StampEntry>& entries) {
+    const size_t count = bytes.size() / kRecord;
     for (size_t i = 0; i < count; ++i) {
         const size_t at = i * kRecord + store::offset::kCreationStamp;
-        if (data[at] == 0) continue;
-        byStamp[std::string(stampAt(data, at))].push_back(i);
+        if (bytes[at] == 0) continue;
+        StampEntry e{0, 0, first + i};
+        for (size_t b = 0; b < static_cast<size_t>(store::kCreationStampWidth); ++b) {
+            uint64_t& part = b < 8 ? e.high : e.low;
+            part = part << 8 | static_cast<unsigned char>(bytes[at + b]);
+        }
+        entries.push_back(e);
     }
-    for (auto it = byStamp.begin(); it != byStamp.end();)
-        if (it->second.size() < 2 && store::isCreationStamp(it->first))
-            it = byStamp.erase(it);
-        else
-            ++it;
+}
+
+// The stamp's bytes back from an entry.
+std::string stampText(const StampEntry& e) {
+    std::string stamp(static_cast<size_t>(store::kCreationStampWidth), '\0');
+    uint64_t high = e.high, low = e.low;
+    for (size_t b = stamp.size(); b-- > 0;) {
+        uint64_t& part = b < 8 ? high : low;
+        stamp[b] = static_cast<char>(part & 0xFF);
+        part >>= 8;
+    }
+    return stamp;
+}
+
+// Calls group with each run of sorted entries that needs new stamps: several sharing a stamp,
+// or one whose stamp is not 14 digits; stops at the first when group returns false.
+template <typename F>
+void forEachGroupToMend(const std::vector<StampEntry>& sorted, F&& group) {
+    for (size_t from = 0; from < sorted.size();) {
+        size_t to = from + 1;
+        while (to < sorted.size() && sorted[to].sameStamp(sorted[from])) ++to;
+        if (to - from >= 2 || !store::isCreationStamp(stampText(sorted[from])))
+            if (!group(from, to)) return;
+        from = to;
+    }
+}
+
+// The groups of record indexes that need new stamps, by stamp; in file order.
+std::map<std::string, std::vector<size_t>> groupsToMend(const std::string& data) {
+    std::vector<StampEntry> entries;
+    entries.reserve(data.size() / kRecord);
+    addStamps(data, 0, entries);
+    std::sort(entries.begin(), entries.end());
+    std::map<std::string, std::vector<size_t>> byStamp;
+    forEachGroupToMend(entries, [&](size_t from, size_t to) {
+        std::vector<size_t>& group = byStamp[stampText(entries[from])];
+        for (size_t k = from; k < to; ++k) group.push_back(entries[k].index);
+        return true;
+    });
     return byStamp;
 }
 
@@ -149,6 +197,7 @@ StampMend mendSharedStamps(const std::string& home, const std::string& dataPath)
     // A first look without locks: most files need nothing. A file that is not a data file (no
     // whole record, or no signature on the first) is none of this mend's business; one that
     // cannot be read is reported, as nothing can be said of it.
+    // The file is looked through a piece at a time in one buffer, its stamps kept as numbers.
     {
         std::string why;
         const FirstLook look = firstLook(dataPath, &why);

@@ -233,12 +233,26 @@ std::string headerText(const HeaderInfo& info, const ClockReading& at,
 }
 
 std::string pageText(int number, int total) {
-    return "; Page(" + std::to_string(number) + "/" + std::to_string(total) + ")\r\n";
+    std::string out;
+    appendPageText(out, number, total);
+    return out;
+}
+
+void appendPageText(std::string& out, int number, int total) {
+    char line[48];
+    const int n = std::snprintf(line, sizeof line, "; Page(%d/%d)\r\n", number, total);
+    out.append(line, static_cast<size_t>(n));
 }
 
 std::string recordText(const store::Record& record, Format format,
                        const std::vector<const store::FieldDef*>& fields) {
     std::string out;
+    appendRecordText(out, record, format, fields);
+    return out;
+}
+
+void appendRecordText(std::string& out, const store::Record& record, Format format,
+                      const std::vector<const store::FieldDef*>& fields) {
     for (const store::FieldDef* f : fields) {
         const std::string_view value = record.text(*f);
         if (format == Format::Csv) {
@@ -251,7 +265,6 @@ std::string recordText(const store::Record& record, Format format,
         }
     }
     if (format == Format::Csv) out += "\r\n";
-    return out;
 }
 
 ExportResult exportRecords(const std::string& dataFile, const std::string& out, Format format,
@@ -290,15 +303,20 @@ ExportResult exportRecords(const std::string& dataFile, const std::string& out, 
                 const std::string header = headerText(options.header, now(), fields);
                 sink.write(header.data(), header.size());
             }
+            // The text of many records at a time, handed on in large writes.
+            constexpr size_t kTextPiece = 1 << 20;
             std::string text;
-            const bool read =
-                forEachRecordOf(dataFile, total, [&](int index, const store::Record& r) {
-                    text.clear();
-                    if (options.comments) text = pageText(index + 1, total);
-                    text += recordText(r, format, fields);
-                    result.records = index + 1;
-                    return sink.write(text.data(), text.size());
-                });
+            text.reserve(kTextPiece + 4 * store::kRecordSize);
+            bool read = forEachRecordOf(dataFile, total, [&](int index, const store::Record& r) {
+                if (options.comments) appendPageText(text, index + 1, total);
+                appendRecordText(text, r, format, fields);
+                result.records = index + 1;
+                if (text.size() < kTextPiece) return true;
+                const bool sent = sink.write(text.data(), text.size());
+                text.clear();
+                return sent;
+            });
+            read = read && sink.write(text.data(), text.size());
             readFailed = !read && sink.error() == 0;
             return read && sink.error() == 0;
         },

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/fold.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include <QString>
@@ -86,30 +89,79 @@ char16_t voiced(char16_t c, bool semi) {
     return 0;
 }
 
-}  // namespace
-
-std::u16string foldText(std::string_view text) {
+// Folds n bytes at p into out (room for n characters); returns the characters written. With
+// collapseNuls every run of NUL bytes gives one NUL character.
+size_t foldInto(const unsigned char* p, size_t n, char16_t* out, bool collapseNuls) {
     const FoldTable& table = foldTable();
-    std::u16string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto b = static_cast<unsigned char>(text[i]);
+    size_t k = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char b = p[i];
+        if (b == 0 && collapseNuls) {
+            out[k++] = 0;
+            size_t j = i + 1;
+            for (uint64_t word = 0; j + 8 <= n; j += 8) {
+                std::memcpy(&word, p + j, 8);
+                if (word != 0) break;
+            }
+            while (j < n && p[j] == 0) ++j;
+            i = j - 1;
+            continue;
+        }
+        if (b < 0x80) {  // ASCII: one character, never a mark
+            out[k++] = table.single(b);
+            continue;
+        }
         char16_t c = 0;
-        if (sjis::isLeadByte(b) && i + 1 < text.size())
-            c = table.pair(b, static_cast<unsigned char>(text[i + 1]));
+        if (sjis::isLeadByte(b) && i + 1 < n) c = table.pair(b, p[i + 1]);
         if (c != 0)
             ++i;
         else
             c = table.single(b);
-        if ((c == kVoicedMark || c == kSemiVoicedMark) && !out.empty()) {
-            if (const char16_t joined = voiced(out.back(), c == kSemiVoicedMark)) {
-                out.back() = joined;
+        if ((c == kVoicedMark || c == kSemiVoicedMark) && k > 0) {
+            if (const char16_t joined = voiced(out[k - 1], c == kSemiVoicedMark)) {
+                out[k - 1] = joined;
                 continue;
             }
         }
-        out.push_back(c);
+        out[k++] = c;
     }
+    return k;
+}
+
+}  // namespace
+
+std::u16string foldText(std::string_view text) {
+    std::u16string out(text.size(), u'\0');
+    out.resize(foldInto(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                        out.data(), false));
     return out;
+}
+
+// A NUL is a character of its own (never a trail byte) that joins with no mark, so a needle
+// without NUL is found in a text exactly when it is found there with each run of NULs cut to
+// one: the padding of the fields costs a few word reads instead of a fold of every byte.
+FoldedSearch::FoldedSearch(std::string_view needle)
+    : m_needle(foldText(needle)), m_collapseNuls(needle.find('\0') == std::string_view::npos) {
+    // How far the search may move on after looking at a window's last character, by the low
+    // byte of that character: where two characters share it, the shorter move is kept.
+    const size_t m = m_needle.size();
+    m_skip.fill(std::max<size_t>(m, 1));
+    for (size_t i = 0; i + 1 < m; ++i) m_skip[m_needle[i] & 0xFF] = m - 1 - i;
+}
+
+bool FoldedSearch::foundIn(std::string_view text) {
+    if (m_buffer.size() < text.size()) m_buffer.resize(text.size());
+    const size_t n = foldInto(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                              m_buffer.data(), m_collapseNuls);
+    const size_t m = m_needle.size();
+    if (m == 0) return true;
+    const char16_t* folded = m_buffer.data();
+    const char16_t last = m_needle[m - 1];
+    for (size_t at = 0; at + m <= n; at += m_skip[folded[at + m - 1] & 0xFF])
+        if (folded[at + m - 1] == last &&
+            std::memcmp(folded + at, m_needle.data(), (m - 1) * sizeof(char16_t)) == 0)
+            return true;
+    return false;
 }
 
 }  // namespace tebo::store

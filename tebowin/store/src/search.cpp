@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "store/fold.h"
 #include "store/record.h"
@@ -79,6 +83,62 @@ SearchHit hitAt(int index, const char* record) {
             record[kMarkOffset]};
 }
 
+// Records from which the folded search shares its work among threads: below, starting them
+// costs more than they save.
+constexpr int kFoldedThreadRecords = 4096;
+
+// The folded search of records first .. end - 1. It folds every record, which costs far more
+// than reading it, so a large file is shared among several threads, each reading and folding a
+// run of records of its own; the hits come in file order. A run that ends early (the file
+// shrank meanwhile) ends the search there.
+std::vector<SearchHit> foldedHits(const ReadOnlyFile& file, std::string_view needle, int first,
+                                  int end) {
+    const int n = end - first;
+    const int threads =
+        n >= kFoldedThreadRecords
+            ? std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8)
+            : 1;
+    struct Run {
+        std::vector<SearchHit> hits;
+        bool whole = true;
+    };
+    std::vector<Run> runs(static_cast<size_t>(threads));
+    auto search = [&](int t) {
+        Run& run = runs[static_cast<size_t>(t)];
+        const int from = first + static_cast<int>(static_cast<int64_t>(n) * t / threads);
+        const int to = first + static_cast<int>(static_cast<int64_t>(n) * (t + 1) / threads);
+        FoldedSearch folded(needle);
+        std::unique_ptr<char[]> chunk(new char[kSearchChunkRecords * kRecordSize]);
+        for (int at = from; at < to;) {
+            const int want = std::min(kSearchChunkRecords, to - at);
+            const int got = file.read(at, want, chunk.get());
+            for (int r = 0; r < got; ++r) {
+                const char* record = chunk.get() + static_cast<size_t>(r) * kRecordSize;
+                if (folded.foundIn(std::string_view(record, kRecordSize)))
+                    run.hits.push_back(hitAt(at + r, record));
+            }
+            if (got < want) {
+                run.whole = false;
+                return;
+            }
+            at += got;
+        }
+    };
+    if (threads == 1) {
+        search(0);
+    } else {
+        std::vector<std::jthread> workers;
+        for (int t = 0; t < threads; ++t) workers.emplace_back(search, t);
+    }
+    std::vector<SearchHit> hits;
+    for (Run& run : runs) {
+        hits.insert(hits.end(), std::make_move_iterator(run.hits.begin()),
+                    std::make_move_iterator(run.hits.end()));
+        if (!run.whole) break;
+    }
+    return hits;
+}
+
 }  // namespace
 
 bool searchRunApplies(SearchRange range, int current, int count) {
@@ -105,7 +165,11 @@ std::optional<std::vector<SearchHit>> searchDataFile(const std::string& path,
 
     std::vector<SearchHit> hits;
     if (needle.size() > kRecordSize) return hits;
-    const std::u16string folded = match == SearchMatch::Folded ? foldText(needle) : u"";
+    if (match == SearchMatch::Folded && !needle.empty()) {
+        hits = foldedHits(file, needle, first, end);
+        if (range == SearchRange::Up) std::reverse(hits.begin(), hits.end());
+        return hits;
+    }
     // The upward run lists the records from current - 1 down to 0: the file is still read
     // forwards in one pass, and the hits are turned round at the end.
     std::unique_ptr<char[]> chunk(new char[kSearchChunkRecords * kRecordSize]);
@@ -116,13 +180,6 @@ std::optional<std::vector<SearchHit>> searchDataFile(const std::string& path,
         const char* stop = base + static_cast<size_t>(got) * kRecordSize;
         if (needle.empty()) {
             for (int r = 0; r < got; ++r) hits.push_back(hitAt(at + r, base + r * kRecordSize));
-        } else if (match == SearchMatch::Folded) {
-            for (int r = 0; r < got; ++r) {
-                const char* record = base + static_cast<size_t>(r) * kRecordSize;
-                if (foldText(std::string_view(record, kRecordSize)).find(folded) !=
-                    std::u16string::npos)
-                    hits.push_back(hitAt(at + r, record));
-            }
         } else {
             // One substring search over the chunk. A match that runs over the end of its
             // record does not count; no later match can start in that record and still end

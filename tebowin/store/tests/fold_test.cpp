@@ -95,6 +95,36 @@ TEST(Fold, MarksLettersAndBytesThatAreNoCharacter) {
     EXPECT_EQ(foldText(std::string("\x81", 1)).size(), 1u);
 }
 
+// The search folds each text with its runs of NUL padding cut short: it finds a needle exactly
+// where the fold of the whole text holds the needle's fold, also next to padding, after a lead
+// byte that the padding cuts off, before a voiced mark, and for a needle that holds a NUL.
+TEST(Fold, TheFoldedSearchAgreesWithTheWholeFold) {
+    const std::string nuls(37, '\0');
+    const std::string texts[] = {
+        lit("ﾔﾏﾀﾞ") + nuls + lit("ﾀﾛｳ"),
+        lit("やま") + nuls + lit("だ"),
+        lit("か") + nuls + lit("゛"),
+        std::string("\x82") + nuls + lit("あ"),
+        nuls + lit("ｶﾞ") + nuls,
+        std::string("A\0B", 3),
+        lit("ヤマダ"),
+    };
+    const std::string needles[] = {
+        lit("やまだ"), lit("だ"),
+        lit("が"),     lit("か"),
+        lit("あ"),     std::string("\x82"),
+        "ab",          std::string("a\0b", 3),
+        lit("ﾀﾛｳ"),    std::string("\0\0", 2),
+    };
+    for (const std::string& text : texts)
+        for (const std::string& needle : needles) {
+            FoldedSearch search(needle);
+            EXPECT_EQ(search.foundIn(text),
+                      foldText(text).find(foldText(needle)) != std::u16string::npos)
+                << testing::PrintToString(text) << " / " << testing::PrintToString(needle);
+        }
+}
+
 TEST(Fold, TheFoldedSearchFindsEveryFormAndTheByteSearchStaysExact) {
     tebo::test::ScratchDir home;
     const char* names[] = {"ﾔﾏﾀﾞ ﾀﾛｳ", "山田　ヤマダ", "やまだ花子",
@@ -127,4 +157,43 @@ TEST(Fold, TheFoldedSearchFindsEveryFormAndTheByteSearchStaysExact) {
     const auto hit = searchDataFile(path, lit("たろう"), SearchRange::All, 0, SearchMatch::Folded);
     ASSERT_EQ(hit->size(), 1u);
     EXPECT_EQ((*hit)[0].name, lit("ﾔﾏﾀﾞ ﾀﾛｳ"));
+}
+
+// A file large enough for the folded search to share among threads gives the hits of every
+// range in order, each once.
+TEST(Fold, TheFoldedSearchOfALargeFileKeepsRangesAndOrder) {
+    tebo::test::ScratchDir home;
+    constexpr int kRecords = 9001;
+    const std::string forms[] = {lit("ﾔﾏﾀﾞ"), lit("ヤマダ"), lit("やまだ")};
+    std::string bytes;
+    std::vector<int> holding;
+    for (int i = 0; i < kRecords; ++i) {
+        Record r;
+        const bool holds = i % 7 == 3 || i == kRecords - 1;
+        const std::string text = holds ? forms[i % 3] : lit("田中");
+        std::memcpy(r.data() + 28, text.data(), text.size());
+        // A letter in every record, so that one search hits every run of every thread.
+        r.data()[600] = 'Q';
+        bytes.append(r.data(), kRecordSize);
+        if (holds) holding.push_back(i);
+    }
+    const std::string path = home.file("TEBO01.DAT");
+    tebo::test::writeBytes(path, bytes);
+    auto indexes = [&](const std::string& text, SearchRange range, int current, SearchMatch match) {
+        std::vector<int> out;
+        const auto hits = searchDataFile(path, text, range, current, match);
+        if (hits)
+            for (const auto& h : *hits) out.push_back(h.index);
+        return out;
+    };
+    EXPECT_EQ(indexes(lit("やまだ"), SearchRange::All, 0, SearchMatch::Folded), holding);
+    std::vector<int> down, up;
+    for (int i : holding)
+        if (i > 4000) down.push_back(i);
+    for (auto it = holding.rbegin(); it != holding.rend(); ++it)
+        if (*it < 8000) up.push_back(*it);
+    EXPECT_EQ(indexes(lit("ヤマダ"), SearchRange::Down, 4000, SearchMatch::Folded), down);
+    EXPECT_EQ(indexes(lit("ヤマダ"), SearchRange::Up, 8000, SearchMatch::Folded), up);
+    EXPECT_EQ(indexes("Q", SearchRange::All, 0, SearchMatch::Folded).size(),
+              static_cast<size_t>(kRecords));
 }

@@ -6,11 +6,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <memory>
-#include <new>
 #include <vector>
 
 #include "store/datafile.h"
+#include "store/populated.h"
 #include "store/sort.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/fileio.h"
@@ -149,7 +148,7 @@ int ViewFiles::total() const {
 
 bool ViewFiles::writeBack(const std::string& dataPath, int sortKey, std::string* error) const {
     // The merge: every whole record of the groups, in group order, read into one block that is
-    // taken once at its full size (and not cleared first: every byte of it is read).
+    // taken once at its full size, in huge pages where the system has them.
     auto readFailure = [&](int g, int failure) {
         if (error)
             *error = "ワークファイル「" + path(g) + "」を読めませんでした。" +
@@ -181,7 +180,7 @@ bool ViewFiles::writeBack(const std::string& dataPath, int sortKey, std::string*
     }
     const size_t appended = static_cast<size_t>(dataWhole - m_dataBytes);
     total += appended;
-    const std::unique_ptr<char[]> block(new (std::nothrow) char[std::max<size_t>(total, 1)]);
+    const store::PopulatedMemory block(std::max<size_t>(total, 1));
     if (!block) {
         if (error) *error = "メモリ不足です。";
         return false;

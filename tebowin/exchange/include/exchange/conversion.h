@@ -75,8 +75,12 @@ HeaderInfo headerInfoFor(const std::string& home, const std::string& path, int c
 std::string headerText(const HeaderInfo& info, const ClockReading& at,
                        const std::vector<const store::FieldDef*>& fields);
 std::string pageText(int number, int total);
+void appendPageText(std::string& out, int number, int total);
 std::string recordText(const store::Record& record, Format format,
                        const std::vector<const store::FieldDef*>& fields);
+// The same appended to out.
+void appendRecordText(std::string& out, const store::Record& record, Format format,
+                      const std::vector<const store::FieldDef*>& fields);
 
 struct ExportOptions {
     bool append = false;    // add to what the output file holds; otherwise replace it

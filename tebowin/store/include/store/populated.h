@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Memory for every record of a file at once, zero-filled and taken from the system in one
-// piece: a full file is 32 MB, and left to fault in page by page as it is first touched, its
-// 8192 pages cost more than reading the file into it.
+// piece, in huge pages where it has them: a full file is 32 MB, and left to fault in page by
+// page as it is first touched, its 8192 pages cost more than reading the file into it.
 #pragma once
 
 #include <cstddef>
