@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "output/conversion.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo;

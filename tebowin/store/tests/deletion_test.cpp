@@ -11,7 +11,7 @@
 #include "store/carry.h"
 #include "store/datafile.h"
 #include "store/deletion.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo::store;

@@ -13,6 +13,7 @@
 #include "store/ui/searchdialog.h"
 #include "store/ui/sortdialogs.h"
 #include "teboutil/ui/dialog.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo;
 
@@ -105,5 +106,5 @@ class HelpWindowTest : public QObject {
     }
 };
 
-QTEST_MAIN(HelpWindowTest)
+TEBO_QTEST(HelpWindowTest)
 #include "helpwindow_qtest.moc"

@@ -14,7 +14,7 @@
 #include "output/apps/ui/appdialogs.h"
 #include "output/apps/ui/launchdialogs.h"
 #include "teboutil/sjis.h"
-#include "testsupport/modal.h"
+#include "testsupport/ui/modal.h"
 
 using namespace tebo;
 using namespace tebo::apps;
