@@ -72,6 +72,8 @@ function(tebo_tests prefix)
   set(support tebo_testsupport)
   file(GLOB test_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
+  # Read here for their includes and classes, so a change to them configures anew.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${test_files})
   foreach(file ${test_files})
     file(STRINGS ${file} store_include REGEX "^#include \"testsupport/store/")
     if(store_include)
