@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TEBOZIP's dialogs as the user drives them, on a maintenance file in a scratch directory.
-#include <QApplication>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 
 #include "frame/localservice.h"
 #include "teboutil/sjis.h"

@@ -4,9 +4,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
-
-#include <functional>
 
 #include "base/commandids.h"
 #include "biorhythm/ui/biorhythmdialogs.h"

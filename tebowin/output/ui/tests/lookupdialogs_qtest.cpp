@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The lookup as the entry form runs it: the refusal of a file that is no lookup dictionary,
 // the search, taking an entry into the two fields, and cancelling.
-#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 
 #include "output/ui/lookupdialogs.h"
 #include "teboutil/sjis.h"

@@ -5,8 +5,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <functional>
-
 #include "../../tests/fakemodem.h"
 #include "base/commandids.h"
 #include "base/settings.h"

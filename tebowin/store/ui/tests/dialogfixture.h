@@ -3,15 +3,12 @@
 // registered data files, records with a name, and acting on a dialog once it is up.
 #pragma once
 
-#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
-#include <functional>
 #include <string>
 #include <vector>
 

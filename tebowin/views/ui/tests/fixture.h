@@ -3,11 +3,8 @@
 // with a data-command handler of the test's own, and acting once the event loop runs.
 #pragma once
 
-#include <QApplication>
-#include <QTimer>
 #include <QWidget>
 
-#include <functional>
 #include <string>
 
 #include "base/settings.h"

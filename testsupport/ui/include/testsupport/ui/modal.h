@@ -21,14 +21,18 @@ namespace tebo::test::modal {
 enum class After { Leave, Reject };
 
 // Calls act with the first visible top-level widget of type W that match accepts, once it
-// shows: polled every 5 ms while an event loop runs, so inside exec(), and once only.
+// shows: polled every 5 ms while an event loop runs, so inside exec(), and once only. The
+// dialog in exec() comes first, so a window of the same kind the test shows itself is not
+// taken for it.
 template <class W>
 void whenShownWhere(std::function<bool(W*)> match, std::function<void(W*)> act,
                     After after = After::Leave) {
     auto* timer = new QTimer;
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, match, act, after] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
+        QWidgetList candidates = QApplication::topLevelWidgets();
+        if (QWidget* modal = QApplication::activeModalWidget()) candidates.prepend(modal);
+        for (QWidget* w : candidates) {
             auto* d = qobject_cast<W*>(w);
             if (!d || !d->isVisible() || !match(d)) continue;
             timer->stop();
