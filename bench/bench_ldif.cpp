@@ -59,13 +59,19 @@ int main() {
         ::sync();
     };
     columns();
-    const auto times = sideBySide(
-        kRuns, {{fresh, [&] { run({tebo, "--home", dir, "import", back, "--ldif", ldif}); }},
-                {settled, [&] { run({tebo, "--home", dir, "export", data, "--ldif", out}); }},
-                {settled, [&] {
-                     run({"cp", data, copy});
-                     run({"sync", copy});
-                 }}});
+    const auto times =
+        sideBySide(kRuns, {{fresh,
+                            [&] {
+                                run({tebo, "--home", dir, "import", back, "--ldif", ldif});
+                            }},
+                           {settled,
+                            [&] {
+                                run({tebo, "--home", dir, "export", data, "--ldif", out});
+                            }},
+                           {settled, [&] {
+                                run({"cp", data, copy});
+                                run({"sync", copy});
+                            }}});
     line("tebo import --ldif (process)", times[0]);
     line("tebo export --ldif (process)", times[1]);
     line("cp of the data file, then sync (process)", times[2]);

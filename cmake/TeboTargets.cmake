@@ -2,7 +2,8 @@
 # Folder conventions, so adding a file never means editing a list:
 #   src/*.cpp        the folder's library (with the folder's headers, for moc)
 #   tests/*_test.cpp GoogleTest cases, one test program per folder
-#   tests/*_qtest.cpp Qt Test cases (widgets, headless), one test program per file
+#   tests/*_qtest.cpp Qt Test classes (widgets, headless), one test program per folder that
+#                    runs the class named on its command line, one ctest per file
 #   include/         the folder's include root, holding its headers under the folder's own
 #                    path ("base/settings.h", "store/ui/sortdialogs.h")
 
@@ -12,9 +13,9 @@
 # TEBO_UI_LAYERS on, link Qt Widgets. tebo_check_layers() holds every target to this once all
 # folders are added.
 set(TEBO_LOGIC_LAYERS util service zip base store clipboard card exchange views biorhythm phone
-    frame apps prn lay clip gen tool desktop_tool testsupport)
+    frame apps prn lay clip gen tool desktop_tool testsupport testsupport_store)
 set(TEBO_UI_LAYERS util_ui controls store_ui card_ui exchange_ui apps_ui frame_ui views_ui
-    biorhythm_ui phone_ui zip_ui prn_ui lay_ui clip_ui testsupport_ui)
+    biorhythm_ui phone_ui zip_ui prn_ui lay_ui clip_ui testsupport_ui testsupport_main)
 set(TEBO_LAYERS ${TEBO_LOGIC_LAYERS} ${TEBO_UI_LAYERS})
 
 # tebo_library(NAME [SHARED|INTERFACE] LAYER L LINKS ... [HEADERS ...]): the folder's library
@@ -213,23 +214,48 @@ function(tebo_check_layers)
 endfunction()
 
 # tebo_tests(PREFIX LINKS ...): the folder's tests from tests/*_test.cpp and tests/*_qtest.cpp.
+# The Qt Test files make one program, PREFIX_qtests, each registering its class with
+# TEBO_QTEST(Class) (testsupport/ui/qtest.h); each file stays a test of its own, PREFIX_FILE,
+# that runs its class. One program per folder rather than per file keeps the statically linked
+# libraries and their debugging information in build/bin once per folder.
 function(tebo_tests prefix)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  set(environment "QT_QPA_PLATFORM=offscreen;TEBO_BIN=${CMAKE_BINARY_DIR}/bin")
+  # The part of testsupport that builds records comes with the store: linked where a test of
+  # the folder includes it.
+  set(support tebo_testsupport)
+  file(GLOB test_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
+  # Read here for their includes and classes, so a change to them configures anew.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${test_files})
+  foreach(file ${test_files})
+    file(STRINGS ${file} store_include REGEX "^#include \"testsupport/store/")
+    if(store_include)
+      set(support tebo_testsupport_store)
+      break()
+    endif()
+  endforeach()
   file(GLOB gtests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   if(gtests)
     add_executable(${prefix}_tests ${gtests})
-    target_link_libraries(${prefix}_tests PRIVATE ${ARG_LINKS} tebo_testsupport GTest::gtest_main GTest::gmock)
+    target_link_libraries(${prefix}_tests PRIVATE ${ARG_LINKS} ${support} GTest::gtest_main GTest::gmock)
     # Labelled "logic": the sanitizer run picks these by label.
     gtest_discover_tests(${prefix}_tests DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS logic ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TEBO_BIN=${CMAKE_BINARY_DIR}/bin")
+      PROPERTIES LABELS logic ENVIRONMENT "${environment}")
   endif()
   file(GLOB qtests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_qtest.cpp)
+  if(qtests)
+    add_executable(${prefix}_qtests ${qtests})
+    target_link_libraries(${prefix}_qtests PRIVATE ${ARG_LINKS} ${support} tebo_qtest_main)
+  endif()
   foreach(file ${qtests})
     get_filename_component(base ${file} NAME_WE)
-    add_executable(${prefix}_${base} ${file})
-    target_link_libraries(${prefix}_${base} PRIVATE ${ARG_LINKS} tebo_testsupport Qt6::Test Qt6::Widgets)
-    add_test(NAME ${prefix}_${base} COMMAND ${prefix}_${base})
-    set_tests_properties(${prefix}_${base} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TEBO_BIN=${CMAKE_BINARY_DIR}/bin")
+    file(STRINGS ${file} registration REGEX "^TEBO_QTEST\\([A-Za-z0-9_]+\\)")
+    if(NOT registration MATCHES "^TEBO_QTEST\\(([A-Za-z0-9_]+)\\)$")
+      message(FATAL_ERROR "${file}: one line TEBO_QTEST(Class) names the file's test class")
+    endif()
+    add_test(NAME ${prefix}_${base} COMMAND ${prefix}_qtests ${CMAKE_MATCH_1})
+    set_tests_properties(${prefix}_${base} PROPERTIES ENVIRONMENT "${environment}")
   endforeach()
 endfunction()
 

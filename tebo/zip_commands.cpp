@@ -14,8 +14,8 @@
 #include "tebozip/kenall.h"
 #include "tebozip/lookupfile.h"
 #include "tebozip/maintenance.h"
-#include "zip_cli.h"
 #include "tebozip/typedcode.h"
+#include "zip_cli.h"
 
 namespace tebo::cli {
 namespace {

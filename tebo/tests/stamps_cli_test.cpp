@@ -18,7 +18,7 @@
 #include "store/stamps.h"
 #include "teboutil/clock.h"
 #include "teboutil/sjis.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo;

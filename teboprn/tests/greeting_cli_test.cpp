@@ -6,7 +6,7 @@
 #include <QImage>
 
 #include "cards.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
 
 using tebo::prn::test::makeRecord;

@@ -7,7 +7,7 @@
 
 #include "cards.h"
 #include "teboprn/postcard.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 
 using namespace tebo::prn;
 using tebo::card::JointName;

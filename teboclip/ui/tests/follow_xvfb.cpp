@@ -30,8 +30,9 @@
 #include "teboutil/controls/itemview.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/pictures.h"
 
 using namespace tebo;
 
@@ -90,11 +91,6 @@ class FollowTest : public QObject {
         }
         return m_copier.readLine().trimmed();
     }
-    // Saves a picture of the window when TEBO_SHOTS names a directory.
-    static void shot(QWidget& window, const char* name) {
-        const QByteArray dir = qgetenv("TEBO_SHOTS");
-        if (!dir.isEmpty()) window.grab().save(QString::fromUtf8(dir + "/" + name + ".png"));
-    }
 
   private slots:
     void initTestCase() {
@@ -141,7 +137,7 @@ class FollowTest : public QObject {
         // Sized to the main program's card.
         QCOMPARE(viewer.centralWidget()->size(), m_card);
         QVERIFY(!viewer.sheet()->isVisible());
-        shot(viewer, "viewer-empty");
+        QVERIFY(test::keepPicture(&viewer, "viewer-empty.png"));
 
         QCOMPARE(tell("copy"), QByteArray("copy"));
         // A loaded machine can take seconds to hand the record from one process to the other.
@@ -153,7 +149,7 @@ class FollowTest : public QObject {
         QCOMPARE(QGuiApplication::clipboard()->text(), u("よそのテキスト"));
         viewer.prepareMenu();
         QVERIFY(viewer.menuAction(clip::command::kSave)->isEnabled());
-        shot(viewer, "viewer-card");
+        QVERIFY(test::keepPicture(&viewer, "viewer-card.png"));
 
         // Saving writes the record as a data file of one record, without its creation stamp.
         controls::ScriptedFileDialogs dialogs;
@@ -170,7 +166,7 @@ class FollowTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!viewer.sheet()->isVisible(), 20000);
         viewer.prepareMenu();
         QVERIFY(!viewer.menuAction(clip::command::kSave)->isEnabled());
-        shot(viewer, "viewer-cleared");
+        QVERIFY(test::keepPicture(&viewer, "viewer-cleared.png"));
     }
 };
 

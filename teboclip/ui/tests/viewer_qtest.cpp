@@ -19,8 +19,9 @@
 #include "teboutil/controls/itemview.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo;
 
@@ -145,5 +146,5 @@ class ViewerTest : public QObject {
     }
 };
 
-QTEST_MAIN(ViewerTest)
+TEBO_QTEST(ViewerTest)
 #include "viewer_qtest.moc"

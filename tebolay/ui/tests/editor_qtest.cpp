@@ -29,6 +29,7 @@
 #include "teboutil/ui/messages.h"
 #include "teboutil/ui/singleinstance.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo;
 using namespace tebo::lay;
@@ -304,5 +305,5 @@ class EditorTest : public QObject {
     }
 };
 
-QTEST_MAIN(EditorTest)
+TEBO_QTEST(EditorTest)
 #include "editor_qtest.moc"

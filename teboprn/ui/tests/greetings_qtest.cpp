@@ -18,8 +18,10 @@
 #include "teboprn/ui/prnwindow.h"
 #include "teboutil/profile.h"
 #include "teboutil/ui/messages.h"
-#include "testsupport/modal.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
+#include "testsupport/ui/modal.h"
+#include "testsupport/ui/pictures.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo::prn;
 using tebo::card::kMarkMourning;
@@ -121,7 +123,7 @@ class GreetingsTest : public QObject {
         QCOMPARE(marks(2), int(kMarkSent));
         QCOMPARE(marks(3), 0);
         QCOMPARE(messages.shown.size(), size_t(1));  // only the question
-        shot(window.preview(), "teboprn_greetings.png");
+        QVERIFY(tebo::test::keepPicture(window.preview(), "teboprn_greetings.png"));
     }
 
     void marksAreSetFromTheList() {
@@ -135,7 +137,7 @@ class GreetingsTest : public QObject {
             d->markBox(2)->click();
             d->markBox(1)->click();
             d->markBox(1)->click();
-            shot(d, "teboprn_list.png");
+            QVERIFY(tebo::test::keepPicture(d, "teboprn_list.png"));
             d->reject();
         });
         window.run(kListCommand);
@@ -153,7 +155,7 @@ class GreetingsTest : public QObject {
                 QVERIFY(d->senderPrint()->isChecked());
                 d->senderBoxes()->click();
                 d->markPrinted()->click();
-                shot(d, "teboprn_settings.png");
+                QVERIFY(tebo::test::keepPicture(d, "teboprn_settings.png"));
                 d->findChild<QPushButton*>("1")->click();
             });
             window.run(kSettingsCommand);
@@ -171,14 +173,9 @@ class GreetingsTest : public QObject {
     }
 
   private:
-    // Saves a picture of a dialog for looking at, when TEBO_SHOTS names a directory.
-    static void shot(QWidget* w, const char* name) {
-        if (qEnvironmentVariableIsSet("TEBO_SHOTS"))
-            w->grab().save(qEnvironmentVariable("TEBO_SHOTS") + "/" + name);
-    }
     std::unique_ptr<tebo::test::ScratchDir> m_home;
     std::string m_data;
 };
 
-QTEST_MAIN(GreetingsTest)
+TEBO_QTEST(GreetingsTest)
 #include "greetings_qtest.moc"

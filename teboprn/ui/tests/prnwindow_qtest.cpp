@@ -26,7 +26,8 @@
 #include "teboprn/ui/prnwindow.h"
 #include "teboutil/profile.h"
 #include "teboutil/ui/messages.h"
-#include "testsupport/modal.h"
+#include "testsupport/ui/modal.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo::prn;
 using tebo::prn::test::fileOf;
@@ -330,5 +331,5 @@ class PrnWindowTest : public QObject {
     std::string m_data;
 };
 
-QTEST_MAIN(PrnWindowTest)
+TEBO_QTEST(PrnWindowTest)
 #include "prnwindow_qtest.moc"

@@ -18,6 +18,7 @@
 #include "teboutil/controls/flattext.h"
 #include "teboutil/fileio.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo::controls;
 using Answer = ScriptedFileDialogs::Answer;
@@ -351,5 +352,5 @@ class ChoosersTest : public QObject {
     using Asked = ScriptedFileDialogs::Asked;
 };
 
-QTEST_MAIN(ChoosersTest)
+TEBO_QTEST(ChoosersTest)
 #include "choosers_qtest.moc"

@@ -10,6 +10,7 @@
 
 #include "teboutil/controls/itemview.h"
 #include "teboutil/sjis.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo::controls;
 
@@ -268,5 +269,5 @@ class ItemViewTest : public QObject {
     }
 };
 
-QTEST_MAIN(ItemViewTest)
+TEBO_QTEST(ItemViewTest)
 #include "itemview_qtest.moc"

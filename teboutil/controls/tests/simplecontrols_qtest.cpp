@@ -9,6 +9,7 @@
 #include "teboutil/controls/flattext.h"
 #include "teboutil/controls/logo.h"
 #include "teboutil/controls/transparent.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo::controls;
 
@@ -116,5 +117,5 @@ class SimpleControlsTest : public QObject {
     }
 };
 
-QTEST_MAIN(SimpleControlsTest)
+TEBO_QTEST(SimpleControlsTest)
 #include "simplecontrols_qtest.moc"

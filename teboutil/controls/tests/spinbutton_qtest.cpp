@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "teboutil/controls/spinbutton.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo::controls;
 using Half = SpinButton::Half;
@@ -156,5 +157,5 @@ class SpinButtonTest : public QObject {
     }
 };
 
-QTEST_MAIN(SpinButtonTest)
+TEBO_QTEST(SpinButtonTest)
 #include "spinbutton_qtest.moc"

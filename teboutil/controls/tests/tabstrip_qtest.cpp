@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "teboutil/controls/tabstrip.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo::controls;
 
@@ -148,5 +149,5 @@ class TabStripTest : public QObject {
     }
 };
 
-QTEST_MAIN(TabStripTest)
+TEBO_QTEST(TabStripTest)
 #include "tabstrip_qtest.moc"

@@ -14,6 +14,7 @@
 #include "teboutil/ui/companion.h"
 #include "teboutil/ui/messages.h"
 #include "teboutil/ui/singleinstance.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo;
 
@@ -81,5 +82,5 @@ class CompanionTest : public QObject {
     }
 };
 
-QTEST_MAIN(CompanionTest)
+TEBO_QTEST(CompanionTest)
 #include "companion_qtest.moc"

@@ -15,6 +15,7 @@
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messages.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/qtest.h"
 
 using tebo::sjis::lit;
 
@@ -172,5 +173,5 @@ class DialogTest : public QObject {
     }
 };
 
-QTEST_MAIN(DialogTest)
+TEBO_QTEST(DialogTest)
 #include "dialog_qtest.moc"

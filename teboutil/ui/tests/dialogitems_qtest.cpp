@@ -13,6 +13,7 @@
 #include "teboutil/ui/dialogitems.h"
 #include "teboutil/ui/messagebox.h"
 #include "teboutil/versioninfo.h"
+#include "testsupport/ui/qtest.h"
 
 TEBO_VERSION_INFO("TEBO/Item テスト", "2.0", "(C) テスト");
 
@@ -114,5 +115,5 @@ class DialogItemsTest : public QObject {
     }
 };
 
-QTEST_MAIN(DialogItemsTest)
+TEBO_QTEST(DialogItemsTest)
 #include "dialogitems_qtest.moc"

@@ -7,6 +7,7 @@
 #include <QTextBrowser>
 
 #include "teboutil/ui/helpwindow.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo::ui;
 
@@ -65,5 +66,5 @@ class HelpWindowTest : public QObject {
     }
 };
 
-QTEST_MAIN(HelpWindowTest)
+TEBO_QTEST(HelpWindowTest)
 #include "helpwindow_qtest.moc"

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "teboutil/ui/inputmethod.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo::ui;
 
@@ -29,5 +30,5 @@ class InputMethodTest : public QObject {
     }
 };
 
-QTEST_MAIN(InputMethodTest)
+TEBO_QTEST(InputMethodTest)
 #include "inputmethod_qtest.moc"

@@ -10,6 +10,7 @@
 
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/lists.h"
+#include "testsupport/ui/qtest.h"
 
 using tebo::ui::ComboBox;
 using tebo::ui::ListBox;
@@ -186,5 +187,5 @@ class ListsTest : public QObject {
     }
 };
 
-QTEST_MAIN(ListsTest)
+TEBO_QTEST(ListsTest)
 #include "lists_qtest.moc"

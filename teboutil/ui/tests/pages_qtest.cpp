@@ -10,6 +10,7 @@
 
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/pages.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo::ui;
 
@@ -185,5 +186,5 @@ class PagesTest : public QObject {
     }
 };
 
-QTEST_MAIN(PagesTest)
+TEBO_QTEST(PagesTest)
 #include "pages_qtest.moc"

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "teboutil/ui/programicon.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo::ui;
 
@@ -52,5 +53,5 @@ class ProgramIconTest : public QObject {
     }
 };
 
-QTEST_MAIN(ProgramIconTest)
+TEBO_QTEST(ProgramIconTest)
 #include "programicon_qtest.moc"

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "teboutil/ui/singleinstance.h"
+#include "testsupport/ui/qtest.h"
 
 using tebo::ui::SingleInstance;
 
@@ -72,5 +73,5 @@ class SingleInstanceTest : public QObject {
     }
 };
 
-QTEST_MAIN(SingleInstanceTest)
+TEBO_QTEST(SingleInstanceTest)
 #include "singleinstance_qtest.moc"

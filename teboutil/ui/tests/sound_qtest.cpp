@@ -9,6 +9,7 @@
 
 #include "teboutil/ui/sound.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/qtest.h"
 
 namespace {
 
@@ -57,5 +58,5 @@ class SoundTest : public QObject {
     }
 };
 
-QTEST_MAIN(SoundTest)
+TEBO_QTEST(SoundTest)
 #include "sound_qtest.moc"

@@ -13,7 +13,7 @@
 #include "apps/start.h"
 #include "store/datafile.h"
 #include "teboutil/sjis.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo;

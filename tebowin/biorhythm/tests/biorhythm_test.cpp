@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "biorhythm/biorhythm.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo;

@@ -9,7 +9,7 @@
 #include "store/datafile.h"
 #include "teboutil/clock.h"
 #include "teboutil/sjis.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
 
 namespace tebo::card {

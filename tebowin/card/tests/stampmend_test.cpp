@@ -27,7 +27,7 @@
 #include "teboutil/faults.h"
 #include "teboutil/journal.h"
 #include "teboutil/sjis.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
 
 namespace tebo::card {

@@ -7,8 +7,9 @@
 
 #include "clipboard/clipboard.h"
 #include "store/datafile.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo;
 
@@ -69,5 +70,5 @@ class ClipboardTest : public QObject {
     }
 };
 
-QTEST_MAIN(ClipboardTest)
+TEBO_QTEST(ClipboardTest)
 #include "clipboard_qtest.moc"

@@ -11,7 +11,7 @@
 #include "store/stamps.h"
 #include "teboutil/journal.h"
 #include "teboutil/sjis.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo;

@@ -10,7 +10,7 @@
 #include "teboutil/clock.h"
 #include "teboutil/journal.h"
 #include "teboutil/sjis.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo;

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "exchange/conversion.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo;

@@ -11,11 +11,12 @@
 #include "exchange/conversion.h"
 #include "store/datafile.h"
 #include "teboutil/faults.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo;
 using namespace tebo::output;
+using tebo::test::bytesOf;
 using tebo::test::RecordBuilder;
 using tebo::test::ScratchDir;
 
@@ -34,12 +35,6 @@ ConversionTable only(std::initializer_list<const char*> names) {
                          [&](const ConversionRow& r) { return r.field == &f; }))
             table.push_back({&f, false});
     return table;
-}
-
-std::string recordsBytes(const std::vector<store::Record>& records) {
-    std::string out;
-    for (const auto& r : records) out.append(r.data(), store::kRecordSize);
-    return out;
 }
 
 // A record with every field of the table set, some to their full width.
@@ -75,7 +70,7 @@ ExportResult exportTo(const std::string& data, const std::string& out, Format fo
 TEST(Conversion, TwoFieldsInBothForms) {
     ScratchDir dir;
     const std::string data = dir.file("TEBO01.DAT");
-    test::writeBytes(data, recordsBytes({RecordBuilder().name("山田太郎").mark('B').record()}));
+    test::writeBytes(data, bytesOf({RecordBuilder().name("山田太郎").mark('B').record()}));
     const ConversionTable table = only({"名前", "分類"});
     ASSERT_EQ(exportTo(data, dir.file("a.csv"), Format::Csv, table).outcome, ExportOutcome::Done);
     EXPECT_EQ(test::readBytes(dir.file("a.csv")), "\"" + lit("山田太郎") + "\",\"B\",\r\n");
@@ -86,8 +81,8 @@ TEST(Conversion, TwoFieldsInBothForms) {
 TEST(Conversion, CommentLinesAndATwiceAppendedExport) {
     ScratchDir dir;
     const std::string data = dir.file("TEBO01.DAT");
-    test::writeBytes(data, recordsBytes({RecordBuilder().name("A").record(),
-                                         RecordBuilder().name("B").record()}));
+    test::writeBytes(
+        data, bytesOf({RecordBuilder().name("A").record(), RecordBuilder().name("B").record()}));
     setFixedClock(ClockReading{2026, 3, 5, 9, 7, 0, 0});
     const ConversionTable table = only({"名前", "分類"});
     for (int run = 0; run < 2; ++run)
@@ -107,7 +102,7 @@ TEST(Conversion, RoundTripKeepsEveryConvertedFieldInBothForms) {
     const std::string data = dir.file("TEBO01.DAT");
     const std::vector<store::Record> records = {fullRecord(1), fullRecord(22),
                                                 RecordBuilder().name("空").record()};
-    test::writeBytes(data, recordsBytes(records));
+    test::writeBytes(data, bytesOf(records));
     // The built-in list, and one with fields left out and the order changed.
     const ConversionTable tables[] = {builtInConversionTable(),
                                       only({"備考２", "名前", "現住所の郵便番号", "ホームページ"})};
@@ -258,7 +253,7 @@ TEST(Conversion, FieldSelectionFile) {
 TEST(Conversion, FailedExportsAndImportsChangeNothing) {
     ScratchDir dir;
     const std::string data = dir.file("TEBO01.DAT");
-    const std::string before = recordsBytes({RecordBuilder().name("A").signature().record()});
+    const std::string before = bytesOf({RecordBuilder().name("A").signature().record()});
     test::writeBytes(data, before);
     const ConversionTable table = builtInConversionTable();
 
@@ -366,7 +361,7 @@ TEST(Conversion, EveryImportedRecordGetsItsOwnCreationStamp) {
     for (const Format format : {Format::Csv, Format::Crs}) {
         ScratchDir dir;
         const std::string data = dir.file("TEBO01.DAT");
-        test::writeBytes(data, recordsBytes({RecordBuilder().name("元").stamped().record()}));
+        test::writeBytes(data, bytesOf({RecordBuilder().name("元").stamped().record()}));
         std::string text;
         for (int i = 0; i < 100; ++i)
             text += format == Format::Csv ? "\"p" + std::to_string(i) + "\"\r\n"

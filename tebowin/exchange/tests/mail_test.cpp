@@ -6,7 +6,7 @@
 #include "base/settings.h"
 #include "exchange/mail.h"
 #include "teboutil/sjis.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo;

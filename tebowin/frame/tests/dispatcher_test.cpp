@@ -11,7 +11,7 @@
 #include "base/commandids.h"
 #include "frame/commands.h"
 #include "store/datafile.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
 
 namespace tebo::frame {

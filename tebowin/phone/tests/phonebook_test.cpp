@@ -6,7 +6,7 @@
 #include "phone/dial.h"
 #include "phone/phonebook.h"
 #include "store/datafile.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo;

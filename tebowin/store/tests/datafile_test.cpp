@@ -16,10 +16,11 @@
 #include "store/datafile.h"
 #include "store/sort.h"
 #include "teboutil/clock.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo::store;
+using tebo::test::bytesOf;
 using tebo::test::fileSize;
 using tebo::test::readBytes;
 using tebo::test::ScratchDir;
@@ -28,11 +29,6 @@ using tebo::test::writeBytes;
 namespace {
 Record named(const std::string& name, uint8_t state = kStateNormal) {
     return tebo::test::record().signature().bytes("名前", name).state(state);
-}
-std::string bytesOf(std::initializer_list<Record> records) {
-    std::string s;
-    for (const auto& r : records) s.append(r.data(), kRecordSize);
-    return s;
 }
 }  // namespace
 

@@ -14,7 +14,7 @@
 #include "store/deletion.h"
 #include "teboutil/faults.h"
 #include "teboutil/journal.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo::store;

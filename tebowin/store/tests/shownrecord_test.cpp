@@ -12,7 +12,7 @@
 #include "store/datafile.h"
 #include "store/deletion.h"
 #include "store/shownrecord.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo::store;

@@ -15,7 +15,7 @@
 #include "store/sort.h"
 #include "store/stamps.h"
 #include "teboutil/clock.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
 
 using namespace tebo;

@@ -4,7 +4,7 @@
 
 #include "base/categories.h"
 #include "teboutil/sjis.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
 #include "views/groups.h"
 #include "views/listlines.h"
@@ -84,11 +84,9 @@ TEST(ListLines, FormatsOfEveryMode) {
 TEST(ViewsTool, GroupsAndLines) {
     ScratchDir home;
     const std::string f = home.file("TEBO01.DAT");
-    std::string bytes;
-    for (const tebo::store::Record& r : {record().name("青木").reading("ｱｵｷ").mark('B').record(),
-                                         record().name("和田").reading("ﾜﾀﾞ").mark('k').record(),
-                                         record().name("伊藤").reading("ｲﾄｳ").mark('B').record()})
-        bytes.append(r.data(), tebo::store::kRecordSize);
+    const std::string bytes = tebo::test::bytesOf({record().name("青木").reading("ｱｵｷ").mark('B'),
+                                                   record().name("和田").reading("ﾜﾀﾞ").mark('k'),
+                                                   record().name("伊藤").reading("ｲﾄｳ").mark('B')});
     tebo::test::writeBytes(f, bytes);
 
     auto kana = tebo::test::runTebo(home.path(), {"groups", f, "--by", "kana"});

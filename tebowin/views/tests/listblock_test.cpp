@@ -3,7 +3,7 @@
 // step, the list search and the one-record work file.
 #include <gtest/gtest.h>
 
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
 #include "views/listblock.h"
 

@@ -13,7 +13,7 @@
 
 #include "store/datafile.h"
 #include "teboutil/faults.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
 #include "views/viewfiles.h"
 

@@ -10,8 +10,9 @@
 #include "tebozip/jigyosyo.h"
 #include "tebozip/lookupfile.h"
 #include "tebozip/ui/zipdialogs.h"
-#include "testsupport/modal.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/modal.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo;
 using namespace tebo::zip;
@@ -92,5 +93,5 @@ class ZipCheckTest : public QObject {
     }
 };
 
-QTEST_MAIN(ZipCheckTest)
+TEBO_QTEST(ZipCheckTest)
 #include "zipcheck_qtest.moc"

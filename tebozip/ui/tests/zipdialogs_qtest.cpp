@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TEBOZIP's dialogs as the user drives them, on a maintenance file in a scratch directory.
-#include <QApplication>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 
 #include "frame/localservice.h"
 #include "teboutil/sjis.h"
@@ -11,31 +9,16 @@
 #include "tebozip/lookupfile.h"
 #include "tebozip/ui/zipdialogs.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/modal.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo;
 using namespace tebo::zip;
 
-namespace {
+using tebo::test::modal::After;
+using tebo::test::modal::whenShown;
 
-// Acts on the first visible dialog of type W once it shows; one the action leaves open is
-// closed, so a failing check fails the test instead of hanging it.
-template <class W>
-void whenShown(std::function<void(W*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* d = qobject_cast<W*>(w);
-            if (!d || !d->isVisible()) continue;
-            timer->stop();
-            timer->deleteLater();
-            act(d);
-            if (d->isVisible()) d->reject();
-            return;
-        }
-    });
-    timer->start();
-}
+namespace {
 
 struct Fixture {
     test::ScratchDir dir;
@@ -106,9 +89,9 @@ class ZipDialogsTest : public QObject {
             QCOMPARE(d->codeEdit()->text().size(), 8);  // 8 bytes at most
             d->addressEdit()->setText(QStringLiteral("テスト県"));
             d->saveButton()->click();
-            whenShown(fill);
+            whenShown<EntryDialog>(fill, After::Reject);
         };
-        whenShown(fill);
+        whenShown<EntryDialog>(fill, After::Reject);
         manager.registerEntries();
         QCOMPARE(f.codes(), (std::vector<std::string>{"123-4567", "12345678"}));
         QCOMPARE(manager.countLabel()->text(), QStringLiteral("2"));
@@ -141,11 +124,13 @@ class ZipDialogsTest : public QObject {
         f.session.current = -1;  // the all-hits run goes down from the start
         DeleteDialog dialog(nullptr, f.session);
         dialog.list()->selectionModel()->clearSelection();
-        whenShown<SearchDialog>([](SearchDialog* s) {
-            s->textEdit()->setText(QStringLiteral("千代田区"));
-            s->run(Direction::Down);
-            s->accept();
-        });
+        whenShown<SearchDialog>(
+            [](SearchDialog* s) {
+                s->textEdit()->setText(QStringLiteral("千代田区"));
+                s->run(Direction::Down);
+                s->accept();
+            },
+            After::Reject);
         dialog.searchButton()->click();
         QCOMPARE(dialog.selectedLabel()->text(), QStringLiteral("2"));
         dialog.deleteSelected();
@@ -223,5 +208,5 @@ class ZipDialogsTest : public QObject {
     }
 };
 
-QTEST_MAIN(ZipDialogsTest)
+TEBO_QTEST(ZipDialogsTest)
 #include "zipdialogs_qtest.moc"

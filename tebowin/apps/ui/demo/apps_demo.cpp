@@ -14,7 +14,7 @@
 #include "apps/ui/launchdialogs.h"
 #include "card/layout.h"
 #include "teboutil/sjis.h"
-#include "testsupport/modal.h"
+#include "testsupport/ui/modal.h"
 
 using namespace tebo;
 using namespace tebo::apps;

@@ -19,9 +19,10 @@
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
-#include "testsupport/modal.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/modal.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo;
 using namespace tebo::apps;
@@ -282,5 +283,5 @@ class AppDialogsTest : public QObject {
     }
 };
 
-QTEST_MAIN(AppDialogsTest)
+TEBO_QTEST(AppDialogsTest)
 #include "appdialogs_qtest.moc"

@@ -27,7 +27,8 @@ struct Curve {
 // Physical (23 days, "*"), emotional (28, "+"), intellectual (33, "X"), in that order.
 const std::array<Curve, 3>& curves();
 
-// "誕生日が登録されていないか、\n形式が正しくありません。" (string 43).
+// "誕生日が登録されていないか、\n形式が正しくありません。": the message for a record
+// without a birthday, or with one that is not a date.
 const char* noBirthdayText();
 
 // What the box shows of the person: the name (cp932, at most 20 bytes) and the birth date.
@@ -60,8 +61,8 @@ GraphLayout layoutGraph(int left, int top, int right, int bottom, int charHeight
 // The top of curve character at column c: top + a * (1 - wave(d + c)), cut toward zero.
 int markTop(const GraphLayout& g, int top, int days, int column, int period);
 
-// The box's texts in cp932: string 45 "%s  %4d年%2d月%2d日生まれ", string 46
-// "基準日を含む%d日分" and string 47 "基準日(&K): %4d年%2d月%2d日".
+// The box's texts in cp932: the person line "%s  %4d年%2d月%2d日生まれ", the span of
+// the graph "基準日を含む%d日分" and the base-date label "基準日(&K): %4d年%2d月%2d日".
 std::string headerText(const Person& person);
 std::string spanText(int columns);
 std::string baseDateText(const Date& base);

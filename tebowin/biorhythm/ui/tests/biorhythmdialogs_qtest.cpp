@@ -1,43 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The biorhythm box through the data command: string 43 without a birthday, the columns that
-// grow with the width, the base-date box and what it changes.
+// The biorhythm box through the data command: the no-birthday message without a birthday, the
+// columns that grow with the width, the base-date box and what it changes.
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
-
-#include <functional>
 
 #include "base/commandids.h"
 #include "biorhythm/ui/biorhythmdialogs.h"
 #include "store/datafile.h"
 #include "teboutil/clock.h"
 #include "teboutil/ui/messages.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/modal.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo;
 using namespace tebo::biorhythm;
 
-namespace {
+using tebo::test::modal::whenShown;
 
-// Calls act with the visible dialog named name once it shows.
-template <class D>
-void whenShown(const char* name, std::function<void(D*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, act] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* d = qobject_cast<D*>(w);
-            if (!d || !d->isVisible() || d->objectName() != QLatin1String(name)) continue;
-            timer->stop();
-            timer->deleteLater();
-            act(d);
-            return;
-        }
-    });
-    timer->start();
-}
+namespace {
 
 QString labelText(QWidget* dialog, const char* name) {
     return dialog->findChild<QLabel*>(QLatin1String(name))->text();
@@ -134,5 +117,5 @@ class BiorhythmDialogsTest : public QObject {
     }
 };
 
-QTEST_MAIN(BiorhythmDialogsTest)
+TEBO_QTEST(BiorhythmDialogsTest)
 #include "biorhythmdialogs_qtest.moc"

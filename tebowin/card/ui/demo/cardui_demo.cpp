@@ -17,7 +17,7 @@
 #include "card/ui/memodialog.h"
 #include "store/datafile.h"
 #include "teboutil/sjis.h"
-#include "testsupport/modal.h"
+#include "testsupport/ui/modal.h"
 
 using namespace tebo;
 using namespace tebo::card;

@@ -18,39 +18,17 @@
 #include "teboutil/clock.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
-#include "testsupport/modal.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/modal.h"
+#include "testsupport/ui/qtest.h"
+
+#include "home.h"
 
 using namespace tebo;
 using namespace tebo::card;
 using sjis::lit;
 using store::Record;
-
-namespace {
-
-struct Home {
-    tebo::test::ScratchDir dir;
-    std::string data = dir.file("TEBO01.DAT");
-    base::CategoryComments comments;
-    CardEnvironment env{dir.path(), &comments, true};
-
-    int add(const char* name, bool stamped = true) {
-        Record r;
-        r.setText(store::offset::kSignature, store::kSignatureWidth, store::kSignature);
-        r.setText(store::field::kName, lit(name));
-        if (stamped) store::StampNewRecord(r);
-        store::AppendRecord(data, r);
-        return store::CountRecords(data) - 1;
-    }
-    Record record(int index) const {
-        Record r;
-        store::ReadRecord(data, index, r);
-        return r;
-    }
-    std::string settings() const { return base::settingsFile(dir.path()); }
-};
-
-}  // namespace
+using Home = tebo::test::CardHome;
 
 class CardDialogsTest : public QObject {
     Q_OBJECT
@@ -242,7 +220,7 @@ class CardDialogsTest : public QObject {
 
     void memoOpenedAndClosedWithoutTypingWritesNothing() {
         Home home;
-        const int index = home.add("甲", false);
+        const int index = home.add("甲", "", false);
         ui::RecordingMessages messages;
         const std::string before = tebo::test::readBytes(home.data);
         test::modal::whenShown<MemoDialog>([](MemoDialog* d) {
@@ -259,7 +237,7 @@ class CardDialogsTest : public QObject {
 
     void memoIsSavedClearedAndErased() {
         Home home;
-        const int index = home.add("甲", false);
+        const int index = home.add("甲", "", false);
         ui::RecordingMessages messages;
         test::modal::whenShown<MemoDialog>([](MemoDialog* d) {
             d->textEdit()->setPlainText(QStringLiteral("一行目\n二行目"));
@@ -378,5 +356,5 @@ class CardDialogsTest : public QObject {
     }
 };
 
-QTEST_MAIN(CardDialogsTest)
+TEBO_QTEST(CardDialogsTest)
 #include "carddialogs_qtest.moc"

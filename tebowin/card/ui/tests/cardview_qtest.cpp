@@ -15,6 +15,7 @@
 #include "teboutil/controls/itemview.h"
 #include "teboutil/sjis.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/qtest.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -170,5 +171,5 @@ class CardViewTest : public QObject {
     }
 };
 
-QTEST_MAIN(CardViewTest)
+TEBO_QTEST(CardViewTest)
 #include "cardview_qtest.moc"

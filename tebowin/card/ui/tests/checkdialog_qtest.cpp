@@ -10,8 +10,9 @@
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
 #include "tebozip/lookupfile.h"
-#include "testsupport/modal.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/modal.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo;
 using namespace tebo::output;
@@ -136,5 +137,5 @@ class CheckDialogTest : public QObject {
     }
 };
 
-QTEST_MAIN(CheckDialogTest)
+TEBO_QTEST(CheckDialogTest)
 #include "checkdialog_qtest.moc"

@@ -21,8 +21,11 @@
 #include "teboutil/sjis.h"
 #include "teboutil/ui/inputmethod.h"
 #include "teboutil/ui/messages.h"
-#include "testsupport/modal.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/modal.h"
+#include "testsupport/ui/qtest.h"
+
+#include "home.h"
 
 using namespace tebo;
 using namespace tebo::card;
@@ -31,33 +34,17 @@ using store::Record;
 
 namespace {
 
-// A home directory with a data file of one record (reading "ｳﾒ"), the built-in layout and
-// two category comments.
-struct Home {
-    tebo::test::ScratchDir dir;
-    std::string data = dir.file("TEBO01.DAT");
+// A home with a data file of one record (reading "ｳﾒ"), the built-in layout and two
+// category comments.
+struct Home : tebo::test::CardHome {
     LayoutMemory layout;
-    base::CategoryComments comments;
-    CardEnvironment env;
 
     Home() {
-        LoadLayout(dir.path(), layout);
+        const LayoutLoad loaded = loadLayout(dir.path(), layout);
+        if (!loaded.error.empty()) QTest::qFail(loaded.error.c_str(), __FILE__, __LINE__);
         comments.comments[0] = lit("友人");
         comments.comments[1] = lit("仕事");
-        env = {dir.path(), &comments, true};
-        add("ｳﾒ", "梅");
-    }
-    void add(const char* reading, const char* name) {
-        Record r;
-        r.setText(store::field::kReading, lit(reading));
-        r.setText(store::field::kName, lit(name));
-        store::StampNewRecord(r);
-        QVERIFY(store::AppendRecord(data, r));
-    }
-    Record record(int index) const {
-        Record r;
-        store::ReadRecord(data, index, r);
-        return r;
+        add("梅", "ｳﾒ");
     }
 };
 
@@ -218,7 +205,7 @@ class EntryFormTest : public QObject {
         test::modal::whenShown<EntryForm>([&](EntryForm* form) {
             form->sortAfterCheck()->setChecked(false);
             type(form, 10000, QStringLiteral("二郎"));
-            home.add("ｲﾁﾛｳ", "一郎");  // the other person's record took the last place
+            home.add("一郎", "ｲﾁﾛｳ");  // the other person's record took the last place
             form->storeButton()->click();
             test::modal::whenShown<EntryForm>([&](EntryForm* again) {
                 returned = again->field(10000)->text();
@@ -291,7 +278,7 @@ class EntryFormTest : public QObject {
             type(form, 10001, QStringLiteral("ｳ"));
             QCOMPARE(form->indicator()->text(), QStringLiteral("変更あり"));
             QCOMPARE(form->indicatorState(), 1);
-            // Closing now asks string 27; Cancel keeps the form open.
+            // Closing now asks whether to leave the changes unsaved; Cancel keeps the form open.
             messages.answers.push_back(ui::kCancel);
             form->closeButton()->click();
             QCOMPARE(messages.shown.size(), size_t(1));
@@ -646,5 +633,5 @@ class EntryFormTest : public QObject {
     }
 };
 
-QTEST_MAIN(EntryFormTest)
+TEBO_QTEST(EntryFormTest)
 #include "entryform_qtest.moc"

@@ -1,41 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The lookup as the entry form runs it: the refusal of a file that is no lookup dictionary,
 // the search, taking an entry into the two fields, and cancelling.
-#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 
 #include "card/ui/lookupdialogs.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
 #include "tebozip/lookupfile.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/modal.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo;
 using namespace tebo::output;
 
-namespace {
+using tebo::test::modal::After;
+using tebo::test::modal::whenShown;
 
-// Acts on the first visible dialog of type W once it shows.
-template <class W>
-void whenShown(std::function<void(W*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* d = qobject_cast<W*>(w);
-            if (!d || !d->isVisible()) continue;
-            timer->stop();
-            timer->deleteLater();
-            act(d);
-            // A dialog the test did not close fails the test rather than hanging it.
-            if (d->isVisible()) d->reject();
-            return;
-        }
-    });
-    timer->start();
-}
+namespace {
 
 std::string dictionary() {
     std::string file;
@@ -68,10 +51,12 @@ class LookupDialogsTest : public QObject {
         QLineEdit code, address;
         code.setText("1000001");
         QString shownPath;
-        whenShown<DictionaryErrorDialog>([&](DictionaryErrorDialog* d) {
-            shownPath = d->findChild<QLabel*>("1304")->text();
-            d->findChild<QPushButton*>("1")->click();
-        });
+        whenShown<DictionaryErrorDialog>(
+            [&](DictionaryErrorDialog* d) {
+                shownPath = d->findChild<QLabel*>("1304")->text();
+                d->findChild<QPushButton*>("1")->click();
+            },
+            After::Reject);
         PostalLookup(nullptr, dir.file("TEBOWIN.INI"), path, &code, &address);
         QCOMPARE(shownPath, QString::fromStdString(path));
         QVERIFY(!messages.beeps.empty());
@@ -94,16 +79,18 @@ class LookupDialogsTest : public QObject {
         code.setText("1000001");  // typed without its hyphen, the address still empty
         QString startText, count, row;
         bool setEnabled = false;
-        whenShown<PostalLookupDialog>([&](PostalLookupDialog* d) {
-            startText = d->textEdit()->text();
-            QVERIFY(d->searchButton()->isEnabled());
-            QVERIFY(!d->setButton()->isEnabled());
-            d->searchButton()->click();
-            count = d->countLabel()->text();
-            row = d->results()->currentItem() ? d->results()->currentItem()->text() : QString();
-            setEnabled = d->setButton()->isEnabled() && d->setButton()->isDefault();
-            d->setButton()->click();
-        });
+        whenShown<PostalLookupDialog>(
+            [&](PostalLookupDialog* d) {
+                startText = d->textEdit()->text();
+                QVERIFY(d->searchButton()->isEnabled());
+                QVERIFY(!d->setButton()->isEnabled());
+                d->searchButton()->click();
+                count = d->countLabel()->text();
+                row = d->results()->currentItem() ? d->results()->currentItem()->text() : QString();
+                setEnabled = d->setButton()->isEnabled() && d->setButton()->isDefault();
+                d->setButton()->click();
+            },
+            After::Reject);
         PostalLookup(nullptr, dir.file("TEBOWIN.INI"), path, &code, &address);
         QCOMPARE(startText, u("1000001"));
         QCOMPARE(count, u("1"));
@@ -131,12 +118,14 @@ class LookupDialogsTest : public QObject {
         ui::RecordingMessages messages;  // a message would fail the test, not hang it
         QLineEdit code, address;
         QString count;
-        whenShown<PostalLookupDialog>([&](PostalLookupDialog* d) {
-            d->textEdit()->setText(typed);
-            d->searchButton()->click();
-            count = d->countLabel()->text();
-            d->setButton()->click();
-        });
+        whenShown<PostalLookupDialog>(
+            [&](PostalLookupDialog* d) {
+                d->textEdit()->setText(typed);
+                d->searchButton()->click();
+                count = d->countLabel()->text();
+                d->setButton()->click();
+            },
+            After::Reject);
         PostalLookup(nullptr, dir.file("TEBOWIN.INI"), path, &code, &address);
         QCOMPARE(count, u("1"));
         QCOMPARE(code.text(), u("530-0001"));
@@ -153,10 +142,12 @@ class LookupDialogsTest : public QObject {
         int codeWrites = 0, addressWrites = 0;
         QObject::connect(&code, &QLineEdit::textChanged, [&] { ++codeWrites; });
         QObject::connect(&address, &QLineEdit::textChanged, [&] { ++addressWrites; });
-        whenShown<PostalLookupDialog>([&](PostalLookupDialog* d) {
-            d->searchButton()->click();
-            emit d->results()->itemDoubleClicked(d->results()->item(0));
-        });
+        whenShown<PostalLookupDialog>(
+            [&](PostalLookupDialog* d) {
+                d->searchButton()->click();
+                emit d->results()->itemDoubleClicked(d->results()->item(0));
+            },
+            After::Reject);
         PostalLookup(nullptr, dir.file("TEBOWIN.INI"), path, &code, &address);
         QCOMPARE(code.text(), u("100-0005"));
         QCOMPARE(codeWrites, 1);
@@ -172,12 +163,14 @@ class LookupDialogsTest : public QObject {
         address.setText(u("名古屋"));
         QString count;
         bool setEnabled = true;
-        whenShown<PostalLookupDialog>([&](PostalLookupDialog* d) {
-            d->searchButton()->click();
-            count = d->countLabel()->text();
-            setEnabled = d->setButton()->isEnabled();
-            d->findChild<QPushButton*>("2")->click();
-        });
+        whenShown<PostalLookupDialog>(
+            [&](PostalLookupDialog* d) {
+                d->searchButton()->click();
+                count = d->countLabel()->text();
+                setEnabled = d->setButton()->isEnabled();
+                d->findChild<QPushButton*>("2")->click();
+            },
+            After::Reject);
         PostalLookup(nullptr, dir.file("TEBOWIN.INI"), path, &code, &address);
         QCOMPARE(count, u("0"));
         QVERIFY(!setEnabled);
@@ -194,5 +187,5 @@ class LookupDialogsTest : public QObject {
     }
 };
 
-QTEST_MAIN(LookupDialogsTest)
+TEBO_QTEST(LookupDialogsTest)
 #include "lookupdialogs_qtest.moc"

@@ -54,7 +54,8 @@ QLabel* label(QWidget* parent, const QString& text, int number = 0) {
     return l;
 }
 
-// String 56, "%sファイル '%s' を\nオープンできません。", with the reason below it.
+// The message for a file that cannot be opened, "%sファイル '%s' を\nオープンできません。",
+// with the reason below it.
 QString cannotOpen(const char* which, const std::string& path, const std::string& reason) {
     QString text = QString::fromUtf8(which) + "ファイル '" + QString::fromStdString(path) +
                    "' を\nオープンできません。";

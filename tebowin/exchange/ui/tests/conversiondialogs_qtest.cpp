@@ -18,8 +18,10 @@
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/pictures.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo;
 using namespace tebo::output;
@@ -293,7 +295,9 @@ class ConversionDialogsTest : public QObject {
         QVERIFY(!isContactDrop("/tmp/a.csv"));
     }
 
+    // Saves pictures of the conversion dialogs in the pictures folder.
     void screenshots() {
+        TEBO_PICTURES_ONLY();
         ScratchDir home;
         const std::string data = home.file("TEBO01.DAT");
         writeData(data, {"見本"});
@@ -303,21 +307,20 @@ class ConversionDialogsTest : public QObject {
         FieldSelectionDialog fields(nullptr, home.path(), data, builtInConversionTable());
         fields.show();
         QTest::qWait(50);
-        if (const char* dir = std::getenv("TEBO_SCREENSHOTS")) {
-            dialog.grab().save(QString(dir) + "/tfconv.png");
-            fields.grab().save(QString(dir) + "/tfcset.png");
-            dialog.modes()->setCurrentIndex(4);
-            dialog.fileName()->setText("連絡先.vcf");
-            QTest::qWait(20);
-            dialog.grab().save(QString(dir) + "/tfconv-vcard.png");
-            dialog.modes()->showPopup();
-            QTest::qWait(100);
-            if (QWidget* popup = QApplication::activePopupWidget())
-                popup->grab().save(QString(dir) + "/tfconv-modes.png");
-            dialog.modes()->hidePopup();
-        }
+        QVERIFY(test::keepPicture(&dialog, "tfconv.png"));
+        QVERIFY(test::keepPicture(&fields, "tfcset.png"));
+        dialog.modes()->setCurrentIndex(4);
+        dialog.fileName()->setText("連絡先.vcf");
+        QTest::qWait(20);
+        QVERIFY(test::keepPicture(&dialog, "tfconv-vcard.png"));
+        dialog.modes()->showPopup();
+        QTest::qWait(100);
+        QWidget* popup = QApplication::activePopupWidget();
+        QVERIFY(popup);
+        QVERIFY(test::keepPicture(popup, "tfconv-modes.png"));
+        dialog.modes()->hidePopup();
     }
 };
 
-QTEST_MAIN(ConversionDialogsTest)
+TEBO_QTEST(ConversionDialogsTest)
 #include "conversiondialogs_qtest.moc"

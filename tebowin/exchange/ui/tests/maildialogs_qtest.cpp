@@ -18,8 +18,10 @@
 #include "exchange/ui/outputcommands.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/pictures.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo;
 using namespace tebo::output;
@@ -194,7 +196,9 @@ class MailDialogsTest : public QObject {
         QCOMPARE(programs->calls, std::vector<std::string>{"edit " + home.file("YAMA.TXT")});
     }
 
+    // Saves pictures of the mail dialogs in the pictures folder.
     void screenshots() {
+        TEBO_PICTURES_ONLY();
         ScratchDir home;
         int current = 0;
         FakePrograms programs;
@@ -209,13 +213,11 @@ class MailDialogsTest : public QObject {
         CodePicker picker(nullptr, base::settingsFile(home.path()), &target);
         picker.show();
         QTest::qWait(50);
-        if (const char* dir = std::getenv("TEBO_SCREENSHOTS")) {
-            dialog.grab().save(QString(dir) + "/vimail.png");
-            editor.grab().save(QString(dir) + "/vimdef.png");
-            picker.grab().save(QString(dir) + "/vimsel.png");
-        }
+        QVERIFY(test::keepPicture(&dialog, "vimail.png"));
+        QVERIFY(test::keepPicture(&editor, "vimdef.png"));
+        QVERIFY(test::keepPicture(&picker, "vimsel.png"));
     }
 };
 
-QTEST_MAIN(MailDialogsTest)
+TEBO_QTEST(MailDialogsTest)
 #include "maildialogs_qtest.moc"

@@ -7,7 +7,7 @@ namespace tebo::frame {
 namespace {
 
 class SystemWavePlayer : public WavePlayer {
-public:
+  public:
     void play(const std::string& file, bool wait) override {
         PLAYWAVE(QString::fromStdString(file), wait ? 1 : 0);
     }

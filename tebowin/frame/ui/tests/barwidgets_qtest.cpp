@@ -24,6 +24,8 @@
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messagebox.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/pictures.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo;
 using namespace tebo::frame;
@@ -248,6 +250,19 @@ class BarWidgetsTest : public QObject {
             for (const BarEntry& e : barTable(kind)) QVERIFY2(hasButtonImage(e.bitmap), e.name);
         for (int bitmap : {kDisabledOverlayBitmap, kSampleBitmap, kSeparatorBitmap})
             QVERIFY(hasButtonImage(bitmap));
+        // Each drawing renders at the button's size: a broken or missing one would leave the
+        // picture empty.
+        for (int kind = 0; kind < kBarKinds; ++kind)
+            for (const BarEntry& e : barTable(kind))
+                for (int size : {24, 48}) {
+                    const QImage image = buttonImage(e.bitmap, size).toImage();
+                    QCOMPARE(image.size(), QSize(size, size));
+                    int inked = 0;
+                    for (int y = 0; y < size; ++y)
+                        for (int x = 0; x < size; ++x) inked += qAlpha(image.pixel(x, y)) > 0;
+                    QVERIFY2(inked > size * size / 20, e.name);
+                }
+        QVERIFY(buttonImage(1).isNull());
         // The overlay keeps exact pure red where the button shows through, at any size.
         for (int size : {24, 48}) {
             const QImage overlay = buttonImage(kDisabledOverlayBitmap, size).toImage();
@@ -260,18 +275,16 @@ class BarWidgetsTest : public QObject {
         }
     }
 
-    // With TEBO_GRAB_DIR set, saves pictures of the bar, the dialogs and the menu there.
+    // Saves pictures of the bar, the dialogs and the menu in the pictures folder.
     void grabPictures() {
-        const QByteArray dir = qgetenv("TEBO_GRAB_DIR");
-        if (dir.isEmpty()) QSKIP("TEBO_GRAB_DIR not set");
-        const QDir out(QString::fromLocal8Bit(dir));
+        TEBO_PICTURES_ONLY();
         test::ScratchDir home;
         ControlBar bar(barFont(), nullptr, home.path(), 0);
         bar.resize(36 * 24 + 20, bar.sizeHint().height());
         bar.setRecordCount(0);
         bar.show();
         QTest::qWait(50);
-        QVERIFY(bar.grab().save(out.filePath("bar-24.png")));
+        QVERIFY(test::keepPicture(&bar, "bar-24.png"));
         writeIni(home, "[通常表示]\r\nﾎﾞﾀﾝｻｲｽﾞ=48\r\n");
         QFont big = barFont();
         big.setPixelSize(30);
@@ -280,23 +293,23 @@ class BarWidgetsTest : public QObject {
         large.setRecordCount(3);
         large.show();
         QTest::qWait(50);
-        QVERIFY(large.grab().save(out.filePath("bar-48.png")));
+        QVERIFY(test::keepPicture(&large, "bar-48.png"));
         ButtonSettingsDialog padbtn(nullptr, home.path(), 0, 40);
         padbtn.show();
         QTest::qWait(50);
-        QVERIFY(padbtn.grab().save(out.filePath("DLG_PADBTN.png")));
+        QVERIFY(test::keepPicture(&padbtn, "DLG_PADBTN.png"));
         ButtonSizeDialog size(nullptr, home.path(), 0, 40);
         size.show();
         QTest::qWait(50);
-        QVERIFY(size.grab().save(out.filePath("DLG_PBSIZE.png")));
+        QVERIFY(test::keepPicture(&size, "DLG_PBSIZE.png"));
         MouseMenuSettingsDialog rbm(nullptr, home.path(), 1);
         rbm.show();
         QTest::qWait(50);
-        QVERIFY(rbm.grab().save(out.filePath("DLG_RBMSET.png")));
+        QVERIFY(test::keepPicture(&rbm, "DLG_RBMSET.png"));
         MouseMenuPopup popup(menuLines({6, 7, 28, 8, 10, 11, 12, 13, 14, 15, 17, 18, 19}));
         popup.show();
         QTest::qWait(50);
-        QVERIFY(popup.grab().save(out.filePath("mousemenu.png")));
+        QVERIFY(test::keepPicture(&popup, "mousemenu.png"));
     }
 
   private:
@@ -305,5 +318,5 @@ class BarWidgetsTest : public QObject {
     }
 };
 
-QTEST_MAIN(BarWidgetsTest)
+TEBO_QTEST(BarWidgetsTest)
 #include "barwidgets_qtest.moc"

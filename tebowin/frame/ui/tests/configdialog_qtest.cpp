@@ -18,6 +18,8 @@
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/pictures.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo;
 using namespace tebo::frame;
@@ -263,22 +265,19 @@ class ConfigDialogTest : public QObject {
         QCOMPARE(f.iniBytes(), iniBefore);
     }
 
-    // With TEBO_GRAB_DIR set, saves a picture of each page there for looking at.
+    // Saves a picture of each page in the pictures folder.
     void grabPages() {
-        const QByteArray dir = qgetenv("TEBO_GRAB_DIR");
-        if (dir.isEmpty()) QSKIP("TEBO_GRAB_DIR not set");
+        TEBO_PICTURES_ONLY();
         Fixture f;
         ConfigDialog dialog(nullptr, f.home.path(), f.settings, f.current, f.player);
         dialog.show();
         for (int i = 0; i < 6; ++i) {
             dialog.showPage(i);
             QTest::qWait(50);
-            const QString file = QDir(QString::fromLocal8Bit(dir))
-                                     .filePath(QStringLiteral("config-page%1.png").arg(i));
-            QVERIFY(dialog.grab().save(file));
+            QVERIFY(test::keepPicture(&dialog, QStringLiteral("config-page%1.png").arg(i)));
         }
     }
 };
 
-QTEST_MAIN(ConfigDialogTest)
+TEBO_QTEST(ConfigDialogTest)
 #include "configdialog_qtest.moc"

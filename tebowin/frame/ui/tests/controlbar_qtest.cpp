@@ -7,6 +7,7 @@
 #include "frame/ui/controlbar.h"
 #include "teboutil/clock.h"
 #include "teboutil/controls/flattext.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo;
 
@@ -79,5 +80,5 @@ class ControlBarTest : public QObject {
     }
 };
 
-QTEST_MAIN(ControlBarTest)
+TEBO_QTEST(ControlBarTest)
 #include "controlbar_qtest.moc"

@@ -13,6 +13,7 @@
 #include "store/ui/sortdialogs.h"
 #include "teboutil/ui/dialog.h"
 #include "teboutil/ui/helpwindow.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo;
 
@@ -106,5 +107,5 @@ class HelpWindowTest : public QObject {
     }
 };
 
-QTEST_MAIN(HelpWindowTest)
+TEBO_QTEST(HelpWindowTest)
 #include "helpwindow_qtest.moc"

@@ -46,8 +46,9 @@
 #include "teboutil/sjis.h"
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messages.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo;
 
@@ -668,5 +669,5 @@ class MainWindowTest : public QObject {
     }
 };
 
-QTEST_MAIN(MainWindowTest)
+TEBO_QTEST(MainWindowTest)
 #include "mainwindow_qtest.moc"

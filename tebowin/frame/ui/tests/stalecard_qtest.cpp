@@ -30,11 +30,13 @@
 #include "teboutil/controls/itemview.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
-#include "testsupport/modal.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/modal.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo;
+using tebo::test::bytesOf;
 
 namespace {
 
@@ -53,12 +55,6 @@ const store::Record kA = person("青木", "20260615100000");
 const store::Record kB = person("馬場", "20260615100001");
 const store::Record kC = person("千葉", "20260615100002");
 const store::Record kNew = person("新井", "20260615100003");
-
-std::string bytesOf(const std::vector<store::Record>& records) {
-    std::string bytes;
-    for (const store::Record& r : records) bytes.append(r.data(), store::kRecordSize);
-    return bytes;
-}
 
 std::vector<std::string> namesIn(const std::string& path) {
     std::vector<std::string> names;
@@ -272,5 +268,5 @@ class StaleCardTest : public QObject {
     }
 };
 
-QTEST_MAIN(StaleCardTest)
+TEBO_QTEST(StaleCardTest)
 #include "stalecard_qtest.moc"

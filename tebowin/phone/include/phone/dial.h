@@ -67,19 +67,19 @@ std::string portDevice(const std::string& home, int port);
 
 // Why a port could not be opened, and the message of each (UTF-8).
 enum class PortError {
-    InvalidName,  // string 2: no such device
-    InUse,        // string 9
-    CannotOpen,   // string 8: not permitted, or no serial device
-    NoMemory,     // string 7
-    Hardware,     // string 6: the device went away
-    Undefined,    // string 10
+    InvalidName,  // no such device
+    InUse,        // another program holds the port
+    CannotOpen,   // not permitted, or no serial device
+    NoMemory,     // out of memory
+    Hardware,     // the device went away
+    Undefined,    // any other failure
 };
 const char* portErrorText(PortError error);
 
 // The other messages of a dial, UTF-8.
-const char* sentText();       // string 15, after the dial command was written
-const char* noNumberText();   // string 16, a card without a number
-const char* readErrorText();  // string 61, the modem's answer could not be read
+const char* sentText();       // after the dial command was written
+const char* noNumberText();   // a card without a number
+const char* readErrorText();  // the modem's answer could not be read
 inline constexpr const char* kDialCaption = "ダイヤル";
 
 }  // namespace tebo::phone

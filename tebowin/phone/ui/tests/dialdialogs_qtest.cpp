@@ -5,39 +5,24 @@
 #include <QTest>
 #include <QTimer>
 
-#include <functional>
-
 #include "../../tests/fakemodem.h"
 #include "base/commandids.h"
 #include "base/settings.h"
 #include "phone/ui/dialdialogs.h"
 #include "store/datafile.h"
 #include "teboutil/ui/messages.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/modal.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo;
 using namespace tebo::phone;
 using test::FakeModem;
 
-namespace {
+using tebo::test::modal::whenShown;
 
-// Calls act with the dial box once it shows.
-void whenShown(std::function<void(DialBox*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* d = qobject_cast<DialBox*>(w);
-            if (!d || !d->isVisible()) continue;
-            timer->stop();
-            timer->deleteLater();
-            act(d);
-            return;
-        }
-    });
-    timer->start();
-}
+namespace {
 
 // Answers every box; while the box after the dial command is shown, it waits as a user would
 // until the modem's answer is in the list (up to three seconds) and notes the list.
@@ -100,7 +85,7 @@ class DialDialogsTest : public QObject {
         for (const Case& c : cases) {
             Fixture f(c.record);
             bool seen = false;
-            whenShown([&](DialBox* box) {
+            whenShown<DialBox>([&](DialBox* box) {
                 seen = true;
                 QCOMPARE(box->objectName(), QStringLiteral("DLG_TELFON"));
                 QCOMPARE(box->checkedKind(), c.checked);
@@ -118,7 +103,7 @@ class DialDialogsTest : public QObject {
         }
         // The mobile button names its number; a kind without one keeps its resource text.
         Fixture f(person().text("携帯電話", "090-1111-222"));
-        whenShown([](DialBox* box) {
+        whenShown<DialBox>([](DialBox* box) {
             QCOMPARE(box->kindButton(kMobile)->text(), QStringLiteral("(&K)携帯 090-1111-222"));
             QCOMPARE(box->kindButton(kHome)->text(), QStringLiteral("自宅 (電話番号未登録)"));
             box->reject();
@@ -144,7 +129,7 @@ class DialDialogsTest : public QObject {
                       .text("ダイヤルヘッダ", "0,"));
         QVERIFY(base::writeSetting(f.dir.path(), base::setting::kPortDevices[1], modem.device()));
         WaitingMessages messages;
-        whenShown([&](DialBox* box) {
+        whenShown<DialBox>([&](DialBox* box) {
             messages.list = box->responses();
             QVERIFY(!box->headerEdit()->isEnabled());
             box->headerCheck()->click();
@@ -177,20 +162,20 @@ class DialDialogsTest : public QObject {
             QVERIFY(base::writeSetting(f.dir.path(), base::setting::kPortDevices[1],
                                        f.dir.file("ttyS9")));
             ui::RecordingMessages messages;
-            whenShown([](DialBox* box) { box->executeButton()->click(); });
+            whenShown<DialBox>([](DialBox* box) { box->executeButton()->click(); });
             f.dial();
             QCOMPARE(messages.shown.size(), size_t{1});
             QCOMPARE(messages.shown[0].text, QStringLiteral("デバイス名が無効です。"));
             QCOMPARE(messages.shown[0].icon, ui::Icon::Warning);
         }
-        // A modem that goes away while the box waits: string 61.
+        // A modem that goes away while the box waits: the read-failure message.
         {
             FakeModem modem(FakeModem::Behaviour::CloseEarly);
             Fixture f(person().text("電話番号", "03-1"));
             QVERIFY(
                 base::writeSetting(f.dir.path(), base::setting::kPortDevices[1], modem.device()));
             WaitingMessages messages;
-            whenShown([&](DialBox* box) {
+            whenShown<DialBox>([&](DialBox* box) {
                 messages.list = box->responses();
                 box->executeButton()->click();
             });
@@ -203,5 +188,5 @@ class DialDialogsTest : public QObject {
     }
 };
 
-QTEST_MAIN(DialDialogsTest)
+TEBO_QTEST(DialDialogsTest)
 #include "dialdialogs_qtest.moc"

@@ -14,9 +14,10 @@
 #include "phone/ui/phonebookdialogs.h"
 #include "store/datafile.h"
 #include "teboutil/ui/messages.h"
-#include "testsupport/modal.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/modal.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo;
 using namespace tebo::phone;
@@ -160,5 +161,5 @@ class PhoneBookDialogsTest : public QObject {
     }
 };
 
-QTEST_MAIN(PhoneBookDialogsTest)
+TEBO_QTEST(PhoneBookDialogsTest)
 #include "phonebookdialogs_qtest.moc"

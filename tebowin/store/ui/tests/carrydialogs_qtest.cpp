@@ -14,6 +14,7 @@
 #include "store/ui/carrydialogs.h"
 #include "store/ui/storecommands.h"
 #include "teboutil/ui/messages.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo::store;
 using tebo::test::Home;
@@ -320,5 +321,5 @@ class CarryDialogsTest : public QObject {
     }
 };
 
-QTEST_MAIN(CarryDialogsTest)
+TEBO_QTEST(CarryDialogsTest)
 #include "carrydialogs_qtest.moc"

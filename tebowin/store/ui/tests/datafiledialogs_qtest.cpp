@@ -10,6 +10,7 @@
 #include "store/ui/storecommands.h"
 #include "teboutil/controls/choosers.h"
 #include "teboutil/ui/messages.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo::store;
 using tebo::sjis::lit;
@@ -371,5 +372,5 @@ class DataFileDialogsTest : public QObject {
     }
 };
 
-QTEST_MAIN(DataFileDialogsTest)
+TEBO_QTEST(DataFileDialogsTest)
 #include "datafiledialogs_qtest.moc"

@@ -10,6 +10,7 @@
 #include "store/ui/deletedialogs.h"
 #include "store/ui/storecommands.h"
 #include "teboutil/ui/messages.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo::store;
 using tebo::test::Home;
@@ -231,5 +232,5 @@ class DeleteDialogsTest : public QObject {
     }
 };
 
-QTEST_MAIN(DeleteDialogsTest)
+TEBO_QTEST(DeleteDialogsTest)
 #include "deletedialogs_qtest.moc"

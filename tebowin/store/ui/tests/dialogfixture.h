@@ -3,15 +3,12 @@
 // registered data files, records with a name, and acting on a dialog once it is up.
 #pragma once
 
-#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,10 +16,13 @@
 #include "store/datafilelist.h"
 #include "store/datafiles.h"
 #include "teboutil/sjis.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/modal.h"
 
 namespace tebo::test {
+
+using modal::whenShown;
 
 inline store::Record named(const std::string& utf8Name, char mark = 0, uint8_t state = 0) {
     return record().signature().name(utf8Name).mark(mark).state(state).stamps("20240102030405",
@@ -67,22 +67,6 @@ struct Home {
         return list[static_cast<size_t>(index)];
     }
 };
-
-// Acts on the modal dialog named name as soon as it is up (checked every 10 ms while the event
-// loop runs, so inside exec()).
-inline void whenShown(const QString& name, std::function<void(QDialog*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, act] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (d && d->objectName() == name && d->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(d);
-        }
-    });
-    timer->start();
-}
 
 inline QPushButton* buttonOf(QDialog* d, int number) {
     return d->findChild<QPushButton*>(QString::number(number));

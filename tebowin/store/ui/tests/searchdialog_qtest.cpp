@@ -19,8 +19,9 @@
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo::store;
 using tebo::sjis::lit;
@@ -284,5 +285,5 @@ class SearchDialogTest : public QObject {
     }
 };
 
-QTEST_MAIN(SearchDialogTest)
+TEBO_QTEST(SearchDialogTest)
 #include "searchdialog_qtest.moc"

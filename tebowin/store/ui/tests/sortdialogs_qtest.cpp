@@ -15,11 +15,13 @@
 #include "store/ui/sortdialogs.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/qtest.h"
 
 using namespace tebo::store;
 using tebo::sjis::lit;
+using tebo::test::bytesOf;
 using tebo::test::readBytes;
 using tebo::test::ScratchDir;
 using tebo::test::writeBytes;
@@ -28,12 +30,6 @@ namespace {
 
 Record person(const std::string& reading, const std::string& name) {
     return tebo::test::record().signature().bytes("フリガナ", reading).bytes("名前", name);
-}
-
-std::string bytesOf(const std::vector<Record>& records) {
-    std::string bytes;
-    for (const auto& r : records) bytes.append(r.data(), kRecordSize);
-    return bytes;
 }
 
 // Clicks the button with the number in the first visible window named dialog, once the event
@@ -160,5 +156,5 @@ class SortDialogsTest : public QObject {
     }
 };
 
-QTEST_MAIN(SortDialogsTest)
+TEBO_QTEST(SortDialogsTest)
 #include "sortdialogs_qtest.moc"

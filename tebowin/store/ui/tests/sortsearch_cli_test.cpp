@@ -7,12 +7,13 @@
 
 #include "store/record.h"
 #include "teboutil/sjis.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
 
 using tebo::sjis::lit;
 using tebo::store::kRecordSize;
 using tebo::store::Record;
+using tebo::test::bytesOf;
 using tebo::test::readBytes;
 using tebo::test::runTebo;
 using tebo::test::writeBytes;
@@ -25,12 +26,6 @@ Record person(const std::string& reading, const std::string& name, char mark) {
         .bytes("フリガナ", reading)
         .bytes("名前", name)
         .mark(mark);
-}
-
-std::string bytesOf(const std::vector<Record>& records) {
-    std::string bytes;
-    for (const auto& r : records) bytes.append(r.data(), kRecordSize);
-    return bytes;
 }
 
 class SortSearchCli : public ::testing::Test {

@@ -3,22 +3,23 @@
 // with a data-command handler of the test's own, and acting once the event loop runs.
 #pragma once
 
-#include <QApplication>
-#include <QTimer>
 #include <QWidget>
 
-#include <functional>
 #include <string>
 
 #include "base/settings.h"
 #include "card/layout.h"
 #include "card/ui/cardview.h"
 #include "store/datafile.h"
-#include "testsupport/records.h"
+#include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/modal.h"
+#include "testsupport/ui/pictures.h"
 #include "views/ui/viewservices.h"
 
 namespace tebo::views::test {
+
+using tebo::test::modal::whenShown;
 
 struct ViewHome {
     tebo::test::ScratchDir dir;
@@ -52,30 +53,5 @@ struct ViewHome {
         return out;
     }
 };
-
-// Calls act with the first visible top-level window of type W once it shows (a nested loop
-// runs it; timers also run while a window is being prepared, before it shows).
-template <class W>
-void whenShown(std::function<void(W*)> act) {
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* window = qobject_cast<W*>(w);
-            if (!window || !window->isVisible()) continue;
-            poll->stop();
-            poll->deleteLater();
-            act(window);
-            return;
-        }
-    });
-    poll->start();
-}
-
-// Saves a picture of the window into $TEBO_SHOTS, when it is set, for looking at it.
-inline void saveShot(QWidget* window, const char* name) {
-    const QByteArray dir = qgetenv("TEBO_SHOTS");
-    if (!dir.isEmpty()) window->grab().save(QString::fromUtf8(dir + "/" + name + ".png"));
-}
 
 }  // namespace tebo::views::test

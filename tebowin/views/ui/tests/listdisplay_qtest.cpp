@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "fixture.h"
+#include "testsupport/ui/qtest.h"
 #include "views/ui/listdisplay.h"
 
 using namespace tebo;
@@ -49,7 +50,7 @@ class ListDisplayTest : public QObject {
         const long scrolled = dialog.model()->reads() - opened;
         QVERIFY2(scrolled > 0 && scrolled <= 2 * visible,
                  QByteArray::number(int(scrolled)) + " of " + QByteArray::number(visible));
-        tebo::views::test::saveShot(&dialog, "listdisplay");
+        QVERIFY(tebo::test::keepPicture(&dialog, "listdisplay.png"));
     }
 
     void captionMovesModeAndJump() {
@@ -88,5 +89,5 @@ class ListDisplayTest : public QObject {
     }
 };
 
-QTEST_MAIN(ListDisplayTest)
+TEBO_QTEST(ListDisplayTest)
 #include "listdisplay_qtest.moc"

@@ -14,6 +14,7 @@
 #include "frame/ui/controlbar.h"
 #include "teboutil/controls/tabstrip.h"
 #include "teboutil/ui/messages.h"
+#include "testsupport/ui/qtest.h"
 #include "views/ui/listview.h"
 
 using namespace tebo;
@@ -48,8 +49,8 @@ class ListViewTest : public QObject {
         view.show();
         view.wideView()->show();
         QCOMPARE(view.wideView()->card()->shown().page, std::string("Page:1/2"));
-        tebo::views::test::saveShot(&view, "listview");
-        tebo::views::test::saveShot(view.wideView(), "wideview");
+        QVERIFY(tebo::test::keepPicture(&view, "listview.png"));
+        QVERIFY(tebo::test::keepPicture(view.wideView(), "wideview.png"));
         view.runCommand(cmd::NextPage);
         QCOMPARE(view.currentEntry(), 1);
 
@@ -121,7 +122,7 @@ class ListViewTest : public QObject {
         QCOMPARE(saving.position(), 0.75);
         loading.show();
         loading.progress(20, 32);
-        tebo::views::test::saveShot(&loading, "waitscreen");
+        QVERIFY(tebo::test::keepPicture(&loading, "waitscreen.png"));
     }
 
     void recordCommandsWorkOnACopyAndEscWritesBack() {
@@ -147,5 +148,5 @@ class ListViewTest : public QObject {
     }
 };
 
-QTEST_MAIN(ListViewTest)
+TEBO_QTEST(ListViewTest)
 #include "listview_qtest.moc"

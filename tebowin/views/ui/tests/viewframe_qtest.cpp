@@ -19,6 +19,7 @@
 #include "frame/ui/mousemenupopup.h"
 #include "teboutil/ui/messagebox.h"
 #include "teboutil/ui/messages.h"
+#include "testsupport/ui/qtest.h"
 #include "views/ui/viewframe.h"
 
 using namespace tebo;
@@ -87,7 +88,7 @@ class ViewFrameTest : public QObject {
                 frame->runCommand(207);
                 QCOMPARE(messages.shown.back().text,
                          QString::fromUtf8("開けるウィンドウはありません。"));
-                tebo::views::test::saveShot(frame, "categoryview");
+                QVERIFY(tebo::test::keepPicture(frame, "categoryview.png"));
             },
             &owner);
         QVERIFY(owner.isVisible() && owner.isEnabled());
@@ -277,5 +278,5 @@ class ViewFrameTest : public QObject {
     }
 };
 
-QTEST_MAIN(ViewFrameTest)
+TEBO_QTEST(ViewFrameTest)
 #include "viewframe_qtest.moc"

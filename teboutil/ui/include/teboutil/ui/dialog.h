@@ -43,7 +43,7 @@ class SuiteDialog : public QDialog {
   signals:
     void helpRequested(int context);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
   private:

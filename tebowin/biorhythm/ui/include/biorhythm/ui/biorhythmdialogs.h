@@ -80,8 +80,8 @@ class BaseDateDialog : public ui::SuiteDialog {
 // pressed.
 bool ChangeBaseDate(QWidget* owner, const std::string& home, Date& date);
 
-// ShowBiorhythm: the box of record index of the data file; string 43 for a record without a
-// birthday. Nothing is written.
+// ShowBiorhythm: the box of record index of the data file; the no-birthday message (noBirthdayText)
+// for a record without a birthday. Nothing is written.
 void ShowBiorhythm(QWidget* owner, const std::string& home, const std::string& path, int index);
 
 // Registers the biorhythm 190.

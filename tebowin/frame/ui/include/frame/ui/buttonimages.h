@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The images of the control bar's buttons, by bitmap number: 24 x 24 at their natural size,
-// drawn as lines and shapes so that a larger button gets them drawn at its own size instead
-// of a blurred enlargement.
+// vector drawings (SVG resources) so that a larger button gets them drawn at its own size
+// instead of a blurred enlargement.
 #pragma once
 
 #include <QPixmap>

@@ -61,7 +61,8 @@ class DialBox : public ui::SuiteDialog {
     QPushButton* m_execute;
 };
 
-// The dial box of record index of the data file; string 16 instead when it has no number.
+// The dial box of record index of the data file; the no-number message instead when it
+// has no number.
 void DialRecordBox(QWidget* owner, const std::string& home, const std::string& path, int index,
                    const DialSettings& settings);
 

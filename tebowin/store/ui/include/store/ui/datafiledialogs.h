@@ -183,7 +183,8 @@ class DataFileRows {
     ui::ListBox* m_box;
 };
 
-// "DLG_DFPICK" (title "データファイルの選択"): the caller's label in string 64, the entry
+// "DLG_DFPICK" (title "データファイルの選択"): the caller's label in the prompt
+// "%sデータファイルを選択して下さい。", the entry
 // number starting selected. "選択(&S)" (or a double click on a registered entry) closes with 1
 // when CheckPassword passes; "変更(&U)..." changes the selected entry.
 class PickDialog : public ui::SuiteDialog {
@@ -212,7 +213,7 @@ class PickDialog : public ui::SuiteDialog {
 };
 
 // PickDataFile: 1 when the user chose an entry (number is then set to it), else 0. label is
-// what string 64 is filled with ("複写先の", "移動先の", "保存先の").
+// what the prompt is filled with ("複写先の", "移動先の", "保存先の").
 int PickDataFile(QWidget* owner, const std::string& home, int& number, const QString& label,
                  int currentNumber);
 

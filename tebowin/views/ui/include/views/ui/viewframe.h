@@ -92,7 +92,8 @@ class ViewFrame : public QMainWindow {
     // The group windows tell the frame they came and went (218, 219).
     void windowAppeared();
     void windowVanished();
-    // The bar's fields when no group window is open: "No Window" and string 69.
+    // The bar's fields when no group window is open: "No Window" and the message that
+    // every window was closed.
     void showNoWindow();
     // The mouse menu kind of the view: 2 category, 3 index.
     int menuKind() const;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/datafile.h"
 #include "store/record.h"
@@ -87,6 +88,13 @@ class RecordBuilder {
 };
 
 inline RecordBuilder record() { return {}; }
+
+// The bytes of a data file holding the records one after another.
+inline std::string bytesOf(const std::vector<store::Record>& records) {
+    std::string bytes;
+    for (const store::Record& r : records) bytes.append(r.data(), store::kRecordSize);
+    return bytes;
+}
 
 // A field of the table as UTF-8 (lossy), for comparing.
 inline std::string textOf(const store::Record& r, std::string_view field) {
