@@ -88,7 +88,7 @@ int startWithAddress(QWidget* owner, const std::string& home, const base::Settin
     frame::PutTextOnClipboard(sjis::toQString(address));
     const std::string command = commandSetting(home, def);
     const LaunchAction a = launchAction(command, {}, true);
-    if (a.kind == LaunchAction::Program) return launch(owner, u(title), command, {}, false, false);
+    if (a.kind == LaunchAction::Program) return launch(owner, home, u(title), command, {}, false, false);
     if (address.empty()) return 0;
     if (!url) {
         ui::messages().warn(owner,
@@ -98,7 +98,7 @@ int startWithAddress(QWidget* owner, const std::string& home, const base::Settin
                             u(title));
         return 0;
     }
-    return launch(owner, u(title), {}, url->toString(), true, false);
+    return launch(owner, home, u(title), {}, url->toString(), true, false);
 }
 
 int showImage(QWidget* owner, const std::string& home, store::DataCommandContext& c) {
@@ -130,13 +130,13 @@ int showImage(QWidget* owner, const std::string& home, store::DataCommandContext
         }
     }
     if (image.empty()) return 0;
-    return launch(owner, u("画像ローダ"), loader, sjis::toQString(image), false, false);
+    return launch(owner, home, u("画像ローダ"), loader, sjis::toQString(image), false, false);
 }
 
 }  // namespace
 
-int launch(QWidget* owner, const QString& title, const std::string& command,
-           const QString& argument, bool isAddress, bool wait) {
+int launch(QWidget* owner, const std::string& home, const QString& title,
+           const std::string& command, const QString& argument, bool isAddress, bool wait) {
     const LaunchAction a = launchAction(command, argument, isAddress);
     if (a.kind == LaunchAction::Nothing) return 0;
     if (a.kind == LaunchAction::DefaultHandler) {
@@ -155,11 +155,11 @@ int launch(QWidget* owner, const QString& title, const std::string& command,
     bool started = false;
     if (wait) {
         Waiting waiting(owner);
-        started = startProgram(a.program, a.arguments, true, &error,
+        started = startProgram(a.program, a.arguments, home, true, &error,
                                [] { QApplication::processEvents(); });
     } else {
         ui::WaitCursor cursor;
-        started = startProgram(a.program, a.arguments, false, &error);
+        started = startProgram(a.program, a.arguments, home, false, &error);
     }
     if (!started) {
         failedToStart(owner, title, a.program, error);
@@ -170,7 +170,7 @@ int launch(QWidget* owner, const QString& title, const std::string& command,
 
 int openTextEditor(QWidget* owner, const std::string& home, const std::string& document,
                    bool wait) {
-    return launch(owner, u("テキストエディタ"), commandSetting(home, base::setting::kTextEditor),
+    return launch(owner, home, u("テキストエディタ"), commandSetting(home, base::setting::kTextEditor),
                   QString::fromStdString(document), false, wait);
 }
 
@@ -185,7 +185,7 @@ int startMailProgram(QWidget* owner, const std::string& home, std::string_view a
 }
 
 int startCommunicationProgram(QWidget* owner, const std::string& home) {
-    return launch(owner, u("パソコン通信ソフト"),
+    return launch(owner, home, u("パソコン通信ソフト"),
                   commandSetting(home, base::setting::kCommunicationProgram), {}, false, false);
 }
 
@@ -220,7 +220,7 @@ int startRegistration(QWidget* owner, const AppsEnvironment& env, const Registra
     bool started = false;
     {
         ui::WaitCursor cursor;
-        started = startProgram(final.program, final.arguments(), false, &reason);
+        started = startProgram(final.program, final.arguments(), env.home, false, &reason);
     }
     if (started) return 1;
     StartErrorDialog box(owner, env.home, name, final.commandLine(), reason);

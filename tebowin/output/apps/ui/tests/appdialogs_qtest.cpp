@@ -6,9 +6,11 @@
 #include <QMenu>
 #include <QtTest>
 
+#include <filesystem>
 #include <functional>
 
 #include "base/commandids.h"
+#include "base/settings.h"
 #include "output/apps/launch.h"
 #include "output/apps/registry.h"
 #include "output/apps/start.h"
@@ -143,6 +145,43 @@ class AppDialogsTest : public QObject {
         QCOMPARE(startRegistration(nullptr, env, r, context), 1);
         QTRY_VERIFY(test::exists(out + ".2"));
         QCOMPARE(test::readBytes(out + ".2"), "$DWFILE=" + home.file("TB000000.F00") + "\n");
+    }
+
+    void programsStartedFromTheWindowWorkOnItsHome() {
+        // A home that is not the default one; the probe as TEBOPRN from the File menu's
+        // submenu, and as the configured text editor.
+        test::ScratchDir home;
+        const std::string data = home.file("TEBO01.DAT");
+        QVERIFY(store::AppendRecord(data, test::record().signature().name("人").record()));
+        const std::string printer = home.file("TEBOPRN");
+        const std::string editor = home.file("editor");
+        for (const std::string& copy : {printer, editor})
+            std::filesystem::copy_file(test::buildProgram("apps_probe"), copy);
+        Registration r = probe("", "0001000000000000", false, true, "printer");
+        (void)r.setText(field::kPath, printer);
+        QVERIFY(appendRegistration(registryPath(home.path()), r));
+        QVERIFY(base::writeSetting(home.path(), base::setting::kTextEditor, editor));
+        ::setenv("TEBO_HOME", "/the/default/home", 1);
+
+        const std::string out = home.file("started");
+        ::setenv("PROBE_OUT", out.c_str(), 1);
+        int16_t page = 0, count = 1;
+        store::DataCommandContext context{data, page, count, nullptr};
+        QVERIFY(runMenuCommand(nullptr, {home.path(), 0, home.path(), {}}, cmd::FirstExtensionApp,
+                               context));
+        QTRY_VERIFY(test::exists(out));
+        QCOMPARE(test::lines(test::readBytes(out)),
+                 (std::vector<std::string>{"--home", home.path(), "$DFNAME=" + data,
+                                           "TEBO_HOME=" + home.path()}));
+
+        const std::string document = home.file("TEBO@TXT.TXT");
+        const std::string edited = home.file("edited");
+        ::setenv("PROBE_OUT", edited.c_str(), 1);
+        QCOMPARE(openTextEditor(nullptr, home.path(), document, true), 1);
+        QCOMPARE(test::lines(test::readBytes(edited)),
+                 (std::vector<std::string>{document, "TEBO_HOME=" + home.path()}));
+        ::unsetenv("PROBE_OUT");
+        ::unsetenv("TEBO_HOME");
     }
 
     void aProgramThatCannotStartShowsTheErrorBoxWithTheReason() {
