@@ -251,6 +251,33 @@ class EditorTest : public QObject {
         thread.wait();
     }
 
+    void aTypedDataLengthOutOfRangeIsRefusedWithAMessage() {
+        test::ScratchDir home;
+        MainWindow w(home.path());
+        (void)w.startUp();
+        Canvas* canvas = w.canvas();
+        const card::LayoutItem& phone = canvas->table().item(13);  // 12 bytes wide
+        QCOMPARE(int(phone.fieldWidth()), 12);
+        PropertySheet sheet(nullptr, home.path(), phone, canvas->metrics(), QRect(0, 0, 10, 10));
+        sheet.show();
+        ui::RecordingMessages messages;
+        for (const char* refused : {"13", "99", ""}) {
+            sheet.lengthField()->setText(QString::fromLatin1(refused));
+            sheet.done(QDialog::Accepted);
+            QVERIFY2(sheet.isVisible(), refused);
+            QCOMPARE(messages.shown.size(), size_t(1));
+            QVERIFY(messages.shown[0].text.contains(QStringLiteral("0 から 12")));
+            messages.shown.clear();
+        }
+        QTest::keyClick(sheet.lengthField(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(sheet.lengthField(), QStringLiteral("7"));
+        QCOMPARE(sheet.lengthSpin()->value(), 7);  // the spin goes on from what was typed
+        sheet.done(QDialog::Accepted);
+        QVERIFY(messages.shown.empty());
+        QCOMPARE(sheet.result(), int(QDialog::Accepted));
+        QCOMPARE(sheet.values().dataLength, 7);
+    }
+
     void propertySheetStaysOnTheScreen() {
         test::ScratchDir home;
         MainWindow w(home.path());

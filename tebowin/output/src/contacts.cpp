@@ -334,10 +334,8 @@ void contactToRecord(const Contact& contact, const base::CategoryComments& comme
             value.insert(3, "-");
         // Eleven digits with their hyphens do not fit a 12-byte number field: the separators
         // go before anything is cut.
-        if (std::strcmp(m.property, "TEL") == 0 &&
-            value.size() > static_cast<size_t>(m.field->width))
-            std::erase_if(value,
-                          [](char ch) { return ch == '-' || ch == ' ' || ch == '(' || ch == ')'; });
+        if (std::strcmp(m.property, "TEL") == 0)
+            value = store::fitTelephone(std::move(value), static_cast<size_t>(m.field->width));
         if (!value.empty()) put(*m.field, value);
     }
     put(store::field::kName, joined(contact[Slot::FamilyName], "\u3000", contact[Slot::GivenName]));

@@ -32,6 +32,7 @@
 #include "card/ui/categorydialog.h"
 #include "frame/clipboard.h"
 #include "frame/commands.h"
+#include "frame/feedback.h"
 #include "frame/localservice.h"
 #include "frame/notices.h"
 #include "frame/ui/configdialog.h"
@@ -387,6 +388,17 @@ void MainWindow::registerOwnCommands() {
     m_dispatcher.setWindowCommand(cmd::HelpSearch, [this] {
         helpWindow()->showSearch();
         return 1;
+    });
+    m_dispatcher.setWindowCommand(cmd::FeedbackSheet, [this] {
+        // The sheet is written afresh each time and opened in the configured editor.
+        const std::string path = feedbackSheetPath(m_options.home);
+        std::string error;
+        if (!writeFeedbackSheet(
+                path, feedbackFacts(m_options.home, m_current.path, m_current.count), &error)) {
+            ui::messages().warn(this, QString::fromStdString(error), "ご意見シート作成");
+            return 0;
+        }
+        return apps::openTextEditor(this, m_options.home, path, false);
     });
     m_dispatcher.setWindowCommand(cmd::NoticesViewer, [this] {
         NoticesViewer viewer(this, base::settingsFile(m_options.home));

@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <set>
 #include <string>
@@ -34,6 +35,7 @@
 #include "frame/ui/controlbar.h"
 #include "frame/ui/mainwindow.h"
 #include "frame/ui/mousemenupopup.h"
+#include "output/apps/launch.h"
 #include "output/apps/registry.h"
 #include "store/datafile.h"
 #include "store/datafilelist.h"
@@ -397,6 +399,42 @@ class MainWindowTest : public QObject {
                  (std::vector<std::string>{"$DFNAME=" + file, "$DPGNOW=1"}));
         // A number beyond the registry is no command of anyone.
         QCOMPARE(window.runCommand(cmd::FirstExtensionApp + 1).route, frame::Route::Ignored);
+        window.runCommand(cmd::Exit);
+    }
+
+    void theFeedbackSheetIsWrittenAndOpenedOrItsFailureTold() {
+        test::ScratchDir home;
+        prepareHome(home.path(), 0);
+        const std::string file = home.file("TEBO01.DAT");
+        QVERIFY(store::AppendRecord(file, person("山田太郎", "19600325", false)));
+        std::vector<QUrl> opened;
+        apps::setDesktopOpener([&](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        });
+        SilentPlayer player;
+        frame::MainWindow window({home.path(), true, &player, {}});
+        QVERIFY(window.startUp());
+        ui::RecordingMessages messages;
+        window.runCommand(cmd::FeedbackSheet);
+        const std::string sheet = home.file("TEBO@FBS.TXT");
+        QCOMPARE(opened, (std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(sheet))}));
+        const std::string text = test::readBytes(sheet);
+        for (const std::string& line :
+             {std::string("バージョン: "), std::string("システム: "),
+              "  データファイル: " + file + "\n", std::string("  登録数: 1\n"),
+              std::string("  テキストエディタ: NOTEPAD.EXE\n")})
+            QVERIFY2(text.find(line) != std::string::npos, line.c_str());
+        QVERIFY(messages.shown.empty());
+
+        // A sheet that cannot be written is told, and nothing is opened.
+        QVERIFY(std::filesystem::remove(sheet));
+        std::filesystem::create_directory(sheet);
+        opened.clear();
+        window.runCommand(cmd::FeedbackSheet);
+        QCOMPARE(messages.shown.size(), size_t(1));
+        QVERIFY(opened.empty());
+        apps::setDesktopOpener(nullptr);
         window.runCommand(cmd::Exit);
     }
 
