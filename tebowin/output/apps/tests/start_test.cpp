@@ -169,8 +169,8 @@ TEST(Start, WaitingReturnsOnlyOnceTheChildHasEnded) {
     setenv("PROBE_DELAY_MS", "600", 1);
     int looks = 0;
     const bool started =
-        startProgram(QString::fromStdString(probePath()), {QString::fromStdString(out), "done"},
-                     {}, true, nullptr, [&] { ++looks; });
+        startProgram(QString::fromStdString(probePath()), {QString::fromStdString(out), "done"}, {},
+                     true, nullptr, [&] { ++looks; });
     unsetenv("PROBE_DELAY_MS");
     ASSERT_TRUE(started);
     EXPECT_EQ(readBytes(out), "done\n");

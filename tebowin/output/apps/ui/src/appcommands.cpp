@@ -88,7 +88,8 @@ int startWithAddress(QWidget* owner, const std::string& home, const base::Settin
     frame::PutTextOnClipboard(sjis::toQString(address));
     const std::string command = commandSetting(home, def);
     const LaunchAction a = launchAction(command, {}, true);
-    if (a.kind == LaunchAction::Program) return launch(owner, home, u(title), command, {}, false, false);
+    if (a.kind == LaunchAction::Program)
+        return launch(owner, home, u(title), command, {}, false, false);
     if (address.empty()) return 0;
     if (!url) {
         ui::messages().warn(owner,
@@ -170,7 +171,8 @@ int launch(QWidget* owner, const std::string& home, const QString& title,
 
 int openTextEditor(QWidget* owner, const std::string& home, const std::string& document,
                    bool wait) {
-    return launch(owner, home, u("テキストエディタ"), commandSetting(home, base::setting::kTextEditor),
+    return launch(owner, home, u("テキストエディタ"),
+                  commandSetting(home, base::setting::kTextEditor),
                   QString::fromStdString(document), false, wait);
 }
 
