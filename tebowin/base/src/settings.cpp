@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/settings.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
 #include "teboutil/home.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
@@ -38,6 +43,59 @@ std::string directorySetting(const std::string& home, const SettingDef& def) {
 
 std::string workDirectory(const std::string& home) {
     return directorySetting(home, setting::kWorkDirectory);
+}
+
+bool isOldDefaultCommand(std::string_view cp932) {
+    const auto first = cp932.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return false;
+    const auto last = cp932.find_last_not_of(" \t");
+    const std::string_view text = cp932.substr(first, last - first + 1);
+    for (const char* old : {"NOTEPAD.EXE", "PBRUSH.EXE", "TERMINAL.EXE"})
+        if (sjis::equalsIgnoreAsciiCase(text, old)) return true;
+    return false;
+}
+
+namespace {
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty() || path) {
+        const size_t colon = rest.find(':');
+        const std::string dir(rest.substr(0, colon));
+        if (!dir.empty() && ::access(joinPath(dir, program).c_str(), X_OK) == 0) return true;
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string desktopCommand(const SettingDef& def) {
+    static const std::vector<std::string> editors{
+        "xdg-open", "gnome-text-editor", "gedit", "mousepad", "kate", "pluma", "xed", "leafpad"};
+    static const std::vector<std::string> paint{"xdg-open", "gimp", "pinta", "kolourpaint",
+                                                "mtpaint"};
+    static const std::vector<std::string> terminals{
+        "x-terminal-emulator", "gnome-terminal", "konsole",
+        "xfce4-terminal",      "lxterminal",     "xterm"};
+    const std::string key(def.key);
+    const std::vector<std::string>* list = nullptr;
+    if (key == setting::kTextEditor.key) list = &editors;
+    if (key == setting::kImageLoader.key) list = &paint;
+    if (key == setting::kCommunicationProgram.key) list = &terminals;
+    if (!list) return {};
+    for (const std::string& program : *list)
+        if (onPath(program)) return program;
+    return {};
+}
+
+std::string launchCommand(const std::string& home, const SettingDef& def) {
+    const std::string stored = readSetting(home, def);
+    const bool blank = stored.find_first_not_of(" \t") == std::string::npos;
+    if (!blank && !isOldDefaultCommand(stored)) return stored;
+    return desktopCommand(def);
 }
 
 std::string dictionaryPathIn(const std::string& directory) {

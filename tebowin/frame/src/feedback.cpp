@@ -32,7 +32,7 @@ std::string distribution() {
 }
 
 std::string shownSetting(const std::string& home, const base::SettingDef& def) {
-    const std::string value = sjis::toUtf8Lossy(base::readSetting(home, def));
+    const std::string value = sjis::toUtf8Lossy(base::launchCommand(home, def));
     return value.empty() ? "(デスクトップの既定)" : value;
 }
 

@@ -41,6 +41,18 @@ QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QString fromBytes(const std::string& cp932) { return sjis::toQString(cp932); }
 
+// The command a row of the command page shows: the stored text, or for the editor, the image
+// loader and the communication program the desktop's program when the text is empty or an
+// old default.
+std::string shownCommand(size_t row, const std::string& stored) {
+    const base::SettingDef* const defs[] = {&base::setting::kTextEditor,
+                                            &base::setting::kImageLoader,
+                                            &base::setting::kCommunicationProgram};
+    const bool blank = stored.find_first_not_of(" \t") == std::string::npos;
+    if (row >= std::size(defs) || (!blank && !base::isOldDefaultCommand(stored))) return stored;
+    return base::desktopCommand(*defs[row]);
+}
+
 // cp932 bytes a text takes; a character without a cp932 form counts as two.
 int byteLength(const QString& text) {
     if (auto bytes = sjis::fromQString(text)) return static_cast<int>(bytes->size());
@@ -600,7 +612,7 @@ void ConfigDialog::fillPages(const ConfigValues& v) {
                                                     &v.mailDocumentDirectory, &v.workDirectory};
     for (size_t i = 0; i < dirs.size(); ++i) m_directories->edits[i]->setText(fromBytes(*dirs[i]));
     for (size_t i = 0; i < v.commands.size(); ++i)
-        m_commands->edits[i]->setText(fromBytes(v.commands[i]));
+        m_commands->edits[i]->setText(fromBytes(shownCommand(i, v.commands[i])));
     for (size_t i = 0; i < v.sounds.size(); ++i)
         m_sounds->edits[i]->setText(fromBytes(v.sounds[i]));
 
@@ -651,8 +663,12 @@ bool ConfigDialog::readControls(ConfigValues& v, QString* problem) const {
                                         &v.workDirectory};
     for (size_t i = 0; i < dirs.size(); ++i)
         if (!bytes(m_directories->edits[i]->text(), *dirs[i])) return false;
-    for (size_t i = 0; i < v.commands.size(); ++i)
-        if (!bytes(m_commands->edits[i]->text(), v.commands[i])) return false;
+    for (size_t i = 0; i < v.commands.size(); ++i) {
+        // The desktop's program shown for an empty or old default stays what is stored.
+        const QString text = m_commands->edits[i]->text();
+        if (text == fromBytes(shownCommand(i, v.commands[i]))) continue;
+        if (!bytes(text, v.commands[i])) return false;
+    }
     for (size_t i = 0; i < v.sounds.size(); ++i)
         if (!bytes(m_sounds->edits[i]->text(), v.sounds[i])) return false;
 
@@ -717,7 +733,8 @@ void ConfigDialog::chooseCommand(int row) {
     QLineEdit* edit = m_commands->edits[static_cast<size_t>(row)];
     tebo::controls::FileRequest request;
     request.title = u("起動コマンド設定 - %1").arg(u(names[row]));
-    request.filter = u("Windows ｱﾌﾟﾘ|*.EXE;*.PIF|全てのファイル|*.*|");
+    request.filter = u("プログラム|*|");
+    request.executables = true;
     if (edit->text().size() > 4) {
         const QFileInfo current(edit->text());
         request.directory = current.path();

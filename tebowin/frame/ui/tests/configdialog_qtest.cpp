@@ -10,6 +10,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "frame/sound.h"
 #include "frame/ui/configdialog.h"
 #include "teboutil/controls/choosers.h"
@@ -201,8 +205,39 @@ class ConfigDialogTest : public QObject {
                      qPrintable(family));
     }
 
+    // The command page shows the desktop's programs where the file holds an old default, and
+    // OK leaves those stored texts as they are.
+    void oldDefaultsShowTheDesktopsPrograms() {
+        Fixture f;
+        const std::string bin = f.home.file("bin");
+        std::filesystem::create_directory(bin);
+        for (const char* program : {"mousepad", "xterm", "gimp"}) {
+            test::writeBytes(bin + "/" + program, "#!/bin/sh\n");
+            ::chmod((bin + "/" + program).c_str(), 0755);
+        }
+        test::writeBytes(bin + "/gedit", "not runnable");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(bin));
+        {
+            ConfigDialog dialog(nullptr, f.home.path(), f.settings, f.current, f.player);
+            dialog.show();
+            dialog.showPage(3);
+            QCOMPARE(child<QLineEdit>(dialog, "textEditor")->text(), u("mousepad"));
+            QCOMPARE(child<QLineEdit>(dialog, "imageLoader")->text(), u("gimp"));
+            QCOMPARE(child<QLineEdit>(dialog, "communicationProgram")->text(), u("xterm"));
+            child<QLineEdit>(dialog, "imageLoader")->setText(u("pinta"));
+            child<QPushButton>(dialog, "ok")->click();
+        }
+        qputenv("PATH", path);
+        QCOMPARE(ini(f.home, "起動コマンド", "テキストエディタ"), std::string("NOTEPAD.EXE"));
+        QCOMPARE(ini(f.home, "起動コマンド", "画像データローダ"), std::string("pinta"));
+        QCOMPARE(ini(f.home, "起動コマンド", "パソコン通信"), std::string("TERMINAL.EXE"));
+    }
+
     void choosersFillTheirEdits() {
         Fixture f;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", "/nonexistent");
         tebo::controls::ScriptedFileDialogs choosers;
         choosers.answers.push_back({true, u("/data/zip"), 0});
         choosers.answers.push_back({true, u("/usr/bin/mousepad"), 1});
@@ -224,9 +259,11 @@ class ConfigDialogTest : public QObject {
         QCOMPARE(choosers.asked[0].request.title, u("郵便番号辞書ファイルのディレクトリ"));
         QCOMPARE(choosers.asked[0].request.directory, QString::fromStdString(f.home.path()));
         QCOMPARE(choosers.asked[1].request.title, u("起動コマンド設定 - テキストエディタ"));
-        QCOMPARE(choosers.asked[1].request.filter,
-                 u("Windows ｱﾌﾟﾘ|*.EXE;*.PIF|全てのファイル|*.*|"));
-        QCOMPARE(choosers.asked[1].request.fileName, u("NOTEPAD.EXE"));
+        // Programs only; with no desktop program found the edit was empty.
+        QCOMPARE(choosers.asked[1].request.filter, u("プログラム|*|"));
+        QVERIFY(choosers.asked[1].request.executables);
+        QCOMPARE(choosers.asked[1].request.fileName, QString());
+        qputenv("PATH", path);
         QCOMPARE(choosers.asked[2].kind, tebo::controls::ChooserKind::WaveFile);
         QCOMPARE(choosers.asked[2].request.title, u("サウンド設定 - 終了の確認"));
     }

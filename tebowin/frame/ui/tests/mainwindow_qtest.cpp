@@ -423,8 +423,9 @@ class MainWindowTest : public QObject {
         for (const std::string& line :
              {std::string("バージョン: "), std::string("システム: "),
               "  データファイル: " + file + "\n", std::string("  登録数: 1\n"),
-              std::string("  テキストエディタ: NOTEPAD.EXE\n")})
+              std::string("  テキストエディタ: ")})
             QVERIFY2(text.find(line) != std::string::npos, line.c_str());
+        QVERIFY(text.find("NOTEPAD") == std::string::npos);
         QVERIFY(messages.shown.empty());
 
         // A sheet that cannot be written is told, and nothing is opened.

@@ -90,7 +90,13 @@ int startWithAddress(QWidget* owner, const std::string& home, const base::Settin
     const LaunchAction a = launchAction(command, {}, true);
     if (a.kind == LaunchAction::Program)
         return launch(owner, home, u(title), command, {}, false, false);
-    if (address.empty()) return 0;
+    if (address.empty()) {
+        ui::messages().warn(
+            owner,
+            u("%1が設定されておらず、このデータには開くアドレスもありません。").arg(u(title)),
+            u(title));
+        return 0;
+    }
     if (!url) {
         ui::messages().warn(owner,
                             u("「%1」は開けるアドレスではありません。\n"
@@ -139,15 +145,24 @@ int showImage(QWidget* owner, const std::string& home, store::DataCommandContext
 int launch(QWidget* owner, const std::string& home, const QString& title,
            const std::string& command, const QString& argument, bool isAddress, bool wait) {
     const LaunchAction a = launchAction(command, argument, isAddress);
-    if (a.kind == LaunchAction::Nothing) return 0;
+    if (a.kind == LaunchAction::Nothing) {
+        ui::messages().warn(owner,
+                            u("%1が設定されていないので、起動できません。\n"
+                              "「環境設定」の「起動コマンド」で指定して下さい。")
+                                .arg(title),
+                            title);
+        return 0;
+    }
     if (a.kind == LaunchAction::DefaultHandler) {
         bool opened = false;
+        QString reason;
         {
             ui::WaitCursor cursor;
-            opened = openWithDesktop(a.target);
+            opened = openWithDesktop(a.target, &reason);
         }
         if (!opened) {
-            failedToStart(owner, title, argument, u("開くプログラムがありません"));
+            failedToStart(owner, title, argument,
+                          reason.isEmpty() ? u("開くプログラムがありません") : reason);
             return 0;
         }
         return 1;
@@ -187,8 +202,10 @@ int startMailProgram(QWidget* owner, const std::string& home, std::string_view a
 }
 
 int startCommunicationProgram(QWidget* owner, const std::string& home) {
+    // Without a program of its own the communication program is the desktop's terminal.
     return launch(owner, home, u("パソコン通信ソフト"),
-                  commandSetting(home, base::setting::kCommunicationProgram), {}, false, false);
+                  base::launchCommand(home, base::setting::kCommunicationProgram), {}, false,
+                  false);
 }
 
 int startRegistration(QWidget* owner, const AppsEnvironment& env, const Registration& stored,
@@ -374,15 +391,17 @@ void RunBox::run() {
     const QString text = m_combo->currentText().trimmed();
     if (text.isEmpty()) return;
     bool opened = false;
+    QString reason;
     {
         ui::WaitCursor cursor;
-        opened = openWithDesktop(QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath()));
+        opened = openWithDesktop(QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath()), &reason);
     }
     if (!opened) {
-        ui::messages().ask(this,
-                           u("%1\nこのファイルは実行できません。\nｴﾗｰｺｰﾄﾞ: %2")
-                               .arg(text, u("開くプログラムがありません")),
-                           windowTitle(), ui::Buttons::Ok, ui::Icon::Warning);
+        ui::messages().ask(
+            this,
+            u("%1\nこのファイルは実行できません。\nｴﾗｰｺｰﾄﾞ: %2")
+                .arg(text, reason.isEmpty() ? u("開くプログラムがありません") : reason),
+            windowTitle(), ui::Buttons::Ok, ui::Icon::Warning);
         m_combo->setFocus();
         return;
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The extension applications as the user drives them: the manager, the start box and the start
 // error, the File menu's submenu, and the browser and mail starts with record addresses.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
@@ -277,6 +279,45 @@ class AppDialogsTest : public QObject {
         }
         QVERIFY(!test::exists("ran"));
         setDesktopOpener(nullptr);
+    }
+
+    // A start that does nothing says why: no program and no address, no terminal for the
+    // communication program, and the desktop handler's own error.
+    void startsThatCannotHappenSayWhy() {
+        test::ScratchDir home;
+        const std::string data = home.file("TEBO01.DAT");
+        QVERIFY(store::AppendRecord(data, test::record().signature().name("人").record()));
+        const std::string bin = home.file("bin");
+        std::filesystem::create_directory(bin);
+        const std::string xdgOpen = bin + "/xdg-open";
+        test::writeBytes(xdgOpen, "#!/bin/sh\necho \"no application for $1\" >&2\nexit 4\n");
+        ::chmod(xdgOpen.c_str(), 0755);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(bin));
+        store::DataCommandHandler handler;
+        setAppsFeatures(handler, [&] { return AppsEnvironment{home.path(), 0, home.path(), {}}; });
+        ui::RecordingMessages messages;
+        int16_t page = 0, count = 1;
+        store::DataCommandContext context{data, page, count, nullptr};
+        const struct {
+            std::function<void()> run;
+            const char* told;
+        } cases[] = {
+            {[&] { handler.dispatch(cmd::Browser, context); }, "開くアドレスもありません"},
+            {[&] { handler.dispatch(cmd::MailProgram, context); }, "開くアドレスもありません"},
+            {[&] { startCommunicationProgram(nullptr, home.path()); },
+             "パソコン通信ソフトが設定されていない"},
+            {[&] { (void)openTextEditor(nullptr, home.path(), home.file("a.txt"), false); },
+             "no application for"},
+        };
+        for (const auto& c : cases) {
+            messages.shown.clear();
+            c.run();
+            QCOMPARE(messages.shown.size(), size_t(1));
+            QVERIFY2(messages.shown[0].text.contains(QString::fromUtf8(c.told)),
+                     qPrintable(messages.shown[0].text));
+        }
+        qputenv("PATH", path);
     }
 
     void theItemCommandDialogShowsUnknownNumbersAsNoneAndWritesAtOnce() {
