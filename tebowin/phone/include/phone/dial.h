@@ -80,6 +80,9 @@ const char* portErrorText(PortError error);
 const char* sentText();       // string 15, after the dial command was written
 const char* noNumberText();   // string 16, a card without a number
 const char* readErrorText();  // string 61, the modem's answer could not be read
+// The port answered nothing to the dial command: no modem on it, or not a modem; "%1" is the
+// device.
+const char* noAnswerText();
 inline constexpr const char* kDialCaption = "ダイヤル";
 
 }  // namespace tebo::phone

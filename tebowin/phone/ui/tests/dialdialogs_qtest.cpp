@@ -183,6 +183,21 @@ class DialDialogsTest : public QObject {
             QCOMPARE(messages.shown[0].text, QStringLiteral("デバイス名が無効です。"));
             QCOMPARE(messages.shown[0].icon, ui::Icon::Warning);
         }
+        // A port that answers nothing (no modem on it, or not a modem) is told so, naming the
+        // device, in place of the box that asks to pick up the handset.
+        {
+            FakeModem modem(FakeModem::Behaviour::Silent);
+            Fixture f(person().text("電話番号", "03-1"));
+            QVERIFY(
+                base::writeSetting(f.dir.path(), base::setting::kPortDevices[1], modem.device()));
+            ui::RecordingMessages messages;
+            whenShown([](DialBox* box) { box->executeButton()->click(); });
+            f.dial();
+            QCOMPARE(messages.shown.size(), size_t{1});
+            QVERIFY(messages.shown[0].text.startsWith(QStringLiteral("応答がありません。")));
+            QVERIFY(messages.shown[0].text.contains(QString::fromStdString(modem.device())));
+            QCOMPARE(messages.shown[0].icon, ui::Icon::Warning);
+        }
         // A modem that goes away while the box waits: string 61.
         {
             FakeModem modem(FakeModem::Behaviour::CloseEarly);
