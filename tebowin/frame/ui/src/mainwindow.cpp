@@ -42,11 +42,13 @@
 #include "frame/ui/helpwindow.h"
 #include "frame/ui/mousemenupopup.h"
 #include "frame/ui/waveplayer.h"
+#include "output/apps/registry.h"
 #include "output/apps/ui/appcommands.h"
 #include "output/ui/codeoffer.h"
 #include "output/ui/conversiondialogs.h"
 #include "output/ui/lookupdialogs.h"
 #include "output/ui/outputcommands.h"
+#include "store/currentfile.h"
 #include "store/datafile.h"
 #include "store/shownrecord.h"
 #include "store/ui/homestart.h"
@@ -203,12 +205,18 @@ bool MainWindow::startUp() {
     // 1-2. The companion paths are formed from the home directory as they are used; the
     // data-file list is made ready.
     std::string notice;
+    const bool newHome =
+        !QFileInfo::exists(QString::fromStdString(store::companionPath(home, "LST")));
     if (!store::prepareDataFileList(home, m_list, &error, &notice)) {
         ui::messages().ask(this, QString::fromStdString(error), "TEBO/Win", ui::Buttons::Ok,
                            ui::Icon::Error);
         return false;
     }
     if (!notice.empty()) ui::messages().warn(this, QString::fromStdString(notice), "TEBO/Win");
+    // A new home offers the suite's own programs in the File menu from the first start.
+    if (newHome && apps::registerSuitePrograms(
+                       home, QCoreApplication::applicationDirPath().toStdString(), &error) < 0)
+        ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");
     // 3. The settings record, the directories and the display settings.
     if (!base::LoadSettings(home, m_settings, m_current.number, &error))
         ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");

@@ -249,6 +249,42 @@ class MainWindowTest : public QObject {
             QVERIFY2(test::readBytes(home.path() + "/" + name) == bytes, name.c_str());
     }
 
+    // A new home offers the deleted-record store in the data menu and the suite's own programs
+    // in the File menu's submenu, without any configuration.
+    void aNewHomeReachesRestoreAndTheSuitesPrograms() {
+        test::ScratchDir home;
+        QVERIFY(base::writeSetting(home.path(), base::setting::kNoticesShown,
+                                   frame::noticeKey(frame::notices().front())));
+        writeInt(home.path(), base::setting::kConfirmExit, 0);
+        ui::RecordingMessages messages;
+        SilentPlayer player;
+        frame::MainWindow window({home.path(), true, &player, {}});
+        window.setDataErrorChoice([] { return 2; });
+        QVERIFY(window.startUp());
+        window.prepareMenus();
+        QAction* restore = window.menuAction(cmd::DeletionManager);
+        QVERIFY(restore && restore->isEnabled());
+        QCOMPARE(restore->text(), u("削除データの抹消と復活(&R)..."));
+        QMenu* submenu = nullptr;
+        for (QMenu* m : window.findChildren<QMenu*>())
+            if (m->title() == u("登録した外部アプリ(&A)")) submenu = m;
+        QVERIFY(submenu && submenu->menuAction()->isEnabled());
+        QStringList names;
+        for (QAction* a : submenu->actions()) names << a->text();
+        QCOMPARE(names, (QStringList{u("&0 TEBO/Win ハガキ宛名印刷"), u("&1 ぽろんか for TEBO/Win"),
+                                     u("&2 TEBOZIP"), u("&3 TEBOCLIP for TEBO/Win")}));
+        window.runCommand(cmd::Exit);
+
+        // A registry the user emptied stays empty at the next start.
+        const auto registry = apps::registryPath(home.path());
+        for (int i = 3; i >= 0; --i) QCOMPARE(apps::removeRegistration(registry, i), 1);
+        frame::MainWindow again({home.path(), true, &player, {}});
+        again.setDataErrorChoice([] { return 2; });
+        QVERIFY(again.startUp());
+        QCOMPARE(apps::readRegistry(registry)->size(), size_t(0));
+        again.runCommand(cmd::Exit);
+    }
+
     void startsOnANewHomeWithTheEmptyState() {
         test::ScratchDir home;
         prepareHome(home.path(), 1);
