@@ -251,6 +251,31 @@ class EditorTest : public QObject {
         thread.wait();
     }
 
+    void theEditMenuSpacesTheAddressesAfterTheirCodes() {
+        test::ScratchDir home;
+        {
+            // A layout saved when the addresses started right after the code.
+            WorkingTable old;
+            QCOMPARE(loadWorkingTable(home.path(), old).outcome, LoadOutcome::Created);
+            for (int line : {10015, 10016, 10024, 10025})
+                old.memory.find(line)->setU16(card::layoutoffset::kX, 20);
+            QVERIFY(saveWorkingTable(home.path(), old));
+        }
+        MainWindow w(home.path());
+        (void)w.startUp();
+        ui::RecordingMessages messages;
+        trigger(w, command::kSpaceAfterCodes);
+        QVERIFY(messages.shown.empty());
+        trigger(w, command::kSave);
+        card::LayoutMemory saved;
+        QCOMPARE(card::LoadLayout(home.path(), saved), card::kLayoutItems);
+        for (int line : {10015, 10016, 10024, 10025}) QCOMPARE(int(saved.find(line)->x()), 22);
+        // Once spaced, the command says there is nothing to do.
+        trigger(w, command::kSpaceAfterCodes);
+        QCOMPARE(messages.shown.size(), size_t(1));
+        QCOMPARE(messages.shown[0].text, QStringLiteral("郵便番号の後ろは空いています。"));
+    }
+
     void aTypedDataLengthOutOfRangeIsRefusedWithAMessage() {
         test::ScratchDir home;
         MainWindow w(home.path());
