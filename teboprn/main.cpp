@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "store/currentfile.h"
 #include "store/ui/homestart.h"
 #include "teboprn/ui/prnwindow.h"
 #include "teboutil/home.h"
@@ -65,7 +66,10 @@ int main(int argc, char** argv) {
     PUTPROFILEINSTDIR("TEBOPRN", home.c_str());
     tebo::ui::registerFontSubstitutions();
 
-    tebo::prn::PrnWindow window(home, dataFileArgument(args));
+    // Started on its own, it opens the data file the main program has as current.
+    std::string dataFile = dataFileArgument(args);
+    if (dataFile.empty()) dataFile = tebo::store::currentDataFilePath(home);
+    tebo::prn::PrnWindow window(home, dataFile);
     instance.setMainWindow(&window);
     window.show();
     return app.exec();
