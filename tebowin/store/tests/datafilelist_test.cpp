@@ -355,7 +355,8 @@ TEST(CurrentDataFile, IsTheEntryOfTheSettingsRecordsNumberWhenItsFileExists) {
     record.setByte(tebo::base::RecordByte::CurrentNumber, 2);
     ASSERT_TRUE(tebo::base::writeSettingsRecord(cfg, record));
     const std::string third = entryPath(home.path(), 2, list[2]);
-    EXPECT_EQ(currentDataFilePath(home.path()), "");  // its file is not there yet
+    std::filesystem::remove(third);
+    EXPECT_EQ(currentDataFilePath(home.path()), "");  // its file is not there
     writeBytes(third, "");
     EXPECT_EQ(currentDataFilePath(home.path()), third);
 }
