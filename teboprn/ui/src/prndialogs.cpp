@@ -153,6 +153,10 @@ ListDialog::ListDialog(QWidget* parent, const std::string& settingsFile,
     });
     marksRow->addWidget(jointButton);
     marksRow->addStretch();
+    // A list without marks (the sender's) shows no marks row at all.
+    if (!m_marks.marks)
+        for (int i = 0; i < marksRow->count(); ++i)
+            if (QWidget* w = marksRow->itemAt(i)->widget()) w->hide();
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &ListDialog::showMarks);
     auto* buttons = new QHBoxLayout;

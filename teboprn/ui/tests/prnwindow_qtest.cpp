@@ -275,6 +275,22 @@ class PrnWindowTest : public QObject {
         window.close();
     }
 
+    void theSendersListShowsNoMarksRow() {
+        ListDialog plain(nullptr, m_home->file("TEBOWIN.INI"), {"一郎", "二郎"}, 0);
+        plain.show();
+        for (QLabel* l : plain.findChildren<QLabel*>())
+            QVERIFY2(!(l->isVisible() && l->text().endsWith("年:")), qPrintable(l->text()));
+        RowMarks marks;
+        marks.year = 2027;
+        marks.marks = [](int) { return uint8_t(0); };
+        ListDialog marked(nullptr, m_home->file("TEBOWIN.INI"), {"一郎"}, 0, marks);
+        marked.show();
+        bool year = false;
+        for (QLabel* l : marked.findChildren<QLabel*>())
+            year = year || (l->isVisible() && l->text() == "2027年:");
+        QVERIFY(year);
+    }
+
     void fontSettingsAreWrittenAtTheEnd() {
         tebo::ui::RecordingMessages messages;
         {
