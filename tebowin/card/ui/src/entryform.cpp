@@ -146,7 +146,7 @@ void EntryForm::addField(int number, int page, const char* text, int lx, int lw,
     limit->setRefused([this, name](int bytes) {
         ui::messages().beep(ui::Icon::Warning);
         m_guidance->setText(
-            QStringLiteral("「%1」は半角%2文字(全角%3文字)までです。入りきらない分は入りません。")
+            QStringLiteral("「%1」は半角%2文字(全角%3文字)までです。")
                 .arg(name)
                 .arg(bytes)
                 .arg(bytes / 2));
