@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/settings.h"
 
+#include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 
 #include <cstdlib>
 #include <vector>
@@ -43,6 +49,34 @@ std::string directorySetting(const std::string& home, const SettingDef& def) {
 
 std::string workDirectory(const std::string& home) {
     return directorySetting(home, setting::kWorkDirectory);
+}
+
+std::vector<std::string> existingSerialPorts(const std::string& devRoot) {
+    std::vector<std::string> ports;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(devRoot, ec)) {
+        const std::string name = entry.path().filename().string();
+        const bool usb = name.starts_with("ttyUSB") || name.starts_with("ttyACM");
+        if (!usb && !name.starts_with("ttyS")) continue;
+        if (!usb) {
+            // The kernel makes ttyS0 to ttyS31 whether or not a port is there; one without a
+            // port fails to open or to tell its line settings.
+            const int fd = ::open(entry.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) {
+                if (errno != EACCES && errno != EBUSY) continue;
+            } else {
+                termios t{};
+                const bool line = ::tcgetattr(fd, &t) == 0;
+                ::close(fd);
+                if (!line) continue;
+            }
+        }
+        ports.push_back(entry.path().string());
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(devRoot + "/serial/by-id", ec))
+        ports.push_back(entry.path().string());
+    std::sort(ports.begin(), ports.end());
+    return ports;
 }
 
 bool isOldDefaultCommand(std::string_view cp932) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tebo::base {
 
@@ -136,6 +137,11 @@ std::string directorySetting(const std::string& home, const SettingDef& def);
 
 // The work directory as a native path.
 std::string workDirectory(const std::string& home);
+
+// The serial devices there are, sorted: /dev/ttyS*, /dev/ttyUSB*, /dev/ttyACM* and the links of
+// /dev/serial/by-id (devRoot in place of /dev for tests). A /dev/ttyS* that answers no serial
+// line settings (most of the 32 the kernel makes have no port behind them) is left out.
+std::vector<std::string> existingSerialPorts(const std::string& devRoot = "/dev");
 
 // The old default command texts ("NOTEPAD.EXE", "PBRUSH.EXE", "TERMINAL.EXE"), which name no
 // program here and stand for the desktop's default.

@@ -16,7 +16,9 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "card/ui/cardfont.h"
 #include "frame/sound.h"
@@ -589,6 +591,18 @@ void ConfigDialog::fillPages(const ConfigValues& v) {
     b.turtle->setChecked(v.turtleScreen);
     b.confirmDelete->setChecked(v.confirmDelete);
     b.confirmExit->setChecked(v.confirmExit);
+    // The four ports with the devices behind them, then the serial devices there are that none
+    // of them names; choosing one of those puts it behind the port dialled so far.
+    b.port->clear();
+    std::vector<std::string> devices;
+    for (int i = 0; i < 4; ++i) {
+        devices.push_back(
+            sjis::toUtf8Lossy(base::readSetting(m_home, base::setting::kPortDevices[i])));
+        b.port->addItem(u("COM %1 (%2)").arg(i + 1).arg(QString::fromStdString(devices.back())));
+    }
+    for (const std::string& device : base::existingSerialPorts())
+        if (std::find(devices.begin(), devices.end(), device) == devices.end())
+            b.port->addItem(QString::fromStdString(device), QString::fromStdString(device));
     b.port->setCurrentIndex(v.dialPort);
     b.line->setCurrentIndex(v.dialLineType);
     b.volume->setCurrentIndex(v.speakerVolume);
@@ -634,7 +648,8 @@ bool ConfigDialog::readControls(ConfigValues& v, QString* problem) const {
     v.turtleScreen = b.turtle->isChecked();
     v.confirmDelete = b.confirmDelete->isChecked();
     v.confirmExit = b.confirmExit->isChecked();
-    v.dialPort = std::max(0, b.port->currentIndex());
+    v.dialPort = b.port->currentIndex() >= 0 && b.port->currentIndex() < 4 ? b.port->currentIndex()
+                                                                           : m_opened.dialPort;
     v.dialLineType = std::max(0, b.line->currentIndex());
     v.speakerVolume = std::max(0, b.volume->currentIndex());
 
@@ -694,8 +709,12 @@ void ConfigDialog::accept() {
         return;
     }
     std::string error;
-    if (!storeConfigValues(m_home, values, m_settings, m_currentNumber, &error))
-        tebo::ui::messages().warn(this, QString::fromStdString(error), windowTitle());
+    bool stored = storeConfigValues(m_home, values, m_settings, m_currentNumber, &error);
+    const QString device = m_basic->port->currentData().toString();
+    if (stored && !device.isEmpty() && values.dialPort >= 0 && values.dialPort < 4)
+        stored = base::writeSetting(m_home, base::setting::kPortDevices[values.dialPort],
+                                    device.toStdString(), &error);
+    if (!stored) tebo::ui::messages().warn(this, QString::fromStdString(error), windowTitle());
     // The settings in memory have changed either way, so the card is to be redrawn.
     done(1);
 }

@@ -108,7 +108,10 @@ class ConfigDialogTest : public QObject {
         ConfigDialog dialog(nullptr, f.home.path(), f.settings, f.current, f.player);
         dialog.show();
         child<QCheckBox>(dialog, "confirmExit")->setChecked(false);
-        child<QComboBox>(dialog, "dialPort")->setCurrentIndex(3);
+        QComboBox* port = child<QComboBox>(dialog, "dialPort");
+        QCOMPARE(port->itemText(0), u("COM 1 (/dev/ttyS0)"));
+        QCOMPARE(port->itemText(3), u("COM 4 (/dev/ttyS3)"));
+        port->setCurrentIndex(3);
         retype(child<QLineEdit>(dialog, "backgroundRed"), "7");
         retype(child<QLineEdit>(dialog, "workDirectory"), "/elsewhere");
         retype(child<QLineEdit>(dialog, "sound5"), "x.wav");
