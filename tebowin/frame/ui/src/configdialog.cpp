@@ -573,6 +573,13 @@ QWidget* ConfigDialog::buildDialogFontPage() {
 
 namespace {
 
+// The face a font list shows selected for a stored one.
+QString shownFace(const QStringList& families, const std::string& stored) {
+    int selected = -1;
+    const QStringList choices = card::fontChoices(families, fromBytes(stored), &selected);
+    return selected >= 0 ? choices[selected] : QString();
+}
+
 void fillFontCombo(QComboBox* combo, const QStringList& families, const std::string& stored) {
     int selected = -1;
     combo->clear();
@@ -670,9 +677,11 @@ bool ConfigDialog::readControls(ConfigValues& v, QString* problem) const {
         if (problem) *problem = tebo::ui::unusableCharacterMessage(bad);
         return false;
     };
-    // With no font chosen the stored face stays.
+    // With no font chosen, or the one shown for the stored face, the stored face stays.
     if (const QListWidgetItem* item = d.fonts->currentItem())
-        if (!bytes(item->text(), v.cardFontFace)) return false;
+        if (item->text() != shownFace(japaneseFamilies(card::Pitch::Fixed), v.cardFontFace) &&
+            !bytes(item->text(), v.cardFontFace))
+            return false;
 
     std::array<std::string*, 3> dirs = {&v.dictionaryDirectory, &v.mailDocumentDirectory,
                                         &v.workDirectory};
@@ -688,10 +697,14 @@ bool ConfigDialog::readControls(ConfigValues& v, QString* problem) const {
         if (!bytes(m_sounds->edits[i]->text(), v.sounds[i])) return false;
 
     const DialogFontPage& f = *m_dialogFonts;
-    if (!bytes(f.face->currentText(), v.dialogFontFace)) return false;
+    const auto face = [&](const QComboBox* combo, card::Pitch pitch, std::string& out) {
+        return combo->currentText() == shownFace(japaneseFamilies(pitch), out) ||
+               bytes(combo->currentText(), out);
+    };
+    if (!face(f.face, card::Pitch::Any, v.dialogFontFace)) return false;
     v.dialogFontSize = f.size.value();
-    if (!bytes(f.fixed->currentText(), v.fixedFontFace)) return false;
-    if (!bytes(f.variable->currentText(), v.variableFontFace)) return false;
+    if (!face(f.fixed, card::Pitch::Fixed, v.fixedFontFace)) return false;
+    if (!face(f.variable, card::Pitch::Variable, v.variableFontFace)) return false;
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "frame/ui/configdialog.h"
 #include "teboutil/controls/choosers.h"
 #include "teboutil/controls/spinbutton.h"
+#include "teboutil/facenames.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
@@ -197,15 +198,39 @@ class ConfigDialogTest : public QObject {
 
     void storedFaceIsOfferedWhenNotInstalled() {
         Fixture f;
-        ConfigDialog dialog(nullptr, f.home.path(), f.settings, f.current, f.player);
-        const QStringList fonts = dialog.cardFontChoices();
-        QVERIFY(!fonts.isEmpty());
-        QCOMPARE(fonts.front(), u("ＭＳ ゴシック"));
+        // A stored name with an installed stand-in shows as that face: "ＭＳ ゴシック" as an
+        // IPA Gothic, "System" and "FixedSys" as theirs, none of them in a list.
+        QStringList standIns;
+        for (const char* face : tebo::installedFaces("ＭＳ ゴシック")) standIns << u(face);
+        {
+            ConfigDialog dialog(nullptr, f.home.path(), f.settings, f.current, f.player);
+            const QStringList fonts = dialog.cardFontChoices();
+            QVERIFY(!fonts.isEmpty());
+            QVERIFY(!fonts.contains(u("ＭＳ ゴシック")));
+            const QListWidget* list = child<QListWidget>(dialog, "cardFonts");
+            QVERIFY(list->currentItem());
+            QVERIFY2(standIns.contains(list->currentItem()->text()),
+                     qPrintable(list->currentItem()->text()));
+            // The installed fixed-pitch Japanese faces only; proportional ones are not offered.
+            for (const QString& family : fonts)
+                QVERIFY2(!family.contains(u(" P")) && !family.contains(u("PGothic")),
+                         qPrintable(family));
+            for (const char* combo : {"dialogFontFace", "fixedFontFace", "variableFontFace"}) {
+                const QComboBox* box = child<QComboBox>(dialog, combo);
+                QVERIFY(box->count() > 0);
+                for (int i = 0; i < box->count(); ++i)
+                    QVERIFY2(box->itemText(i) != u("System") && box->itemText(i) != u("FixedSys"),
+                             combo);
+            }
+        }
+        // A stored face that is neither installed nor stood in for stays offered first.
+        QVERIFY(base::writeSetting(f.home.path(), base::setting::kCardFontFace, "Nowhere Mono"));
+        base::Settings settings;
+        int16_t current = 0;
+        (void)base::LoadSettings(f.home.path(), settings, current);
+        ConfigDialog dialog(nullptr, f.home.path(), settings, f.current, f.player);
+        QCOMPARE(dialog.cardFontChoices().front(), u("Nowhere Mono"));
         QCOMPARE(child<QListWidget>(dialog, "cardFonts")->currentRow(), 0);
-        // The installed fixed-pitch Japanese faces follow; proportional ones are not offered.
-        for (const QString& family : fonts.mid(1))
-            QVERIFY2(!family.contains(u(" P")) && !family.contains(u("PGothic")),
-                     qPrintable(family));
     }
 
     // The command page shows the desktop's programs where the file holds an old default, and
