@@ -15,6 +15,7 @@
 #include "phone/ui/phonebookdialogs.h"
 #include "store/datafile.h"
 #include "teboutil/sjis.h"
+#include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messages.h"
 
 namespace tebo::phone {
@@ -98,10 +99,13 @@ DialBox::DialBox(QWidget* parent, const std::string& home, const store::Record& 
     auto* numbers = new QGroupBox(QStringLiteral("電話番号"), this);
     auto* numberColumn = new QVBoxLayout(numbers);
     auto* group = new QButtonGroup(this);
+    // The numbers line up in the fixed-pitch font.
+    const QFont fixed = CREATEDLGITEMFIXFONT(this, settingsFile());
     for (const KindButton& b : kButtons) {
         auto* button = new QRadioButton(
             QStringLiteral("%1 (電話番号未登録)").arg(QString::fromUtf8(kindDef(b.kind).name)),
             numbers);
+        button->setFont(fixed);
         button->setObjectName(QString::fromLatin1(b.number));
         button->setEnabled(false);
         group->addButton(button, b.kind);

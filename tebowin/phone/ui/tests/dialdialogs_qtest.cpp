@@ -12,6 +12,7 @@
 #include "base/settings.h"
 #include "phone/ui/dialdialogs.h"
 #include "store/datafile.h"
+#include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messages.h"
 #include "testsupport/records.h"
 #include "testsupport/testsupport.h"
@@ -157,6 +158,9 @@ class DialDialogsTest : public QObject {
             QVERIFY(box->headerCheck()->isEnabled());
             QVERIFY(box->headerEdit()->isEnabled());
             box->kindButton(kExtension)->click();
+            // The numbers in the fixed-pitch font.
+            QCOMPARE(box->kindButton(kHome)->font(),
+                     CREATEDLGITEMFIXFONT(box, base::settingsFile(f.dir.path())));
             box->executeButton()->click();
         });
         f.dial();
