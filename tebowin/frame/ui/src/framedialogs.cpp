@@ -152,8 +152,11 @@ VersionBox::VersionBox(QWidget* parent, const std::string& settingsFile)
     auto* memory = new QLabel(this);
     memory->setObjectName("1000");
     memory->setFont(CREATEDLGITEMFIXFONT(memory, settingsFile));
-    if (const auto kb = availableMemoryKb())
-        memory->setText(QString::fromStdString(memoryLine(*kb)));
+    // What Linux can tell of the resources: the memory still free and the load.
+    QStringList resources;
+    if (const auto kb = availableMemoryKb()) resources << QString::fromStdString(memoryLine(*kb));
+    if (const auto load = systemLoadLine()) resources << QString::fromStdString(*load);
+    memory->setText(resources.join('\n'));
     auto* ok = new QPushButton("OK", this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
