@@ -138,7 +138,7 @@ int start(Context& c) {
         if (!frame::CopyRecordToClipboard(p.context.dataPath, p.context.page, &error)) fail(error);
     }
     QString error;
-    if (!startProgram(p.plan.program, p.plan.arguments(), wait, &error, [&] {
+    if (!startProgram(p.plan.program, p.plan.arguments(), c.home, wait, &error, [&] {
             if (gui) QGuiApplication::processEvents();
         }))
         fail("アプリケーションを起動できません。" + p.plan.commandLine().toStdString() + ": " +

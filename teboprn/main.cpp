@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "store/currentfile.h"
 #include "store/recovery.h"
 #include "teboprn/ui/prnwindow.h"
 #include "teboutil/ui/companion.h"
@@ -41,7 +42,10 @@ int main(int argc, char** argv) {
     const std::string& home = start->home;
     const QStringList& args = start->arguments;
 
-    tebo::prn::PrnWindow window(home, dataFileArgument(args));
+    // Started on its own, it opens the data file the main program has as current.
+    std::string dataFile = dataFileArgument(args);
+    if (dataFile.empty()) dataFile = tebo::store::currentDataFilePath(home);
+    tebo::prn::PrnWindow window(home, dataFile);
     start->instance->setMainWindow(&window);
     window.show();
     return app.exec();

@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     PUTPROFILEINSTDIR("TEBOWIN", home.c_str());
+    // Whatever this window starts, even through the desktop's default handler, works on the
+    // same home.
+    qputenv("TEBO_HOME", QByteArray::fromStdString(home));
     tebo::ui::registerFontSubstitutions();
 
     tebo::frame::MainWindowOptions options;

@@ -256,4 +256,24 @@ QString unitLine(const Metrics& m) {
     return QString("X=%1 Y=%2 (ﾄﾞｯﾄ)").arg(m.cellWidth).arg(m.quarterLine);
 }
 
+int spaceAfterPostalCodes(WorkingTable& table) {
+    const struct {
+        int code, first, second;
+    } groups[] = {{10014, 10015, 10016}, {10023, 10024, 10025}};
+    int moved = 0;
+    for (const auto& g : groups) {
+        const card::LayoutItem* code = table.memory.find(g.code);
+        if (!code) continue;
+        const int room = code->x() + code->dataLength() + 2;
+        for (int number : {g.first, g.second}) {
+            card::LayoutItem* line = table.memory.find(number);
+            if (!line || line->y() < 0 || line->x() >= room || line->x() < code->x()) continue;
+            Placement p = placementOf(*line);
+            p.x = room;
+            if (applyPlacement(*line, p)) ++moved;
+        }
+    }
+    return moved;
+}
+
 }  // namespace tebo::lay

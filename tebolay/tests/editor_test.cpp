@@ -481,5 +481,48 @@ TEST(PropertySheet, OpensNextToItsItemInsideTheScreen) {
     EXPECT_FALSE(parsePosition("12"));
 }
 
+// A layout saved before postal codes took eight bytes has its address lines right after the
+// code; the editor moves them two cells on, as the built-in table now has them, and only them.
+TEST(SpaceAfterPostalCodes, MovesOnlyTheLinesThatRunIntoTheirCode) {
+    struct Case {
+        const char* name;
+        int codeLength;  // both codes
+        int lineX;       // all four lines
+        int movedCount;
+        int lineXAfter;
+    };
+    const Case cases[] = {
+        {"old table, eight-byte codes", 8, 20, 4, 22},
+        {"old table, six-byte codes", 6, 20, 0, 20},
+        {"already spaced", 8, 22, 0, 22},
+        {"moved further by the user", 8, 30, 0, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir home;
+        WorkingTable table;
+        ASSERT_EQ(loadWorkingTable(home.path(), table).outcome, LoadOutcome::Created);
+        for (int code : {10014, 10023}) {
+            LayoutItem& item = *table.memory.find(code);
+            ASSERT_TRUE(applyPlacement(item, {item.x(), item.y(), c.codeLength}) ||
+                        item.dataLength() == c.codeLength);
+        }
+        for (int line : {10015, 10016, 10024, 10025}) {
+            LayoutItem& item = *table.memory.find(line);
+            (void)applyPlacement(item, {c.lineX, item.y(), item.dataLength()});
+        }
+        const WorkingTable before = table;
+        EXPECT_EQ(spaceAfterPostalCodes(table), c.movedCount);
+        for (int n = 0; n < card::kLayoutItems; ++n) {
+            const int number = 10000 + n;
+            const bool line =
+                number == 10015 || number == 10016 || number == 10024 || number == 10025;
+            EXPECT_EQ(table.item(n).x(), line ? c.lineXAfter : before.item(n).x()) << number;
+            EXPECT_EQ(table.item(n).y(), before.item(n).y()) << number;
+        }
+        EXPECT_EQ(spaceAfterPostalCodes(table), 0);  // a second time does nothing
+    }
+}
+
 }  // namespace
 }  // namespace tebo::lay

@@ -70,6 +70,22 @@ std::optional<unsigned long> availableMemoryKb() {
     return std::nullopt;
 }
 
+std::optional<std::string> loadLine(std::string_view loadavg) {
+    std::istringstream in{std::string(loadavg)};
+    double one = 0, five = 0, fifteen = 0;
+    if (!(in >> one >> five >> fifteen)) return std::nullopt;
+    char text[96];
+    std::snprintf(text, sizeof text, "負    荷 %.2f %.2f %.2f (1/5/15分)", one, five, fifteen);
+    return std::string(text);
+}
+
+std::optional<std::string> systemLoadLine() {
+    std::ifstream in("/proc/loadavg");
+    std::string text;
+    if (!std::getline(in, text)) return std::nullopt;
+    return loadLine(text);
+}
+
 std::string memoryLine(unsigned long kilobytes) {
     char number[32] = {};
     CONVCOMMAFORMATSTRING(static_cast<uint32_t>(std::min<unsigned long>(kilobytes, 0xFFFFFFFFul)),

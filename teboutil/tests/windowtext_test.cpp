@@ -40,6 +40,10 @@ TEST(WindowText, MemoryLineKeepsABlankBeforeItsNumber) {
     EXPECT_EQ(memoryLine(512), "メ モ リ    512(KB) 使用可能");
     EXPECT_EQ(memoryLine(123456), "メ モ リ 123,456(KB) 使用可能");
     EXPECT_EQ(memoryLine(23672556), "メ モ リ 23,672,556(KB) 使用可能");
+    EXPECT_EQ(loadLine("0.52 0.40 0.33 2/812 12345\n"), "負    荷 0.52 0.40 0.33 (1/5/15分)");
+    EXPECT_EQ(loadLine("12.5 7 0.0 1/1 1"), "負    荷 12.50 7.00 0.00 (1/5/15分)");
+    EXPECT_EQ(loadLine("busy"), std::nullopt);
+    EXPECT_EQ(loadLine(""), std::nullopt);
 }
 
 }  // namespace

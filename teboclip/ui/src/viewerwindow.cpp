@@ -20,6 +20,7 @@
 #include "card/ui/cardview.h"
 #include "clipboard/clipboard.h"
 #include "teboclip/viewer.h"
+#include "teboutil/clock.h"
 #include "teboutil/controls/choosers.h"
 #include "teboutil/service/client.h"
 #include "teboutil/ui/dialog.h"
@@ -150,10 +151,21 @@ void ViewerWindow::placeAtStart() {
 }
 
 void ViewerWindow::followClipboard() {
+    // The title says when the record came, and when another program's data took its place.
+    const ClockReading t = now();
+    const QString at = QStringLiteral("%1:%2:%3")
+                           .arg(t.hour, 2, 10, QLatin1Char('0'))
+                           .arg(t.minute, 2, 10, QLatin1Char('0'))
+                           .arg(t.second, 2, 10, QLatin1Char('0'));
     if (const std::optional<store::Record> record = frame::ReadRecordFromClipboard()) {
         m_sheet->showRecord(*record, m_comments);
         m_sheet->show();
+        setWindowTitle(title() + QStringLiteral(" - %1 に受け取ったデータ").arg(at));
     } else {
+        if (m_sheet->isVisibleTo(this))
+            setWindowTitle(
+                title() +
+                QStringLiteral(" - %1 にクリップボードが他のデータに変わりました").arg(at));
         m_sheet->hide();
     }
     centralWidget()->update();
@@ -210,7 +222,7 @@ void ViewerWindow::clear() {
     if (ui::messages().ask(this,
                            QStringLiteral("クリップボード内の全てのデータがクリアされます。\n"
                                           "よろしいですか？"),
-                           windowTitle(), ui::Buttons::YesNo, ui::Icon::Question) != ui::kYes)
+                           title(), ui::Buttons::YesNo, ui::Icon::Question) != ui::kYes)
         return;
     frame::EmptyClipboard();
 }

@@ -90,9 +90,18 @@ class ViewerTest : public QObject {
         QVERIFY(viewer.menuAction(clip::command::kSave)->isEnabled());
         QVERIFY(viewer.menuAction(clip::command::kClear)->isEnabled());
 
-        // Only text on the clipboard: the empty state, and only the clear is offered.
+        QCOMPARE(viewer.windowTitle(),
+                 clip::ViewerWindow::title() + u(" - 10:00:00 に受け取ったデータ"));
+
+        // Only text on the clipboard: the empty state, and only the clear is offered; the
+        // title says when the record was taken away.
+        setFixedClock(ClockReading{2026, 6, 15, 10, 5, 30, 0});
         QGuiApplication::clipboard()->setText(u("テキスト"));
         QTRY_VERIFY(!viewer.sheet()->isVisibleTo(&viewer));
+        QCOMPARE(viewer.windowTitle(),
+                 clip::ViewerWindow::title() +
+                     u(" - 10:05:30 にクリップボードが他のデータに変わりました"));
+        setFixedClock(ClockReading{2026, 6, 15, 10, 0, 0, 0});
         viewer.prepareMenu();
         QVERIFY(!viewer.menuAction(clip::command::kSave)->isEnabled());
         QVERIFY(viewer.menuAction(clip::command::kClear)->isEnabled());

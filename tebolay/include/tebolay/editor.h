@@ -103,6 +103,12 @@ Placement placementOf(const card::LayoutItem& item);
 // fit the file's 16-bit words. Stores the lawful form of wanted; true when the item changed.
 bool applyPlacement(card::LayoutItem& item, Placement wanted);
 
+// Leaves two blank cells after each postal code, as the built-in table does: the address lines
+// after the home code (10015, 10016 after 10014) and after the company code (10024, 10025
+// after 10023) that start closer than that to their code's end move right to it. Answers how
+// many items moved (0 when every line already has its room).
+int spaceAfterPostalCodes(WorkingTable& table);
+
 // The grid step the keys move by.
 struct GridStep {
     int cells = 1;

@@ -187,6 +187,13 @@ void Canvas::command(int number) {
         case command::kLonger:
             keyEdit(KeyEdit::Longer);
             break;
+        case command::kSpaceAfterCodes:
+            if (spaceAfterPostalCodes(m_table) == 0) {
+                ui::messages().inform(this, "郵便番号の後ろは空いています。", "ぽろんか");
+                break;
+            }
+            rebuildAll();
+            break;
         default:
             break;  // 105 and the disabled entries do nothing
     }

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,10 +91,17 @@ PropertySheet::PropertySheet(QWidget* parent, const std::string& home, const car
     m_used->setChecked(item.used() == 1);
     m_length = new QLineEdit(QString::number(item.dataLength()), this);
     m_length->setObjectName("1039");
-    m_length->setReadOnly(true);
+    // The length may be typed as well as spun; takeValues refuses one out of range.
+    m_length->setValidator(new QIntValidator(0, 9999, m_length));
     m_length->installEventFilter(this);
+    m_fieldWidth = item.fieldWidth();
     m_spin = new controls::SpinButton(this);
     m_spin->setObjectName("1040");
+    connect(m_length, &QLineEdit::textEdited, this, [this](const QString& text) {
+        bool number = false;
+        const int typed = text.toInt(&number);
+        if (number && typed >= 0 && typed <= m_fieldWidth) m_spin->setValue(typed);
+    });
     connect(m_spin, &controls::SpinButton::notified, this, [this](int code) {
         if (code == controls::SpinButton::kChanged) showInBuddy(m_spin, m_length);
         if (code == controls::SpinButton::kReleased) {
@@ -172,6 +180,16 @@ bool PropertySheet::takeValues() {
     m_values.y = m_y->text().toUInt();
     bool number = false;
     m_values.dataLength = m_length->text().toInt(&number);
+    if (m_length->isEnabled() &&
+        (!number || m_values.dataLength < 0 || m_values.dataLength > m_fieldWidth)) {
+        ui::messages().warn(
+            this,
+            QStringLiteral("データ長は 0 から %1 ﾊﾞｲﾄの間で入力して下さい。").arg(m_fieldWidth),
+            windowTitle());
+        m_length->setFocus();
+        m_length->selectAll();
+        return false;
+    }
     if (!number) m_values.dataLength = -1;  // not a length: the old one stays
     m_values.used = m_used->isChecked();
     for (auto [field, into] :

@@ -60,6 +60,8 @@ QString menuHelp(int number) {
             return "現在のファイルに上書き保存します。";
         case command::kGrid:
             return "グリッド(ます目)の間隔や色などを設定します。";
+        case command::kSpaceAfterCodes:
+            return "住所を郵便番号から２桁離して、郵便番号と住所の間を空けます。";
         default:
             return {};
     }
@@ -147,6 +149,7 @@ void MainWindow::buildMenus() {
     QAction* properties =
         addCommand(edit, command::kProperties, "プロパティの変更(&M)...", Qt::Key_Return);
     properties->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    addCommand(edit, command::kSpaceAfterCodes, "郵便番号の後ろを空ける(&Z)", {});
     edit->addSeparator();
     addCommand(edit, command::kGrid, "グリッドの設定(&G)...", {});
     QMenu* help = menuBar()->addMenu("ヘルプ(&H)");

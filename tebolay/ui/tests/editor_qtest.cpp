@@ -252,6 +252,58 @@ class EditorTest : public QObject {
         thread.wait();
     }
 
+    void theEditMenuSpacesTheAddressesAfterTheirCodes() {
+        test::ScratchDir home;
+        {
+            // A layout saved when the addresses started right after the code.
+            WorkingTable old;
+            QCOMPARE(loadWorkingTable(home.path(), old).outcome, LoadOutcome::Created);
+            for (int line : {10015, 10016, 10024, 10025})
+                old.memory.find(line)->setU16(card::layoutoffset::kX, 20);
+            QVERIFY(saveWorkingTable(home.path(), old));
+        }
+        MainWindow w(home.path());
+        (void)w.startUp();
+        ui::RecordingMessages messages;
+        trigger(w, command::kSpaceAfterCodes);
+        QVERIFY(messages.shown.empty());
+        trigger(w, command::kSave);
+        card::LayoutMemory saved;
+        QCOMPARE(card::LoadLayout(home.path(), saved), card::kLayoutItems);
+        for (int line : {10015, 10016, 10024, 10025}) QCOMPARE(int(saved.find(line)->x()), 22);
+        // Once spaced, the command says there is nothing to do.
+        trigger(w, command::kSpaceAfterCodes);
+        QCOMPARE(messages.shown.size(), size_t(1));
+        QCOMPARE(messages.shown[0].text, QStringLiteral("郵便番号の後ろは空いています。"));
+    }
+
+    void aTypedDataLengthOutOfRangeIsRefusedWithAMessage() {
+        test::ScratchDir home;
+        MainWindow w(home.path());
+        (void)w.startUp();
+        Canvas* canvas = w.canvas();
+        const card::LayoutItem& phone = canvas->table().item(13);  // 12 bytes wide
+        QCOMPARE(int(phone.fieldWidth()), 12);
+        PropertySheet sheet(nullptr, home.path(), phone, canvas->metrics(), QRect(0, 0, 10, 10));
+        sheet.show();
+        ui::RecordingMessages messages;
+        for (const char* refused : {"13", "99", ""}) {
+            sheet.lengthField()->setText(QString::fromLatin1(refused));
+            sheet.done(QDialog::Accepted);
+            QVERIFY2(sheet.isVisible(), refused);
+            QCOMPARE(messages.shown.size(), size_t(1));
+            QVERIFY(messages.shown[0].text.contains(QStringLiteral("0 から 12")));
+            messages.shown.clear();
+        }
+        QTest::keyClick(sheet.lengthField(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(sheet.lengthField(), QStringLiteral("7"));
+        QCOMPARE(sheet.lengthSpin()->value(), 7);  // the spin goes on from what was typed
+        sheet.done(QDialog::Accepted);
+        QVERIFY(messages.shown.empty());
+        QCOMPARE(sheet.result(), int(QDialog::Accepted));
+        QCOMPARE(sheet.values().dataLength, 7);
+    }
+
     void propertySheetStaysOnTheScreen() {
         test::ScratchDir home;
         MainWindow w(home.path());

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDoubleValidator>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,9 +13,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 #include "teboprn/textshaper.h"
 #include "teboutil/clock.h"
@@ -148,6 +153,10 @@ ListDialog::ListDialog(QWidget* parent, const std::string& settingsFile,
     });
     marksRow->addWidget(jointButton);
     marksRow->addStretch();
+    // A list without marks (the sender's) shows no marks row at all.
+    if (!m_marks.marks)
+        for (int i = 0; i < marksRow->count(); ++i)
+            if (QWidget* w = marksRow->itemAt(i)->widget()) w->hide();
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &ListDialog::showMarks);
     auto* buttons = new QHBoxLayout;
@@ -243,16 +252,25 @@ FontSelectDialog::FontSelectDialog(QWidget* parent, const std::string& settingsF
     // The stored name stays selectable even where only its installed stand-in is present, and
     // vertical faces are offered as "@" names, as they are stored.
     const QString current = sjis::toQString(style.face);
-    QStringList names;
+    // Japanese faces come first, each followed by its vertical form; the others after them.
+    QStringList japanese, others;
     for (const QString& f : families) {
-        names << f;
-        if (QFontDatabase::writingSystems(f).contains(QFontDatabase::Japanese)) names << "@" + f;
+        if (QFontDatabase::writingSystems(f).contains(QFontDatabase::Japanese))
+            japanese << f << "@" + f;
+        else
+            others << f;
     }
     for (const char* stored : {"ＭＳ 明朝", "ＭＳ ゴシック", "@ＭＳ 明朝", "@ＭＳ ゴシック"})
-        if (!names.contains(QString::fromUtf8(stored))) names << QString::fromUtf8(stored);
-    if (!names.contains(current)) names << current;
-    names.sort();
-    m_faces->addItems(names);
+        if (!japanese.contains(QString::fromUtf8(stored))) japanese << QString::fromUtf8(stored);
+    if (!japanese.contains(current) && !others.contains(current)) japanese << current;
+    const auto byName = [](const QString& a, const QString& b) {
+        const QString ka = a.startsWith('@') ? a.mid(1) + "@" : a;
+        const QString kb = b.startsWith('@') ? b.mid(1) + "@" : b;
+        return ka < kb;
+    };
+    std::sort(japanese.begin(), japanese.end(), byName);
+    others.sort();
+    m_faces->addItems(japanese + others);
     m_faces->setCurrentText(current);
 
     const char* labels[] = {"ｻｲｽﾞ(&S):", "角度(&R):", "上下(&V):", "左右(&H):"};
@@ -263,11 +281,15 @@ FontSelectDialog::FontSelectDialog(QWidget* parent, const std::string& settingsF
     faceLabel->setBuddy(m_faces);
     grid->addWidget(faceLabel, 0, 0);
     grid->addWidget(m_faces, 0, 1, 1, 3);
+    // In tenths, as the font change dialog shows them: "7.2", "90.0".
     for (int i = 0; i < 4; ++i) {
-        auto* edit = new QLineEdit(QString::number(values[i]), this);
+        auto* edit = new QLineEdit(tenths(values[i]), this);
         edit->setObjectName(ids[i]);
-        edit->setMaxLength(4);
-        edit->setValidator(new QIntValidator(-999, 9999, edit));
+        edit->setMaxLength(6);
+        auto* validator = new QDoubleValidator(-99.9, 999.9, 1, edit);
+        validator->setNotation(QDoubleValidator::StandardNotation);
+        validator->setLocale(QLocale::c());
+        edit->setValidator(validator);
         auto* label = new QLabel(QString::fromUtf8(labels[i]), this);
         label->setBuddy(edit);
         grid->addWidget(label, 1 + i / 2, (i % 2) * 2);
@@ -298,7 +320,8 @@ bool FontSelectDialog::values(ElementStyle& style, QString* error) const {
     int numbers[4];
     for (size_t i = 0; i < 4; ++i) {
         bool ok = false;
-        numbers[i] = m_edits[i]->text().toInt(&ok);
+        const double value = QLocale::c().toDouble(m_edits[i]->text(), &ok);
+        numbers[i] = static_cast<int>(std::lround(value * 10));
         if (!ok) {
             if (error) *error = "数値を入れて下さい。";
             return false;

@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
@@ -12,6 +14,9 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 #include "card/stampmend.h"
 #include "store/datafile.h"
@@ -74,6 +79,15 @@ void PreviewWidget::showCard(const std::string& path, int index, const PrintSett
     update();
 }
 
+void PreviewWidget::wheelEvent(QWheelEvent* event) {
+    // One card per notch of the wheel, down for the next.
+    m_wheel += event->angleDelta().y();
+    const int notches = m_wheel / 120;
+    m_wheel -= notches * 120;
+    if (notches != 0) emit stepped(-notches);
+    event->accept();
+}
+
 QSize PreviewWidget::sizeHint() const {
     return QSize(kCardWidth * logicalDpiX() / 254 + 2 * kPreviewMargin,
                  kCardHeight * logicalDpiY() / 254 + 2 * kPreviewMargin);
@@ -115,6 +129,7 @@ PrnWindow::PrnWindow(const std::string& home, const std::string& dataFile)
         const char* text;
         bool separatorAfter;
     } items[] = {
+        {kOpenCommand, "データファイルを開く(&D)...", true},
         {kChooseCommand, "データの選択(&S)...", false},
         {kListCommand, "データの一覧(&L)...", true},
         {kSettingsCommand, "設定変更(&O)...", false},
@@ -129,6 +144,7 @@ PrnWindow::PrnWindow(const std::string& home, const std::string& dataFile)
         connect(action, &QAction::triggered, this, [this, c = item.command] { run(c); });
         if (item.separatorAfter) file->addSeparator();
     }
+    connect(m_view, &PreviewWidget::stepped, this, &PrnWindow::step);
     m_info = new InfoBox(this);
     mendStamps();
     refresh();
@@ -151,6 +167,9 @@ std::string PrnWindow::settingsFile() const { return settingsFilePath(m_home); }
 
 void PrnWindow::run(int command) {
     switch (command) {
+        case kOpenCommand:
+            openDataFile();
+            break;
         case kChooseCommand:
             chooseRecords();
             break;
@@ -386,7 +405,8 @@ void PrnWindow::print() {
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title());
+    // The print dialog names its file after the job: the window's title holds a "/".
+    printer.setDocName(documentName());
     usePostcardPages(printer);
     if (!runPrintDialog(this, printer)) return;
     std::vector<int> indexes;
@@ -486,6 +506,43 @@ void PrnWindow::takeDroppedFile(const std::string& path) {
         return;
     }
     refresh();
+}
+
+void PrnWindow::openDataFile() {
+    controls::FileRequest request;
+    request.title = "データファイルを開く";
+    request.filter = "データファイル|*.DAT;*.dat|全てのﾌｧｲﾙ|*|";
+    request.directory = QString::fromStdString(
+        m_dataFile.empty() ? m_home
+                           : QFileInfo(QString::fromStdString(m_dataFile)).path().toStdString());
+    request.mustExist = true;
+    if (!controls::FILESANSYO(this, request) || request.fileName.isEmpty()) return;
+    takeDroppedFile(request.fileName.toStdString());
+}
+
+void PrnWindow::step(int steps) {
+    const std::string source = m_dataFile.empty() ? std::string() : m_chosen.source(m_dataFile);
+    const int count = source.empty() ? 0 : countCards(source);
+    if (count <= 0) return;
+    const int next = std::clamp(m_preview + steps, 0, count - 1);
+    if (next == m_preview) return;
+    m_preview = next;
+    refresh();
+}
+
+QString PrnWindow::documentName() const {
+    const QString program = "ハガキ宛名印刷";
+    if (m_dataFile.empty()) return program;
+    return QFileInfo(QString::fromStdString(m_dataFile)).completeBaseName() + " - " + program;
+}
+
+void PrnWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp) {
+        step(event->key() == Qt::Key_PageDown ? 1 : -1);
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void PrnWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -14,6 +14,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtTest>
 #include <set>
 
@@ -24,6 +25,7 @@
 #include "store/datafile.h"
 #include "teboprn/ui/prndialogs.h"
 #include "teboprn/ui/prnwindow.h"
+#include "teboutil/controls/choosers.h"
 #include "teboutil/profile.h"
 #include "teboutil/ui/messages.h"
 #include "testsupport/ui/modal.h"
@@ -174,9 +176,10 @@ class PrnWindowTest : public QObject {
             if (!a->isSeparator()) texts << a->text();
             if (a->data().toInt() == kCalibrationCommand) calibration = a;
         }
-        QCOMPARE(texts, (QStringList{"データの選択(&S)...", "データの一覧(&L)...",
-                                     "設定変更(&O)...", "印刷(&P)...", "印刷位置調整(&A)...",
-                                     "位置合わせの印刷(&T)...", "宛名印刷の終了(&X)"}));
+        QCOMPARE(texts, (QStringList{"データファイルを開く(&D)...", "データの選択(&S)...",
+                                     "データの一覧(&L)...", "設定変更(&O)...", "印刷(&P)...",
+                                     "印刷位置調整(&A)...", "位置合わせの印刷(&T)...",
+                                     "宛名印刷の終了(&X)"}));
         QVERIFY(calibration);
         calibration->trigger();
         QVERIFY(messages.shown.empty());
@@ -281,11 +284,72 @@ class PrnWindowTest : public QObject {
         QCOMPARE(messages.shown.size(), size_t(1));
     }
 
+    // On its own the window opens another data file from its menu, pages with PageDown,
+    // PageUp and the wheel, and gives the print dialog a job name without a directory in it.
+    void aDataFileIsOpenedAndPagedThrough() {
+        tebo::ui::RecordingMessages messages;
+        PrnWindow window(m_home->path(), {});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.documentName(), QString("ハガキ宛名印刷"));
+        QTest::keyClick(&window, Qt::Key_PageDown);  // nothing to page through
+        QCOMPARE(window.previewIndex(), 0);
+
+        tebo::controls::ScriptedFileDialogs files;
+        files.answers.push_back({true, QString::fromStdString(m_data)});
+        window.run(kOpenCommand);
+        QCOMPARE(files.asked.size(), size_t(1));
+        QVERIFY(files.asked[0].request.mustExist);
+        QCOMPARE(window.dataFile(), m_data);
+        QCOMPARE(window.documentName(), QString("CARDS - ハガキ宛名印刷"));
+
+        const auto wheel = [&](int delta) {
+            QWheelEvent e(QPointF(10, 10), window.preview()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(window.preview(), &e);
+        };
+        const struct {
+            std::function<void()> act;
+            int shown;
+        } steps[] = {
+            {[&] { QTest::keyClick(&window, Qt::Key_PageDown); }, 1},
+            {[&] { QTest::keyClick(&window, Qt::Key_PageDown); }, 2},
+            {[&] { QTest::keyClick(&window, Qt::Key_PageDown); }, 2},  // the last stays
+            {[&] { QTest::keyClick(&window, Qt::Key_PageUp); }, 1},
+            {[&] { wheel(120); }, 0},
+            {[&] { wheel(120); }, 0},  // the first stays
+            {[&] { wheel(-60); }, 0},  // half a notch is not yet a step
+            {[&] { wheel(-60); }, 1},
+        };
+        for (const auto& s : steps) {
+            s.act();
+            QCOMPARE(window.previewIndex(), s.shown);
+        }
+        QVERIFY(messages.shown.empty());
+        window.close();
+    }
+
+    void theSendersListShowsNoMarksRow() {
+        ListDialog plain(nullptr, m_home->file("TEBOWIN.INI"), {"一郎", "二郎"}, 0);
+        plain.show();
+        for (QLabel* l : plain.findChildren<QLabel*>())
+            QVERIFY2(!(l->isVisible() && l->text().endsWith("年:")), qPrintable(l->text()));
+        RowMarks marks;
+        marks.year = 2027;
+        marks.marks = [](int) { return uint8_t(0); };
+        ListDialog marked(nullptr, m_home->file("TEBOWIN.INI"), {"一郎"}, 0, marks);
+        marked.show();
+        bool year = false;
+        for (QLabel* l : marked.findChildren<QLabel*>())
+            year = year || (l->isVisible() && l->text() == "2027年:");
+        QVERIFY(year);
+    }
+
     void fontSettingsAreWrittenAtTheEnd() {
         tebo::ui::RecordingMessages messages;
         {
             PrnWindow window(m_home->path(), m_data);
-            QString typed, title, face, summary;
+            QString typed, title, face, summary, shownSize, shownAngle;
             whenShown<FontChangeDialog>([&](FontChangeDialog* d) {
                 d->honorific()->clear();
                 type(d->honorific(), "殿");
@@ -295,9 +359,11 @@ class PrnWindowTest : public QObject {
                 whenShown<FontSelectDialog>([&, d](FontSelectDialog* s) {
                     title = s->windowTitle();
                     face = s->faces()->currentText();
+                    shownSize = s->edit(0)->text();
+                    shownAngle = s->edit(1)->text();
                     s->faces()->setCurrentText("@ＭＳ ゴシック");
-                    s->edit(0)->setText("50");
-                    s->edit(3)->setText("-12");
+                    s->edit(0)->setText("5.0");
+                    s->edit(3)->setText("-1.2");
                     click(s, "1");
                     // Once the selection dialog has returned, the summary shows its values.
                     QTimer::singleShot(10, d, [&, d] {
@@ -311,6 +377,9 @@ class PrnWindowTest : public QObject {
             QCOMPARE(typed, QString("殿"));
             QCOMPARE(title, QString("フォント選択 - 住所"));
             QCOMPARE(face, QString("@ＭＳ 明朝"));
+            // The same units as the font change dialog: tenths.
+            QCOMPARE(shownSize, QString("5.6"));
+            QCOMPARE(shownAngle, QString("90.0"));
             QVERIFY(summary.startsWith("@ＭＳ ゴシック"));
             QCOMPARE(window.settings().honorific, lit("殿"));
             QCOMPARE(window.settings().address,

@@ -38,4 +38,11 @@ std::optional<unsigned long> availableMemoryKb();
 // number that fills its seven cells or more still keeps one blank before it.
 std::string memoryLine(unsigned long kilobytes);
 
+// The system's load line from the text of /proc/loadavg: "負    荷 %.2f %.2f %.2f (1/5/15分)"
+// with the run queue's averages (UTF-8); nullopt when the text does not start with three
+// numbers.
+std::optional<std::string> loadLine(std::string_view loadavg);
+// The same from /proc/loadavg itself; nullopt where it cannot be read.
+std::optional<std::string> systemLoadLine();
+
 }  // namespace tebo::window

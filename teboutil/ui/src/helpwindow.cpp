@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QTextStream>
 #include <QUrl>
@@ -64,6 +65,9 @@ HelpWindow::HelpWindow(const HelpPages& pages, QWidget* parent)
     : QWidget(parent, Qt::Window), m_pages(pages) {
     setObjectName("TEBOWIN.HLP");
     setWindowTitle("TEBO/Win ヘルプ");
+    // Esc closes the window, as it does every dialog.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     m_browser = new QTextBrowser(this);
     m_browser->setOpenLinks(false);
     connect(m_browser, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {

@@ -2,8 +2,11 @@
 #include "teboutil/ui/messages.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include <string>
 
@@ -11,6 +14,9 @@
 
 namespace tebo::ui {
 namespace {
+
+// What a title bar takes besides its text: the icon and the close button, in pixels.
+constexpr int kTitleBarButtons = 120;
 
 QString buttonText(QMessageBox::StandardButton button) {
     switch (button) {
@@ -85,6 +91,14 @@ class BoxMessages : public Messages {
         for (const auto& b : list) box.button(b.button)->setText(buttonText(b.button));
         // Esc declines as closing does: the last button.
         box.setEscapeButton(box.button(list.back().button));
+        // Wide enough for its title, with room for the title bar's buttons.
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+            const int title = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar"))
+                                  .horizontalAdvance(caption) +
+                              kTitleBarButtons;
+            grid->addItem(new QSpacerItem(title, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                          grid->rowCount(), 0, 1, grid->columnCount());
+        }
         const int pressed = box.exec();
         for (const auto& b : list)
             if (pressed == b.button) return b.answer;

@@ -15,6 +15,22 @@ QPoint centredPosition(const QSize& window, const QRect& reference, const QPoint
     return {std::max(x, screenOrigin.x()), std::max(y, screenOrigin.y())};
 }
 
+QPoint positionOnScreen(const QRect& window, const QRect& available) {
+    int x = std::min(window.x(), available.x() + available.width() - window.width());
+    int y = std::min(window.y(), available.y() + available.height() - window.height());
+    return {std::max(x, available.x()), std::max(y, available.y())};
+}
+
+void keepOnScreen(QWidget* window) {
+    if (!window) return;
+    QScreen* screen = window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect frame = window->frameGeometry();
+    const QPoint at = positionOnScreen(frame, screen->availableGeometry());
+    if (at != frame.topLeft()) window->move(window->pos() + (at - frame.topLeft()));
+}
+
 WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 

@@ -43,6 +43,22 @@ class DialogTest : public QObject {
         }
     }
 
+    // A short text under a long title still shows the whole title.
+    void aMessageBoxIsWideEnoughForItsTitle() {
+        const QString title =
+            QStringLiteral("データファイルの結合と郵便番号辞書の点検の結果について");
+        int width = 0;
+        QTimer::singleShot(0, [&width] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            width = QApplication::activeModalWidget()->width();
+            QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+        });
+        (void)tebo::ui::messages().ask(nullptr, "OK?", title, tebo::ui::Buttons::Ok,
+                                       tebo::ui::Icon::None);
+        QVERIFY2(width > QFontMetrics(QApplication::font()).horizontalAdvance(title),
+                 qPrintable(QString::number(width)));
+    }
+
     // The application's font draws half-width kana and their voiced marks from one IPA face,
     // never from a fallback.
     void theSuiteFontHoldsHalfWidthKana() {

@@ -48,6 +48,22 @@ TEST(CentredPosition, CentresAndStaysRightOfTheOrigin) {
     EXPECT_EQ(centredPosition({400, 300}, {10, 10, 100, 100}, {-50, 5}), QPoint(-50, 5));
 }
 
+TEST(PositionOnScreen, AWindowPastAnEdgeComesBackInside) {
+    const QRect screen(0, 0, 1600, 1000);
+    const struct {
+        QRect window;
+        QPoint at;
+    } cases[] = {
+        {{100, 100, 400, 300}, {100, 100}},  // inside: stays
+        {{1221, 40, 400, 300}, {1200, 40}},  // 21 px past the right edge
+        {{100, 900, 400, 300}, {100, 700}},  // past the bottom
+        {{-30, -10, 400, 300}, {0, 0}},      // above and left of the corner
+        {{500, 200, 1800, 1200}, {0, 0}},    // larger than the screen: its corner shows
+    };
+    for (const auto& c : cases) EXPECT_EQ(positionOnScreen(c.window, screen), c.at) << c.window.x();
+    EXPECT_EQ(positionOnScreen({1700, 50, 200, 100}, {1600, 0, 1280, 1024}), QPoint(1700, 50));
+}
+
 TEST(MessageBoxes, BoxTypesGoThroughTheInterface) {
     const struct {
         unsigned type;

@@ -2,7 +2,9 @@
 #include "apps/launch.h"
 
 #include <QDesktopServices>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,17 +32,10 @@ std::string trimmed(std::string_view text) {
 
 }  // namespace
 
-bool isOldDefaultCommand(std::string_view cp932) {
-    const std::string text = trimmed(cp932);
-    for (const char* old : {"NOTEPAD.EXE", "PBRUSH.EXE", "TERMINAL.EXE"})
-        if (sjis::equalsIgnoreAsciiCase(text, old)) return true;
-    return false;
-}
-
 LaunchAction launchAction(std::string_view command, const QString& argument, bool isAddress) {
     LaunchAction a;
     const std::string text = trimmed(command);
-    if (text.empty() || text[0] == '*' || isOldDefaultCommand(text)) {
+    if (text.empty() || text[0] == '*' || base::isOldDefaultCommand(text) || text == "xdg-open") {
         if (argument.isEmpty()) return a;
         a.kind = LaunchAction::DefaultHandler;
         a.target = isAddress ? QUrl(argument) : QUrl::fromLocalFile(argument);
@@ -73,9 +68,34 @@ std::optional<QUrl> mailUrl(std::string_view cp932) {
     return url;
 }
 
-bool openWithDesktop(const QUrl& url) {
+bool openWithDesktop(const QUrl& url, QString* error) {
     if (opener()) return opener()(url);
-    return QDesktopServices::openUrl(url);
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdgOpen.isEmpty()) return QDesktopServices::openUrl(url);
+    // xdg-open hands the url on and ends; one that is still running after a while runs the
+    // handler itself and is left to it.
+    auto* process = new QProcess;
+    process->setProgram(xdgOpen);
+    process->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString()});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->start();
+    if (!process->waitForStarted(-1)) {
+        if (error) *error = process->errorString();
+        delete process;
+        return false;
+    }
+    if (!process->waitForFinished(3000)) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return true;
+    }
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    if (!opened && error) {
+        *error = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
+        if (error->isEmpty())
+            *error = QStringLiteral("xdg-open の終了コード %1").arg(process->exitCode());
+    }
+    delete process;
+    return opened;
 }
 
 void setDesktopOpener(std::function<bool(const QUrl&)> f) { opener() = std::move(f); }

@@ -2,6 +2,7 @@
 #include "apps/registry.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "store/currentfile.h"
 #include "teboutil/atomicfile.h"
 #include "teboutil/fileio.h"
+#include "teboutil/home.h"
 #include "teboutil/sjis.h"
 #include "teboutil/versioninfo.h"
 
@@ -180,6 +182,24 @@ std::vector<MenuItem> menuItems(const std::vector<Registration>& registry) {
                          cmd::FirstExtensionApp + static_cast<int>(i)});
     }
     return items;
+}
+
+int registerSuitePrograms(const std::string& home, const std::string& programDirectory,
+                          std::string* error) {
+    const std::string path = registryPath(home);
+    if (std::filesystem::exists(path)) return 0;
+    std::vector<Registration> found;
+    for (const char* program : {"TEBOPRN", "TEBOLAY", "TEBOZIP", "TEBOCLIP"}) {
+        const std::string programPath = joinPath(programDirectory, program);
+        if (::access(programPath.c_str(), X_OK) != 0) continue;
+        std::optional<Registration> r = newRegistration(programPath);
+        if (!r) continue;  // a path too long for the registry
+        r->setFlag(field::kInMenu, 1);
+        found.push_back(*r);
+    }
+    for (const Registration& r : found)
+        if (!appendRegistration(path, r, error)) return -1;
+    return static_cast<int>(found.size());
 }
 
 }  // namespace tebo::apps

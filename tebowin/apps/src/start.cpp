@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "apps/start.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -98,11 +100,30 @@ bool writeExchangeFile(const StartPlan& plan, const StartContext& c, std::string
                             error);
 }
 
-bool startProgram(const QString& program, const QStringList& arguments, bool wait, QString* error,
-                  const std::function<void()>& whileWaiting) {
+bool isSuiteProgram(const QString& program) {
+    QString name = QFileInfo(program).fileName();
+    if (name.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) name.chop(4);
+    for (const char* own : {"TEBOWIN", "TEBOPRN", "TEBOLAY", "TEBOZIP", "TEBOCLIP"})
+        if (name.compare(QLatin1String(own), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QStringList argumentsOnHome(const QString& program, const QStringList& arguments,
+                            const std::string& home) {
+    if (home.empty() || !isSuiteProgram(program)) return arguments;
+    return QStringList{QStringLiteral("--home"), QString::fromStdString(home)} + arguments;
+}
+
+bool startProgram(const QString& program, const QStringList& arguments, const std::string& home,
+                  bool wait, QString* error, const std::function<void()>& whileWaiting) {
     QProcess process;
     process.setProgram(program);
-    process.setArguments(arguments);
+    process.setArguments(argumentsOnHome(program, arguments, home));
+    if (!home.empty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TEBO_HOME"), QString::fromStdString(home));
+        process.setProcessEnvironment(environment);
+    }
     if (!wait) {
         if (process.startDetached()) return true;
         if (error) *error = process.errorString();

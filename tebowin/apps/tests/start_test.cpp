@@ -152,14 +152,14 @@ TEST(Start, APathWithBlanksAndShellCharactersArriveWholeAndRunNothing) {
     const auto plan = planStart(r, c);
     ASSERT_TRUE(plan);
     QString error;
-    ASSERT_TRUE(startProgram(plan->program, plan->arguments(), true, &error))
+    ASSERT_TRUE(startProgram(plan->program, plan->arguments(), {}, true, &error))
         << error.toStdString();
     EXPECT_EQ(lines(readBytes(out)), std::vector<std::string>{"$DFNAME=" + c.dataPath});
     EXPECT_FALSE(exists(trap));
     std::filesystem::current_path(cwd);
 
     EXPECT_FALSE(
-        startProgram(QString::fromStdString(dir.file("no such program")), {}, false, &error));
+        startProgram(QString::fromStdString(dir.file("no such program")), {}, {}, false, &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
@@ -169,10 +169,43 @@ TEST(Start, WaitingReturnsOnlyOnceTheChildHasEnded) {
     setenv("PROBE_DELAY_MS", "600", 1);
     int looks = 0;
     const bool started =
-        startProgram(QString::fromStdString(probePath()), {QString::fromStdString(out), "done"},
+        startProgram(QString::fromStdString(probePath()), {QString::fromStdString(out), "done"}, {},
                      true, nullptr, [&] { ++looks; });
     unsetenv("PROBE_DELAY_MS");
     ASSERT_TRUE(started);
     EXPECT_EQ(readBytes(out), "done\n");
     EXPECT_GE(looks, 2);  // every 200 ms while the child runs
+}
+
+TEST(Start, AStartedProgramWorksOnTheHomeOfTheWindowThatStartedIt) {
+    // The probe under the names of the suite's own programs and of another program; the
+    // variable this process has is not what the child gets.
+    ScratchDir dir;
+    const std::string home = dir.file("another home");
+    setenv("TEBO_HOME", "/the/default/home", 1);
+    struct Case {
+        const char* name;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"TEBOPRN", {"--home", home, "$DFNAME=/d/TEBO01.DAT", "TEBO_HOME=" + home}},
+        {"tebolay", {"--home", home, "$DFNAME=/d/TEBO01.DAT", "TEBO_HOME=" + home}},
+        {"TEBOZIP", {"--home", home, "$DFNAME=/d/TEBO01.DAT", "TEBO_HOME=" + home}},
+        {"TEBOCLIP", {"--home", home, "$DFNAME=/d/TEBO01.DAT", "TEBO_HOME=" + home}},
+        {"editor", {"$DFNAME=/d/TEBO01.DAT", "TEBO_HOME=" + home}},
+    };
+    for (const Case& c : cases) {
+        const std::string program = dir.file(c.name);
+        std::filesystem::copy_file(probePath(), program,
+                                   std::filesystem::copy_options::overwrite_existing);
+        const std::string out = dir.file(std::string(c.name) + ".out");
+        setenv("PROBE_OUT", out.c_str(), 1);
+        QString error;
+        ASSERT_TRUE(startProgram(QString::fromStdString(program), {"$DFNAME=/d/TEBO01.DAT"}, home,
+                                 true, &error))
+            << error.toStdString();
+        EXPECT_EQ(lines(readBytes(out)), c.expected) << c.name;
+    }
+    unsetenv("PROBE_OUT");
+    unsetenv("TEBO_HOME");
 }

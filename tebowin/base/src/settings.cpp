@@ -1,6 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/settings.h"
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+#include <cstdlib>
+#include <vector>
+
 #include "teboutil/home.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
@@ -38,6 +49,87 @@ std::string directorySetting(const std::string& home, const SettingDef& def) {
 
 std::string workDirectory(const std::string& home) {
     return directorySetting(home, setting::kWorkDirectory);
+}
+
+std::vector<std::string> existingSerialPorts(const std::string& devRoot) {
+    std::vector<std::string> ports;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(devRoot, ec)) {
+        const std::string name = entry.path().filename().string();
+        const bool usb = name.starts_with("ttyUSB") || name.starts_with("ttyACM");
+        if (!usb && !name.starts_with("ttyS")) continue;
+        if (!usb) {
+            // The kernel makes ttyS0 to ttyS31 whether or not a port is there; one without a
+            // port fails to open or to tell its line settings.
+            const int fd = ::open(entry.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) {
+                if (errno != EACCES && errno != EBUSY) continue;
+            } else {
+                termios t{};
+                const bool line = ::tcgetattr(fd, &t) == 0;
+                ::close(fd);
+                if (!line) continue;
+            }
+        }
+        ports.push_back(entry.path().string());
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(devRoot + "/serial/by-id", ec))
+        ports.push_back(entry.path().string());
+    std::sort(ports.begin(), ports.end());
+    return ports;
+}
+
+bool isOldDefaultCommand(std::string_view cp932) {
+    const auto first = cp932.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return false;
+    const auto last = cp932.find_last_not_of(" \t");
+    const std::string_view text = cp932.substr(first, last - first + 1);
+    for (const char* old : {"NOTEPAD.EXE", "PBRUSH.EXE", "TERMINAL.EXE"})
+        if (sjis::equalsIgnoreAsciiCase(text, old)) return true;
+    return false;
+}
+
+namespace {
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty() || path) {
+        const size_t colon = rest.find(':');
+        const std::string dir(rest.substr(0, colon));
+        if (!dir.empty() && ::access(joinPath(dir, program).c_str(), X_OK) == 0) return true;
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string desktopCommand(const SettingDef& def) {
+    static const std::vector<std::string> editors{
+        "xdg-open", "gnome-text-editor", "gedit", "mousepad", "kate", "pluma", "xed", "leafpad"};
+    static const std::vector<std::string> paint{"xdg-open", "gimp", "pinta", "kolourpaint",
+                                                "mtpaint"};
+    static const std::vector<std::string> terminals{
+        "x-terminal-emulator", "gnome-terminal", "konsole",
+        "xfce4-terminal",      "lxterminal",     "xterm"};
+    const std::string key(def.key);
+    const std::vector<std::string>* list = nullptr;
+    if (key == setting::kTextEditor.key) list = &editors;
+    if (key == setting::kImageLoader.key) list = &paint;
+    if (key == setting::kCommunicationProgram.key) list = &terminals;
+    if (!list) return {};
+    for (const std::string& program : *list)
+        if (onPath(program)) return program;
+    return {};
+}
+
+std::string launchCommand(const std::string& home, const SettingDef& def) {
+    const std::string stored = readSetting(home, def);
+    const bool blank = stored.find_first_not_of(" \t") == std::string::npos;
+    if (!blank && !isOldDefaultCommand(stored)) return stored;
+    return desktopCommand(def);
 }
 
 std::string dictionaryPathIn(const std::string& directory) {

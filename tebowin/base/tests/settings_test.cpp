@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/settings.h"
 #include "teboutil/clock.h"
 #include "teboutil/home.h"
@@ -266,3 +268,18 @@ TEST(SettingsFile, TextDefaultsAndTheirLimits) {
 
 }  // namespace
 }  // namespace tebo::base
+
+// The dial settings offer the serial devices there are: USB and ACM devices and the links of
+// serial/by-id, and of the kernel's ttyS* only those that are serial lines.
+TEST(SerialPorts, TheDevicesThereAreSorted) {
+    tebo::test::ScratchDir dev;
+    std::filesystem::create_directories(dev.file("serial/by-id"));
+    for (const char* name : {"ttyUSB1", "ttyUSB0", "ttyACM0", "ttyS5", "tty1", "null",
+                             "serial/by-id/usb-Modem_1234-if00"})
+        tebo::test::writeBytes(dev.file(name), "");
+    EXPECT_EQ(
+        tebo::base::existingSerialPorts(dev.path()),
+        (std::vector<std::string>{dev.file("serial/by-id/usb-Modem_1234-if00"), dev.file("ttyACM0"),
+                                  dev.file("ttyUSB0"), dev.file("ttyUSB1")}));
+    EXPECT_TRUE(tebo::base::existingSerialPorts(dev.file("none")).empty());
+}

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "card/family.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include "card/cardtext.h"
@@ -63,6 +65,42 @@ bool hasFamily(const Record& record) {
     for (int k = 0; k < store::kFamilyMembers; ++k)
         if (!familyMember(record, k).name.empty()) return true;
     return false;
+}
+
+std::optional<std::string> familyBirthdayText(std::string_view typed) {
+    while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
+    while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
+    if (typed.empty()) return std::string();
+    const auto digits = [](std::string_view t) {
+        return !t.empty() &&
+               std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    std::string year, month, day;
+    if (typed.size() == 8 && digits(typed)) {
+        year = typed.substr(0, 4);
+        month = typed.substr(4, 2);
+        day = typed.substr(6, 2);
+    } else {
+        const size_t first = typed.find_first_of("/-");
+        if (first == std::string_view::npos) return std::nullopt;
+        const char separator = typed[first];
+        const size_t second = typed.find(separator, first + 1);
+        if (second == std::string_view::npos) return std::nullopt;
+        year = typed.substr(0, first);
+        month = typed.substr(first + 1, second - first - 1);
+        day = typed.substr(second + 1);
+        if (year.size() != 4 || month.size() > 2 || day.size() > 2 || !digits(year) ||
+            !digits(month) || !digits(day))
+            return std::nullopt;
+        if (month.size() == 1) month.insert(0, "0");
+        if (day.size() == 1) day.insert(0, "0");
+    }
+    const int y = std::stoi(year), m = std::stoi(month), d = std::stoi(day);
+    static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (m < 1 || m > 12 || d < 1 || d > kDays[m - 1]) return std::nullopt;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (m == 2 && d == 29 && !leap) return std::nullopt;
+    return year + month + day;
 }
 
 std::optional<std::string> sexForRelation(std::string_view relation) {

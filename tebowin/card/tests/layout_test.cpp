@@ -71,7 +71,7 @@ TEST(BuiltInLayout, RowsAsListed) {
         {10002, 68, 2, 1, 1, 48, "分類: ", " ", 10, 0, 1, "分類マーク"},
         {10003, 10, 8, 4, 4, 52, "誕生日: ", "年", 0, 0, 1, "生まれた年（西暦で）"},
         {10014, 12, 26, 8, 8, 62, "現住所  〒", "", 0, 1, 1, "現住所の郵便番号"},
-        {10015, 20, 26, 40, 40, 74, "", "", 0, 1, 1, "現住所①(都道府県～番地)"},
+        {10015, 22, 26, 40, 40, 74, "", "", 0, 1, 1, "現住所①(都道府県～番地)"},
         {10035, 8, 84, 50, 56, 898, "http: ", "", 0, 1, 0, "ホームページのアドレス"},
         {10036, 24, 8, 0, 8, 52, "", "", 18, 0, 1, "年齢・干支・星座"},
     };
@@ -97,6 +97,35 @@ TEST(BuiltInLayout, RowsAsListed) {
     }
     // Half-width katakana are single bytes: "ﾌﾘｶﾞﾅ: " is 7 bytes.
     EXPECT_EQ(memory.find(10001)->label().size(), 7u);
+}
+
+// A seven-digit code with its hyphen fills the eight cells of the postal code: a blank pair of
+// cells follows before each address line, which still ends before the telephone column.
+TEST(BuiltInLayout, AddressLinesLeaveRoomAfterTheCodeAndEndBeforeThePhones) {
+    ScratchDir home;
+    LayoutMemory memory;
+    ASSERT_EQ(LoadLayout(home.path(), memory), kLayoutItems);
+    const struct {
+        int code, line, phone;
+    } rows[] = {
+        {10014, 10015, 10017}, {10014, 10016, 10018}, {10023, 10024, 10028}, {10023, 10025, 10029}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.line);
+        const LayoutItem &code = *memory.find(r.code), &line = *memory.find(r.line),
+                         &phone = *memory.find(r.phone);
+        EXPECT_EQ(line.x(), code.x() + code.dataLength() + 2);
+        EXPECT_LE(line.x() + line.dataLength(), phone.x() - static_cast<int>(phone.label().size()));
+    }
+
+    // A layout file that exists keeps what it holds.
+    LayoutMemory old = memory;
+    old.find(10015)->setU16(layoutoffset::kX, 20);
+    std::string bytes;
+    for (const LayoutItem& e : old.entries) bytes.append(e.bytes.data(), kLayoutItemSize);
+    test::writeBytes(layoutFilePath(home.path()), bytes);
+    LayoutMemory again;
+    ASSERT_EQ(LoadLayout(home.path(), again), kLayoutItems);
+    EXPECT_EQ(again.find(10015)->x(), 20);
 }
 
 TEST(LayoutItem, LittleEndianWordsAndBoundedTexts) {

@@ -374,11 +374,9 @@ void contactToRecord(const Contact& contact, const base::CategoryComments& comme
             value.insert(3, "-");
         // Eleven digits with their hyphens do not fit a 12-byte number field: the separators
         // go before anything is cut.
-        if (std::strcmp(m.property, "TEL") == 0 &&
-            value.size() > static_cast<size_t>(m.field->width)) {
+        if (std::strcmp(m.property, "TEL") == 0) {
             const std::string written = value;
-            std::erase_if(value,
-                          [](char ch) { return ch == '-' || ch == ' ' || ch == '(' || ch == ')'; });
+            value = store::fitTelephone(std::move(value), static_cast<size_t>(m.field->width));
             if (value != written)
                 report.note(number, m.field->name,
                             written + " の区切りを除いて " + value + " にしました");

@@ -230,6 +230,7 @@ std::string documentPath(const std::string& home, const store::Record& record,
     std::string_view base = record.text(*store::fieldByItem(10008));
     if (base.empty()) base = record.text(*store::fieldByItem(10009));
     if (base.empty()) base = pattern.baseName();
+    if (base.empty()) return {};
     std::string name =
         sjis::toUtf8Lossy(base) + "." +
         (pattern.extension().empty() ? std::string("TXT") : sjis::toUtf8Lossy(pattern.extension()));

@@ -28,6 +28,7 @@ constexpr CommandDef kCommands[] = {
     {cmd::Register, "登録(&E)...\tE", "新しいデータを登録します。"},
     {cmd::Edit, "修正(&U)...\tU", "現在表示しているデータを修正します。"},
     {cmd::Delete, "削除(&D)...\tD", "現在表示しているデータを削除します。"},
+    {cmd::DeletionManager, "削除データの抹消と復活(&R)...", "削除データを抹消 ／復活します。"},
     {cmd::Sort, "ソート(&S)...\tS", "データファイルのデータを並べ替えます。"},
     {cmd::MoveCopy, "移動と複写(&M)...",
      "データを他のデータファイルに移動または複写します。"},
@@ -88,7 +89,6 @@ constexpr CommandDef kCommands[] = {
     {cmd::VersionBox, "バージョン情報(&A)...", "TEBO/Winのバージョン情報を表示します。"},
     // Commands that reach the window from the control bar, the mouse menu, dialogs and items.
 
-    {cmd::DeletionManager, nullptr, "削除データを抹消 ／復活します。"},
     {cmd::MergeDataFiles, nullptr, "データファイルを結合します。"},
     {cmd::DataFileOrder, nullptr, "データファイル一覧の順番を変更します。"},
     {cmd::RunProgram, nullptr, "ファイル名を指定してプログラムを実行します。"},
@@ -120,6 +120,7 @@ constexpr MenuEntry kFileMenu[] = {
 constexpr MenuEntry kDataMenu[] = {
     {cmd::Search, nullptr, {}},   {cmd::Register, nullptr, {}},
     {cmd::Edit, nullptr, {}},     {cmd::Delete, nullptr, {}},
+    {cmd::DeletionManager, nullptr, {}},
     {cmd::Sort, nullptr, {}},     {cmd::MoveCopy, nullptr, {}},
     {cmd::CopyToClipboard, nullptr, {}}, {cmd::ClearClipboard, nullptr, {}},
     {cmd::ItemCommandSettings, nullptr, {}},

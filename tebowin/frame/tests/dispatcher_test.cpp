@@ -202,7 +202,7 @@ TEST(MenuState, EmptyFileGraysTheDataCommandsOnly) {
         cmd::Exit,           cmd::Register,      cmd::ItemCommandSettings, cmd::Redraw,
         cmd::Settings,       cmd::ShowMouseMenu, cmd::MouseMenuSettings,   cmd::ToggleControlBar,
         cmd::ButtonSettings, cmd::HelpContents,  cmd::HelpSearch,          cmd::FeedbackSheet,
-        cmd::NoticesViewer,  cmd::VersionBox,
+        cmd::NoticesViewer,  cmd::VersionBox,    cmd::DeletionManager,
     };
     for (const MenuPopupDef& popup : mainMenu()) {
         for (const MenuEntry& e : popup.entries) {
@@ -212,11 +212,13 @@ TEST(MenuState, EmptyFileGraysTheDataCommandsOnly) {
             EXPECT_TRUE(commandEnabled(e.command, full)) << e.command;
         }
     }
-    // In the data menu of an empty file only registration and the item commands are left.
+    // In the data menu of an empty file registration, the restore of deleted records and the
+    // item commands are left.
     std::vector<int> enabledData;
     for (const MenuEntry& e : mainMenu()[1].entries)
         if (commandEnabled(e.command, empty)) enabledData.push_back(e.command);
-    EXPECT_EQ(enabledData, (std::vector<int>{cmd::Register, cmd::ItemCommandSettings}));
+    EXPECT_EQ(enabledData,
+              (std::vector<int>{cmd::Register, cmd::DeletionManager, cmd::ItemCommandSettings}));
     EXPECT_FALSE(commandEnabled(cmd::Search, MenuState{-1, false, true}));
 }
 
@@ -244,7 +246,8 @@ TEST(CommandTable, EveryNumberOnceAndEveryMenuAndKeyCommandDescribed) {
             EXPECT_FALSE(std::string(d->help).empty()) << e.command;
         }
     }
-    EXPECT_EQ(items, 44);  // the menus of the old program and the postal-code check
+    // The menus of the old program, the postal-code check and the restore of deleted records.
+    EXPECT_EQ(items, 45);
     for (const Accelerator& a : mainAccelerators())
         EXPECT_NE(findCommand(a.command), nullptr) << a.key;
     EXPECT_EQ(mainAccelerators().size(), 40u);

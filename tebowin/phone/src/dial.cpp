@@ -114,6 +114,10 @@ const char* sentText() {
     return "ダイヤルコマンドを送信しました。\nしばらくしてから受話器を取って下さい。";
 }
 const char* noNumberText() { return "電話番号が登録されていません。"; }
+const char* noAnswerText() {
+    return "応答がありません。\n%1 にモデムがつながっていないか、モデムではありません。";
+}
+
 const char* readErrorText() { return "通信ポートからのデータ読取りに失敗しました。"; }
 
 }  // namespace tebo::phone

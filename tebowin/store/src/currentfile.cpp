@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/currentfile.h"
 
+#include <sys/stat.h>
+
+#include "base/settingsrecord.h"
 #include "store/datafile.h"
 #include "teboutil/home.h"
 
@@ -25,6 +28,20 @@ void refreshCurrentDataFile(CurrentDataFile& current, const std::string& home,
     const RecordCount n = recordCount(current.path);
     current.count = n.count;
     current.countError = n.error;
+}
+
+std::string currentDataFilePath(const std::string& home) {
+    DataFileList list;
+    base::SettingsRecord record;
+    if (!readDataFileList(home, list) ||
+        !base::readSettingsRecord(base::settingsRecordPath(home), record))
+        return {};
+    const int current = record.byte(base::RecordByte::CurrentNumber);
+    if (current < 0 || current >= kListEntries) return {};
+    const std::string path = entryPath(home, current, list[static_cast<size_t>(current)]);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return path;
 }
 
 }  // namespace tebo::store

@@ -31,6 +31,19 @@ const FieldDef* fieldByItem(int item) {
     return nullptr;
 }
 
+bool isTelephoneItem(int item) {
+    for (int phone : {10013, 10017, 10018, 10026, 10027, 10028, 10029})
+        if (item == phone) return true;
+    return false;
+}
+
+std::string fitTelephone(std::string value, size_t width) {
+    if (value.size() > width)
+        std::erase_if(value,
+                      [](char ch) { return ch == '-' || ch == ' ' || ch == '(' || ch == ')'; });
+    return value;
+}
+
 const FieldDef* fieldByName(std::string_view utf8Name) {
     for (const auto& f : detail::kFields)
         if (utf8Name == f.name) return &f;

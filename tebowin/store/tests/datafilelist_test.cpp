@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "base/settingsrecord.h"
+#include "store/currentfile.h"
 #include "store/datafilelist.h"
 #include "store/datafiles.h"
 #include "teboutil/sjis.h"
@@ -337,4 +339,24 @@ TEST(DataFileList, LongPathsFollowTheirEntries) {
     ASSERT_TRUE(unregisterEntry(home.path(), 0, false, false, nullptr));
     EXPECT_EQ(readLongPath(home.path(), 0), "");
     EXPECT_TRUE(tebo::test::exists(longFile));
+}
+
+// The companion programs open the data file the main program has as current: the entry of the
+// settings record's number, and nothing while that file is missing or the list unreadable.
+TEST(CurrentDataFile, IsTheEntryOfTheSettingsRecordsNumberWhenItsFileExists) {
+    ScratchDir home;
+    EXPECT_EQ(currentDataFilePath(home.path()), "");  // no list yet
+    DataFileList list;
+    ASSERT_TRUE(prepareDataFileList(home.path(), list));
+    const std::string cfg = tebo::base::settingsRecordPath(home.path());
+    ASSERT_TRUE(tebo::base::ensureSettingsRecordFile(cfg));
+    tebo::base::SettingsRecord record;
+    ASSERT_TRUE(tebo::base::readSettingsRecord(cfg, record));
+    record.setByte(tebo::base::RecordByte::CurrentNumber, 2);
+    ASSERT_TRUE(tebo::base::writeSettingsRecord(cfg, record));
+    const std::string third = entryPath(home.path(), 2, list[2]);
+    std::filesystem::remove(third);
+    EXPECT_EQ(currentDataFilePath(home.path()), "");  // its file is not there
+    writeBytes(third, "");
+    EXPECT_EQ(currentDataFilePath(home.path()), third);
 }

@@ -613,6 +613,11 @@ ZipManager::ZipManager(QWidget* parent, ZipSession& session)
     side->addWidget(quit);
     side->addWidget(helpButton);
     auto* counts = new QHBoxLayout;
+    // The list holds the user's own entries, not the national dictionary.
+    auto* holds = new QLabel(QStringLiteral("あなたが登録した郵便番号データ"), this);
+    holds->setObjectName("holds");
+    counts->addWidget(holds);
+    counts->addSpacing(12);
     counts->addWidget(new QLabel(QStringLiteral("登録件数:"), this));
     counts->addWidget(m_count);
     counts->addStretch();
@@ -668,6 +673,20 @@ void ZipManager::registerEntries() {
         if (dialog.exec() != QDialog::Accepted) break;
         const auto texts = dialog.texts();
         if (!texts) break;
+        // The same code and address twice is asked about before it is saved.
+        const EntryRecord typed = makeEntry(texts->first, texts->second, 1, 0);
+        const bool twice = std::any_of(
+            m_session.entries.begin(), m_session.entries.end(), [&](const EntryRecord& e) {
+                return entryCode(e) == entryCode(typed) && entryAddress(e) == entryAddress(typed);
+            });
+        if (twice &&
+            ui::messages().ask(
+                this,
+                QStringLiteral("「%1 %2」は既に登録されています。\n"
+                               "同じデータをもう一件登録しますか？")
+                    .arg(sjis::toQString(entryCode(typed)), sjis::toQString(entryAddress(typed))),
+                windowTitle(), ui::Buttons::YesNo, ui::Icon::Question) != ui::kYes)
+            continue;
         std::string error;
         const size_t index = m_session.entries.size();
         if (!appendEntries(m_session.maintenancePath,

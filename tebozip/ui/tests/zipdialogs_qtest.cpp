@@ -101,6 +101,30 @@ class ZipDialogsTest : public QObject {
         QCOMPARE(entrySaved(readEntries(f.session.maintenancePath)->at(0)), uint16_t{1});
     }
 
+    // The list says it holds the user's own entries; the same entry again is asked about, and
+    // No saves nothing.
+    void aDuplicateEntryIsAskedAboutFirst() {
+        Fixture f({});
+        ZipManager manager(nullptr, f.session);
+        QVERIFY(manager.findChild<QLabel*>("holds")->text().contains(QStringLiteral("登録した")));
+        ui::RecordingMessages messages;
+        messages.answers = {ui::kNo, ui::kYes};
+        int shown = 0;
+        std::function<void(EntryDialog*)> fill = [&](EntryDialog* d) {
+            if (++shown == 4) return;  // closed with "終了"
+            d->codeEdit()->setText("123-4567");
+            d->addressEdit()->setText(QStringLiteral("テスト県"));
+            d->saveButton()->click();
+            whenShown<EntryDialog>(fill, After::Reject);
+        };
+        whenShown<EntryDialog>(fill, After::Reject);
+        manager.registerEntries();
+        QCOMPARE(messages.shown.size(), size_t(2));
+        QVERIFY(messages.shown[0].text.contains(QStringLiteral("既に登録されています")));
+        // The first saved, the second refused, the third saved after Yes.
+        QCOMPARE(f.codes(), (std::vector<std::string>{"123-4567", "123-4567"}));
+    }
+
     void searchUpFromEntryOneFindsEntryZero() {
         Fixture f(sample());
         f.session.entries = *readEntries(f.session.maintenancePath);

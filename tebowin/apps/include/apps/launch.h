@@ -28,11 +28,9 @@ struct LaunchAction {
     QUrl target;  // for DefaultHandler
 };
 
-// The old default command texts, which name no program here.
-bool isOldDefaultCommand(std::string_view cp932);
-
 // A command text (cp932) and its argument: "*" opens the argument with its associated program;
-// an empty text or an old default does the same when there is an argument (nothing without);
+// an empty text, an old default or "xdg-open" does the same when there is an argument (nothing
+// without);
 // anything else is the program, run with the argument as one argument (none when it is empty).
 // A file argument is a local path; an address argument (url) is opened as it is.
 LaunchAction launchAction(std::string_view command, const QString& argument, bool isAddress);
@@ -43,8 +41,9 @@ std::optional<QUrl> homePageUrl(std::string_view cp932);
 std::optional<QUrl> mailUrl(std::string_view cp932);
 
 // Opens a url with the desktop's default handler; tests put their own opener in its place
-// (nullptr: the desktop's again).
-bool openWithDesktop(const QUrl& url);
+// (nullptr: the desktop's again). False with the handler's own error text when it refused:
+// xdg-open is run and its message taken when it ends with a failure within a few seconds.
+bool openWithDesktop(const QUrl& url, QString* error = nullptr);
 void setDesktopOpener(std::function<bool(const QUrl&)> opener);
 
 // The run box's history (section EXCOMD): "履歴の数" and "履歴%04u", top first, read back in

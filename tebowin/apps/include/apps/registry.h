@@ -107,6 +107,13 @@ std::optional<Registration> newRegistration(const std::string& programPath,
 // When the name is empty on saving, the path becomes the name.
 void fillEmptyName(Registration& r);
 
+// Registers the suite's own companion programs (TEBOPRN, TEBOLAY, TEBOZIP, TEBOCLIP) found in
+// programDirectory, each from its version keys and in the File menu, when home has no registry
+// yet; a registry that exists, even an empty one, is left as the user made it. Answers how many
+// were registered; -1 with the reason when the registry could not be written.
+int registerSuitePrograms(const std::string& home, const std::string& programDirectory,
+                          std::string* error = nullptr);
+
 // The items of the submenu "登録した外部アプリ(&A)": "&%1d %s" (running number modulo 10,
 // the name) and command 3000 + the record's index, for each record in the File menu.
 struct MenuItem {

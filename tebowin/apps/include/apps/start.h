@@ -57,11 +57,21 @@ std::optional<StartPlan> planStart(const Registration& r, const StartContext& co
 [[nodiscard]] bool writeExchangeFile(const StartPlan& plan, const StartContext& context,
                                      std::string* error = nullptr);
 
-// Starts a program with its arguments, without a shell. With wait the call returns when the
-// program has ended, calling whileWaiting between its looks (every 200 ms); otherwise it runs
-// on by itself. False with the system's error text when it cannot be started.
-[[nodiscard]] bool startProgram(const QString& program, const QStringList& arguments, bool wait,
-                                QString* error = nullptr,
+// Whether a program is one of the suite's own, which take "--home DIR".
+bool isSuiteProgram(const QString& program);
+
+// The arguments a program is started with on home: the suite's own programs get "--home home"
+// before the given ones, so they work on the files of the window that started them.
+QStringList argumentsOnHome(const QString& program, const QStringList& arguments,
+                            const std::string& home);
+
+// Starts a program with its arguments, without a shell, on home: TEBO_HOME=home is in its
+// environment and the suite's own programs get "--home home" (nothing of the kind when home is
+// empty). With wait the call returns when the program has ended, calling whileWaiting between
+// its looks (every 200 ms); otherwise it runs on by itself. False with the system's error text
+// when it cannot be started.
+[[nodiscard]] bool startProgram(const QString& program, const QStringList& arguments,
+                                const std::string& home, bool wait, QString* error = nullptr,
                                 const std::function<void()>& whileWaiting = {});
 
 }  // namespace tebo::apps

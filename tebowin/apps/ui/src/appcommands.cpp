@@ -88,8 +88,15 @@ int startWithAddress(QWidget* owner, const std::string& home, const base::Settin
     frame::PutTextOnClipboard(sjis::toQString(address));
     const std::string command = commandSetting(home, def);
     const LaunchAction a = launchAction(command, {}, true);
-    if (a.kind == LaunchAction::Program) return launch(owner, u(title), command, {}, false, false);
-    if (address.empty()) return 0;
+    if (a.kind == LaunchAction::Program)
+        return launch(owner, home, u(title), command, {}, false, false);
+    if (address.empty()) {
+        ui::messages().warn(
+            owner,
+            u("%1が設定されておらず、このデータには開くアドレスもありません。").arg(u(title)),
+            u(title));
+        return 0;
+    }
     if (!url) {
         ui::messages().warn(owner,
                             u("「%1」は開けるアドレスではありません。\n"
@@ -98,7 +105,7 @@ int startWithAddress(QWidget* owner, const std::string& home, const base::Settin
                             u(title));
         return 0;
     }
-    return launch(owner, u(title), {}, url->toString(), true, false);
+    return launch(owner, home, u(title), {}, url->toString(), true, false);
 }
 
 int showImage(QWidget* owner, const std::string& home, store::DataCommandContext& c) {
@@ -130,23 +137,32 @@ int showImage(QWidget* owner, const std::string& home, store::DataCommandContext
         }
     }
     if (image.empty()) return 0;
-    return launch(owner, u("画像ローダ"), loader, sjis::toQString(image), false, false);
+    return launch(owner, home, u("画像ローダ"), loader, sjis::toQString(image), false, false);
 }
 
 }  // namespace
 
-int launch(QWidget* owner, const QString& title, const std::string& command,
-           const QString& argument, bool isAddress, bool wait) {
+int launch(QWidget* owner, const std::string& home, const QString& title,
+           const std::string& command, const QString& argument, bool isAddress, bool wait) {
     const LaunchAction a = launchAction(command, argument, isAddress);
-    if (a.kind == LaunchAction::Nothing) return 0;
+    if (a.kind == LaunchAction::Nothing) {
+        ui::messages().warn(owner,
+                            u("%1が設定されていないので、起動できません。\n"
+                              "「環境設定」の「起動コマンド」で指定して下さい。")
+                                .arg(title),
+                            title);
+        return 0;
+    }
     if (a.kind == LaunchAction::DefaultHandler) {
         bool opened = false;
+        QString reason;
         {
             ui::WaitCursor cursor;
-            opened = openWithDesktop(a.target);
+            opened = openWithDesktop(a.target, &reason);
         }
         if (!opened) {
-            failedToStart(owner, title, argument, u("開くプログラムがありません"));
+            failedToStart(owner, title, argument,
+                          reason.isEmpty() ? u("開くプログラムがありません") : reason);
             return 0;
         }
         return 1;
@@ -155,11 +171,11 @@ int launch(QWidget* owner, const QString& title, const std::string& command,
     bool started = false;
     if (wait) {
         Waiting waiting(owner);
-        started = startProgram(a.program, a.arguments, true, &error,
+        started = startProgram(a.program, a.arguments, home, true, &error,
                                [] { QApplication::processEvents(); });
     } else {
         ui::WaitCursor cursor;
-        started = startProgram(a.program, a.arguments, false, &error);
+        started = startProgram(a.program, a.arguments, home, false, &error);
     }
     if (!started) {
         failedToStart(owner, title, a.program, error);
@@ -170,7 +186,8 @@ int launch(QWidget* owner, const QString& title, const std::string& command,
 
 int openTextEditor(QWidget* owner, const std::string& home, const std::string& document,
                    bool wait) {
-    return launch(owner, u("テキストエディタ"), commandSetting(home, base::setting::kTextEditor),
+    return launch(owner, home, u("テキストエディタ"),
+                  commandSetting(home, base::setting::kTextEditor),
                   QString::fromStdString(document), false, wait);
 }
 
@@ -185,8 +202,10 @@ int startMailProgram(QWidget* owner, const std::string& home, std::string_view a
 }
 
 int startCommunicationProgram(QWidget* owner, const std::string& home) {
-    return launch(owner, u("パソコン通信ソフト"),
-                  commandSetting(home, base::setting::kCommunicationProgram), {}, false, false);
+    // Without a program of its own the communication program is the desktop's terminal.
+    return launch(owner, home, u("パソコン通信ソフト"),
+                  base::launchCommand(home, base::setting::kCommunicationProgram), {}, false,
+                  false);
 }
 
 int startRegistration(QWidget* owner, const AppsEnvironment& env, const Registration& stored,
@@ -220,7 +239,7 @@ int startRegistration(QWidget* owner, const AppsEnvironment& env, const Registra
     bool started = false;
     {
         ui::WaitCursor cursor;
-        started = startProgram(final.program, final.arguments(), false, &reason);
+        started = startProgram(final.program, final.arguments(), env.home, false, &reason);
     }
     if (started) return 1;
     StartErrorDialog box(owner, env.home, name, final.commandLine(), reason);
@@ -372,15 +391,17 @@ void RunBox::run() {
     const QString text = m_combo->currentText().trimmed();
     if (text.isEmpty()) return;
     bool opened = false;
+    QString reason;
     {
         ui::WaitCursor cursor;
-        opened = openWithDesktop(QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath()));
+        opened = openWithDesktop(QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath()), &reason);
     }
     if (!opened) {
-        ui::messages().ask(this,
-                           u("%1\nこのファイルは実行できません。\nｴﾗｰｺｰﾄﾞ: %2")
-                               .arg(text, u("開くプログラムがありません")),
-                           windowTitle(), ui::Buttons::Ok, ui::Icon::Warning);
+        ui::messages().ask(
+            this,
+            u("%1\nこのファイルは実行できません。\nｴﾗｰｺｰﾄﾞ: %2")
+                .arg(text, reason.isEmpty() ? u("開くプログラムがありません") : reason),
+            windowTitle(), ui::Buttons::Ok, ui::Icon::Warning);
         m_combo->setFocus();
         return;
     }

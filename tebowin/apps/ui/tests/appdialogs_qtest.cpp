@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The extension applications as the user drives them: the manager, the start box and the start
 // error, the File menu's submenu, and the browser and mail starts with record addresses.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
 #include <QtTest>
 
+#include <filesystem>
 #include <functional>
 
 #include "apps/launch.h"
@@ -15,6 +18,7 @@
 #include "apps/ui/appdialogs.h"
 #include "apps/ui/launchdialogs.h"
 #include "base/commandids.h"
+#include "base/settings.h"
 #include "store/datafile.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
@@ -146,6 +150,43 @@ class AppDialogsTest : public QObject {
         QCOMPARE(test::readBytes(out + ".2"), "$DWFILE=" + home.file("TB000000.F00") + "\n");
     }
 
+    void programsStartedFromTheWindowWorkOnItsHome() {
+        // A home that is not the default one; the probe as TEBOPRN from the File menu's
+        // submenu, and as the configured text editor.
+        test::ScratchDir home;
+        const std::string data = home.file("TEBO01.DAT");
+        QVERIFY(store::AppendRecord(data, test::record().signature().name("人").record()));
+        const std::string printer = home.file("TEBOPRN");
+        const std::string editor = home.file("editor");
+        for (const std::string& copy : {printer, editor})
+            std::filesystem::copy_file(test::buildProgram("apps_probe"), copy);
+        Registration r = probe("", "0001000000000000", false, true, "printer");
+        (void)r.setText(field::kPath, printer);
+        QVERIFY(appendRegistration(registryPath(home.path()), r));
+        QVERIFY(base::writeSetting(home.path(), base::setting::kTextEditor, editor));
+        ::setenv("TEBO_HOME", "/the/default/home", 1);
+
+        const std::string out = home.file("started");
+        ::setenv("PROBE_OUT", out.c_str(), 1);
+        int16_t page = 0, count = 1;
+        store::DataCommandContext context{data, page, count, nullptr};
+        QVERIFY(runMenuCommand(nullptr, {home.path(), 0, home.path(), {}}, cmd::FirstExtensionApp,
+                               context));
+        QTRY_VERIFY(test::exists(out));
+        QCOMPARE(test::lines(test::readBytes(out)),
+                 (std::vector<std::string>{"--home", home.path(), "$DFNAME=" + data,
+                                           "TEBO_HOME=" + home.path()}));
+
+        const std::string document = home.file("TEBO@TXT.TXT");
+        const std::string edited = home.file("edited");
+        ::setenv("PROBE_OUT", edited.c_str(), 1);
+        QCOMPARE(openTextEditor(nullptr, home.path(), document, true), 1);
+        QCOMPARE(test::lines(test::readBytes(edited)),
+                 (std::vector<std::string>{document, "TEBO_HOME=" + home.path()}));
+        ::unsetenv("PROBE_OUT");
+        ::unsetenv("TEBO_HOME");
+    }
+
     void aProgramThatCannotStartShowsTheErrorBoxWithTheReason() {
         test::ScratchDir home;
         const std::string data = home.file("TEBO01.DAT");
@@ -239,6 +280,45 @@ class AppDialogsTest : public QObject {
         }
         QVERIFY(!test::exists("ran"));
         setDesktopOpener(nullptr);
+    }
+
+    // A start that does nothing says why: no program and no address, no terminal for the
+    // communication program, and the desktop handler's own error.
+    void startsThatCannotHappenSayWhy() {
+        test::ScratchDir home;
+        const std::string data = home.file("TEBO01.DAT");
+        QVERIFY(store::AppendRecord(data, test::record().signature().name("人").record()));
+        const std::string bin = home.file("bin");
+        std::filesystem::create_directory(bin);
+        const std::string xdgOpen = bin + "/xdg-open";
+        test::writeBytes(xdgOpen, "#!/bin/sh\necho \"no application for $1\" >&2\nexit 4\n");
+        ::chmod(xdgOpen.c_str(), 0755);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(bin));
+        store::DataCommandHandler handler;
+        setAppsFeatures(handler, [&] { return AppsEnvironment{home.path(), 0, home.path(), {}}; });
+        ui::RecordingMessages messages;
+        int16_t page = 0, count = 1;
+        store::DataCommandContext context{data, page, count, nullptr};
+        const struct {
+            std::function<void()> run;
+            const char* told;
+        } cases[] = {
+            {[&] { handler.dispatch(cmd::Browser, context); }, "開くアドレスもありません"},
+            {[&] { handler.dispatch(cmd::MailProgram, context); }, "開くアドレスもありません"},
+            {[&] { startCommunicationProgram(nullptr, home.path()); },
+             "パソコン通信ソフトが設定されていない"},
+            {[&] { (void)openTextEditor(nullptr, home.path(), home.file("a.txt"), false); },
+             "no application for"},
+        };
+        for (const auto& c : cases) {
+            messages.shown.clear();
+            c.run();
+            QCOMPARE(messages.shown.size(), size_t(1));
+            QVERIFY2(messages.shown[0].text.contains(QString::fromUtf8(c.told)),
+                     qPrintable(messages.shown[0].text));
+        }
+        qputenv("PATH", path);
     }
 
     void theItemCommandDialogShowsUnknownNumbersAsNoneAndWritesAtOnce() {

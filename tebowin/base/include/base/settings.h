@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tebo::base {
 
@@ -136,6 +137,23 @@ std::string directorySetting(const std::string& home, const SettingDef& def);
 
 // The work directory as a native path.
 std::string workDirectory(const std::string& home);
+
+// The serial devices there are, sorted: /dev/ttyS*, /dev/ttyUSB*, /dev/ttyACM* and the links of
+// /dev/serial/by-id (devRoot in place of /dev for tests). A /dev/ttyS* that answers no serial
+// line settings (most of the 32 the kernel makes have no port behind them) is left out.
+std::vector<std::string> existingSerialPorts(const std::string& devRoot = "/dev");
+
+// The old default command texts ("NOTEPAD.EXE", "PBRUSH.EXE", "TERMINAL.EXE"), which name no
+// program here and stand for the desktop's default.
+bool isOldDefaultCommand(std::string_view cp932);
+// The program that stands for the desktop's default of the text editor, the image loader or
+// the communication program: "xdg-open" for the first two when it is on PATH, else the first
+// of a short list of editors, paint programs or terminals found on PATH. Empty when none is
+// found, and for any other setting.
+std::string desktopCommand(const SettingDef& def);
+// A launch command as the user sees and the launcher uses it: the stored text, or, when that
+// is empty or an old default, the desktop's program (for the three that have one).
+std::string launchCommand(const std::string& home, const SettingDef& def);
 
 // The postal-code dictionary in a directory: "%s/TEBO@ZDD.DAT".
 std::string dictionaryPathIn(const std::string& directory);

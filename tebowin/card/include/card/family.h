@@ -37,6 +37,11 @@ bool hasFamily(const store::Record& record);
 // "次女"; nullopt (leave the sex alone) otherwise. cp932 in and out.
 std::optional<std::string> sexForRelation(std::string_view relation);
 
+// A typed family birthday as the record keeps it, "YYYYMMDD": eight digits, or the year, month
+// and day separated by "/" or "-" ("1973/05/10", "1973-5-10"); an empty text stays empty.
+// nullopt for anything else and for a day the calendar does not have.
+std::optional<std::string> familyBirthdayText(std::string_view typed);
+
 // One row of the family dialog's input modes: 8 bytes in TEBO@BIP.DAT.
 struct FamilyInputRow {
     uint16_t control = 0;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "card/ui/cardfont.h"
 
+#include "teboutil/facenames.h"
+
 #include <QFontDatabase>
 #include <QFontMetrics>
 
@@ -54,6 +56,13 @@ QStringList fontChoices(const QStringList& families, const QString& stored, int*
     if (!stored.isEmpty()) {
         for (int i = 0; i < out.size() && index < 0; ++i)
             if (out[i].startsWith(stored)) index = i;
+        // A stored name with an installed stand-in ("ＭＳ ゴシック", "FixedSys") shows as that
+        // face, so the list holds only faces the user has.
+        for (const char* face : installedFaces(stored.toStdString())) {
+            for (int i = 0; i < out.size() && index < 0; ++i)
+                if (out[i] == QString::fromUtf8(face)) index = i;
+            if (index >= 0) break;
+        }
         if (index < 0) {
             out.prepend(stored);
             index = 0;

@@ -34,6 +34,8 @@ constexpr int kHelpContext = 10025;
 // Where the tab pages' controls start, in dialog units.
 constexpr QPoint kPageOffset(4, 84);
 const QString kImportTitle = QStringLiteral("クリップボードから取り込み");
+const QString kOtherCategory =
+    QStringLiteral("分類マークは A～J です。ほかの文字は分類表示で「他」に入ります。");
 
 // One edit with its label: label at lx (width lw), edit at x (width w), both on row y.
 struct Place {
@@ -137,6 +139,17 @@ void EntryForm::addField(int number, int page, const char* text, int lx, int lw,
     auto* limit = new detail::ByteLimit(isEnteredItem(*item) ? item->dataLength() : 0,
                                         number == item::kCategoryMark, edit);
     edit->setValidator(limit);
+    limit->setTelephone(store::isTelephoneItem(number));
+    // What does not fit is never dropped unseen: the guidance line says so.
+    const store::FieldDef* def = store::fieldByItem(number);
+    const QString name = QString::fromUtf8(def ? def->name : text);
+    limit->setRefused([this, name](int bytes) {
+        ui::messages().beep(ui::Icon::Warning);
+        m_guidance->setText(QStringLiteral("「%1」は半角%2文字(全角%3文字)までです。")
+                                .arg(name)
+                                .arg(bytes)
+                                .arg(bytes / 2));
+    });
     auto* label = new QLabel(QString::fromUtf8(text), this);
     label->setObjectName(QString::number(item->labelControl()));
     label->setBuddy(edit);
@@ -158,6 +171,8 @@ void EntryForm::buildTop() {
     m_category = new QComboBox(this);
     m_category->setObjectName(QStringLiteral("1004"));
     place(this, m_category, 292, 5, 84, 14);
+    m_category->setToolTip(kOtherCategory);
+    if (QLineEdit* mark = field(item::kCategoryMark)) mark->setToolTip(kOtherCategory);
     connect(m_category, &QComboBox::activated, this, &EntryForm::categoryChosen);
     m_image = new QPushButton(QStringLiteral("参照..."), this);
     place(this, m_image, 238, 21, 38, 14);
@@ -329,6 +344,7 @@ void EntryForm::fieldChanged(int number) {
         const std::optional<std::string> text = sjis::fromQString(f.edit->text());
         const int entry = categoryEntryForText(text.value_or(std::string()));
         if (m_category->currentIndex() != entry) m_category->setCurrentIndex(entry);
+        if (entry == 0 && !f.edit->text().isEmpty()) m_guidance->setText(kOtherCategory);
     }
     setIndicator(fieldChangesPage(m_session.page(), *f.item, f.edit->text()));
 }

@@ -61,7 +61,8 @@ FamilyDialog::FamilyDialog(QWidget* parent, const CardEnvironment& env, Record& 
             const FamilyInputRow& r = m_rows[static_cast<size_t>(row)];
             auto* e = new QLineEdit(this);
             e->setObjectName(QString::number(r.control));
-            e->setValidator(new detail::ByteLimit(r.width, false, e));
+            // A birthday may be typed with its separators, "1973/05/10".
+            e->setValidator(new detail::ByteLimit(c == 2 ? 10 : r.width, false, e));
             e->setText(textAt(m_record, r.offset, r.width));
             place(this, e, columns[c].x, y, columns[c].width, 12);
             e->installEventFilter(this);
@@ -137,8 +138,26 @@ void FamilyDialog::accept() {
     Record edited = m_record;
     for (int row = 0; row < kFamilyInputRows; ++row) {
         const FamilyInputRow& r = m_rows[static_cast<size_t>(row)];
+        QString text = edit(row)->text();
+        if (row >= kBirthdayRow && row < kBirthdayRow + 4 &&
+            text != textAt(m_record, r.offset, r.width)) {
+            const std::optional<std::string> date =
+                familyBirthdayText(text.toLatin1().toStdString());
+            if (!date) {
+                ui::messages().warn(this,
+                                    QStringLiteral("「誕生日%1」は日付として読めません。\n"
+                                                   "19730510、1973/05/10 か 1973-05-10 の形で"
+                                                   "入力して下さい。")
+                                        .arg(row - kBirthdayRow + 1),
+                                    windowTitle());
+                edit(row)->setFocus();
+                return;
+            }
+            text = QString::fromStdString(*date);
+            edit(row)->setText(text);
+        }
         QString bad;
-        if (putTextAt(edited, r.offset, r.width, edit(row)->text(), &bad) == FieldPut::Unusable) {
+        if (putTextAt(edited, r.offset, r.width, text, &bad) == FieldPut::Unusable) {
             const char* names[4] = {"名前", "続柄", "誕生日", "性別"};
             ui::messages().warn(this,
                                 QStringLiteral("「%1%2」に使えない文字「%3」が含まれています。\n"

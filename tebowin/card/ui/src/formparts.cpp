@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "store/record.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/fonts.h"
 
@@ -35,12 +36,26 @@ void ByteLimit::allowStored(const QString& stored) {
     m_allowed = std::max(m_bytes, cp932Length(stored));
 }
 
-QValidator::State ByteLimit::validate(QString& input, int&) const {
+QValidator::State ByteLimit::validate(QString& input, int& pos) const {
     if (m_capitals) {
         for (QChar& c : input)
             if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = c.toUpper();
     }
-    return cp932Length(input) <= m_allowed ? Acceptable : Invalid;
+    if (cp932Length(input) <= m_allowed) return Acceptable;
+    if (m_telephone) {
+        const auto dropped = [](const QString& text) {
+            const std::string bytes = sjis::fromQString(text).value_or(std::string());
+            return sjis::toQString(store::fitTelephone(bytes, 0));
+        };
+        const QString digits = dropped(input);
+        if (sjis::fromQString(input) && cp932Length(digits) <= m_allowed) {
+            pos = static_cast<int>(dropped(input.left(pos)).size());
+            input = digits;
+            return Acceptable;
+        }
+    }
+    if (m_refused) m_refused(m_allowed);
+    return Invalid;
 }
 
 }  // namespace tebo::card::detail

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "card/postallookup.h"
@@ -104,6 +105,8 @@ PostalLookupDialog::PostalLookupDialog(QWidget* parent, const std::string& setti
     m_editMode = ui::IME_MODE_HIRAGANA;
     makeDefault(m_search);
     m_text->setFocus();
+    // Opened with a code or an address, the box searches for it at once.
+    if (!searchText.empty()) QTimer::singleShot(0, this, &PostalLookupDialog::search);
 }
 
 void PostalLookupDialog::makeDefault(QPushButton* b) {

@@ -120,6 +120,57 @@ class CardDialogsTest : public QObject {
             QStringLiteral("19700315"));
     }
 
+    void familyBirthdayTakesItsSeparatorsOrIsRefused_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");  // empty: refused with a message
+        QTest::newRow("digits") << "19730510"
+                                << "19730510";
+        QTest::newRow("slashes") << "1973/05/10"
+                                 << "19730510";
+        QTest::newRow("hyphens") << "1973-05-10"
+                                 << "19730510";
+        QTest::newRow("short month") << "1973/5/1"
+                                     << "19730501";
+        QTest::newRow("leap day") << "2000-02-29"
+                                  << "20000229";
+        QTest::newRow("no leap day") << "1973-02-29"
+                                     << "";
+        QTest::newRow("month 13") << "1973/13/10"
+                                  << "";
+        QTest::newRow("mixed") << "1973/05-10"
+                               << "";
+        QTest::newRow("words") << "昭和48年"
+                               << "";
+    }
+    void familyBirthdayTakesItsSeparatorsOrIsRefused() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        Home home;
+        Record r;
+        r.setText(store::field::kName, lit("山田太郎"));
+        FamilyDialog d(nullptr, home.env, r);
+        d.show();
+        d.edit(0)->setText(QStringLiteral("花子"));
+        QLineEdit* birthday = d.edit(8);
+        birthday->setFocus();
+        birthday->insert(typed);
+        QCOMPARE(birthday->text(), typed);
+        ui::RecordingMessages messages;
+        d.accept();
+        const QString kept =
+            sjis::toQString(r.text(store::offset::kFamilyBirthday, store::kFamilyBirthdayWidth));
+        if (stored.isEmpty()) {
+            QCOMPARE(messages.shown.size(), size_t(1));
+            QVERIFY(messages.shown[0].text.contains(QStringLiteral("1973/05/10")));
+            QVERIFY(d.isVisible());
+            QCOMPARE(kept, QString());
+        } else {
+            QVERIFY(messages.shown.empty());
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+            QCOMPARE(kept, stored);
+        }
+    }
+
     void familyEraButtonWritesTheBirthdayAtOnceAndInputModesPersist() {
         Home home;
         Record r;

@@ -349,24 +349,96 @@ class EntryFormTest : public QObject {
         // 20 bytes: ten double-byte characters, not eleven.
         QLineEdit* name = form.field(10000);
         name->setFocus();
+        QCOMPARE(form.guidanceField()->text(), QStringLiteral("名前を入力して下さい。"));
         commit(name, QString(11, QChar(0x5C71)));
         QCOMPARE(name->text(), QString(10, QChar(0x5C71)));
-        QCOMPARE(form.guidanceField()->text(), QStringLiteral("名前を入力して下さい。"));
         // The postal code takes its data length: a seven-digit code with its hyphen.
         form.tabs()->select(0);
         QLineEdit* zip = form.field(10014);
         zip->setFocus();
-        QTest::keyClicks(zip, QStringLiteral("100-00059"));
-        QCOMPARE(zip->text(), QStringLiteral("100-0005"));
-
         QCOMPARE(form.guidanceField()->text(),
                  QStringLiteral("現住所の郵便番号を入力して下さい。"));
+        QTest::keyClicks(zip, QStringLiteral("100-00059"));
+        QCOMPARE(zip->text(), QStringLiteral("100-0005"));
         // The tab pages show one at a time.
         QVERIFY(zip->isVisible());
         QVERIFY(!form.field(10019)->isVisible());
         form.tabs()->select(1);
         QVERIFY(!zip->isVisible());
         QVERIFY(form.field(10019)->isVisible());
+        form.closeButton()->click();
+    }
+
+    // Telephone fields drop their separators before anything is refused; what does not fit
+    // even so is refused with a beep and a word on the guidance line, never cut unseen.
+    void inputThatDoesNotFitIsToldAndTelephonesKeepTheirDigits_data() {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("told");  // the start of the guidance line; empty: not told
+        QTest::newRow("mobile") << 10013 << "090-1234-5678"
+                                << "09012345678"
+                                << "";
+        QTest::newRow("fits as it is") << 10017 << "03-1234-5678"
+                                       << "03-1234-5678"
+                                       << "";
+        QTest::newRow("brackets and blanks") << 10018 << "(03) 1234-5678"
+                                             << "0312345678"
+                                             << "";
+        QTest::newRow("too many digits") << 10026 << "0120-1234-56789"
+                                         << "012012345678"
+                                         << "「会社代表番号」は半角12文字";
+        QTest::newRow("not a telephone") << 10014 << "100-00059"
+                                         << "100-0005"
+                                         << "「現住所の郵便番号」は半角8文字";
+        QTest::newRow("double-byte")
+            << 10000 << QString(11, QChar(0x5C71)) << QString(10, QChar(0x5C71))
+            << "「名前」は半角20文字(全角10文字)";
+    }
+    void inputThatDoesNotFitIsToldAndTelephonesKeepTheirDigits() {
+        QFETCH(int, item);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QFETCH(QString, told);
+        Home home;
+        ui::RecordingMessages messages;
+        EntrySession session = EntrySession::forRegistration(home.dir.path(), home.data);
+        EntryForm form(nullptr, home.env, home.layout, session);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        if (item >= 10003) form.tabs()->select(item >= 10019 && item <= 10029 ? 1 : 0);
+        QLineEdit* edit = form.field(item);
+        edit->setFocus();
+        if (item == 10000)
+            commit(edit, typed);
+        else
+            QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), kept);
+        if (told.isEmpty()) {
+            QVERIFY(messages.beeps.empty());
+            QVERIFY(!form.guidanceField()->text().contains(QStringLiteral("までです")));
+        } else {
+            QCOMPARE(messages.beeps.size(), size_t(1));
+            QVERIFY2(form.guidanceField()->text().startsWith(told),
+                     qPrintable(form.guidanceField()->text()));
+        }
+        form.closeButton()->click();
+    }
+
+    void aMarkOutsideAToJIsToldToFallIntoOther() {
+        Home home;
+        ui::RecordingMessages messages;
+        EntrySession session = EntrySession::forRegistration(home.dir.path(), home.data);
+        EntryForm form(nullptr, home.env, home.layout, session);
+        form.show();
+        QLineEdit* mark = form.field(10002);
+        mark->setFocus();
+        QTest::keyClicks(mark, QStringLiteral("c"));
+        QVERIFY(!form.guidanceField()->text().contains(QStringLiteral("「他」")));
+        QTest::keyClick(mark, Qt::Key_Backspace);
+        QTest::keyClicks(mark, QStringLiteral("z"));
+        QVERIFY(form.guidanceField()->text().contains(QStringLiteral("「他」")));
+        QCOMPARE(form.categoryCombo()->currentIndex(), 0);
         form.closeButton()->click();
     }
 

@@ -83,8 +83,8 @@ class LookupDialogsTest : public QObject {
             [&](PostalLookupDialog* d) {
                 startText = d->textEdit()->text();
                 QVERIFY(d->searchButton()->isEnabled());
-                QVERIFY(!d->setButton()->isEnabled());
-                d->searchButton()->click();
+                // The code it was opened with is searched at once.
+                QTRY_VERIFY(d->setButton()->isEnabled());
                 count = d->countLabel()->text();
                 row = d->results()->currentItem() ? d->results()->currentItem()->text() : QString();
                 setEnabled = d->setButton()->isEnabled() && d->setButton()->isDefault();

@@ -68,7 +68,8 @@ std::string expandTemplate(std::string_view text, const store::Record& record,
 
 // The document's path: the directory of MTFDIR, the person's ＩＤ１, else ＩＤ２, else the
 // pattern's base name, and the pattern's extension ("TXT" when empty). A "/" in the name is
-// written as "_", so a record's ID can never reach another directory.
+// written as "_", so a record's ID can never reach another directory. Empty when there is no
+// name at all (no ID and no base name): the user is asked for one.
 std::string documentPath(const std::string& home, const store::Record& record,
                          const MailPattern& pattern);
 

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/settings.h"
+#include "teboutil/controls/choosers.h"
 #include "teboutil/home.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/dialogitems.h"
@@ -100,8 +102,6 @@ MailDialog::MailDialog(QWidget* parent, const std::string& home, const store::Re
             [this] { CodePicker(this, settingsFile(), m_header).exec(); });
     connect(footerCodes, &QPushButton::clicked, this,
             [this] { CodePicker(this, settingsFile(), m_footer).exec(); });
-    connect(m_document, &QLineEdit::textChanged, this,
-            [this](const QString& t) { m_run->setEnabled(!t.isEmpty()); });
     connect(m_run, &QPushButton::clicked, this, &MailDialog::run);
     connect(cancel, &QPushButton::clicked, this, &MailDialog::reject);
     connect(helpButton, &QPushButton::clicked, this, &MailDialog::help);
@@ -148,7 +148,6 @@ void MailDialog::showPattern() {
     m_footer->setText(sjis::toQString(p.footer()));
     m_internet->setChecked(p.internetMail());
     m_start->setChecked(p.startProgram());
-    m_run->setEnabled(!m_document->text().isEmpty());
 }
 
 void MailDialog::editPattern() {
@@ -193,7 +192,19 @@ bool MailDialog::create() {
 }
 
 void MailDialog::run() {
-    if (m_document->text().isEmpty()) return;
+    // Without a name (the record has no ID and the pattern no base name) the user names the
+    // document; a cancelled chooser leaves the dialog open.
+    if (m_document->text().trimmed().isEmpty()) {
+        controls::FileRequest request;
+        request.title = QStringLiteral("メール文書のファイル名");
+        request.filter = QStringLiteral("テキストファイル|*.TXT;*.txt|全てのﾌｧｲﾙ|*.*|");
+        request.directory = QString::fromStdString(
+            base::directorySetting(m_home, base::setting::kMailDocumentDirectory));
+        request.defaultSuffix = QStringLiteral("TXT");
+        request.saving = true;
+        if (!controls::FILESANSYO(this, request) || request.fileName.isEmpty()) return;
+        m_document->setText(request.fileName);
+    }
     done(create() ? QDialog::Accepted : QDialog::Rejected);
 }
 

@@ -16,6 +16,7 @@
 #include "base/settings.h"
 #include "exchange/ui/maildialogs.h"
 #include "exchange/ui/outputcommands.h"
+#include "teboutil/controls/choosers.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
 #include "testsupport/store/records.h"
@@ -144,8 +145,38 @@ class MailDialogsTest : public QObject {
         failing.run();
         QVERIFY(messages.shown.back().text.startsWith("メール文書ファイル '"));
         QVERIFY(programs.calls.empty());
-        failing.documentName()->clear();
-        QVERIFY(!failing.runButton()->isEnabled());
+    }
+
+    // A record without an ID and a pattern without a base name give no name: the user is asked
+    // for one, and a cancelled chooser writes nothing and leaves the dialog open.
+    void aDocumentWithoutANameAsksForOne() {
+        ScratchDir home;
+        MailPatterns patterns = *loadPatterns(home.path());
+        patterns[0].setBaseName("");
+        patterns[0].setHeader(lit("?N様"));
+        int current = 0;
+        FakePrograms programs;
+        ui::RecordingMessages messages;
+        controls::ScriptedFileDialogs files;
+        const store::Record noId = test::record().name("山田");
+        MailDialog dialog(nullptr, home.path(), noId, patterns, current, programs);
+        QCOMPARE(dialog.documentName()->text(), QString());
+        QVERIFY(dialog.runButton()->isEnabled());
+        dialog.run();
+        QCOMPARE(files.asked.size(), size_t(1));
+        QVERIFY(files.asked[0].request.saving);
+        QCOMPARE(files.asked[0].request.directory.toStdString(),
+                 base::directorySetting(home.path(), base::setting::kMailDocumentDirectory));
+        QVERIFY(programs.calls.empty());
+        QCOMPARE(dialog.result(), 0);
+        QVERIFY(!test::exists(home.file(".TXT")));
+
+        const std::string chosen = home.file("yamada.txt");
+        files.answers.push_back({true, QString::fromStdString(chosen)});
+        dialog.run();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(test::readBytes(chosen), lit("山田様"));
+        QCOMPARE(programs.calls, std::vector<std::string>{"edit " + chosen});
     }
 
     void codePickerInsertsAtThePoint() {

@@ -16,7 +16,9 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "card/ui/cardfont.h"
 #include "frame/sound.h"
@@ -40,6 +42,18 @@ namespace {
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QString fromBytes(const std::string& cp932) { return sjis::toQString(cp932); }
+
+// The command a row of the command page shows: the stored text, or for the editor, the image
+// loader and the communication program the desktop's program when the text is empty or an
+// old default.
+std::string shownCommand(size_t row, const std::string& stored) {
+    const base::SettingDef* const defs[] = {&base::setting::kTextEditor,
+                                            &base::setting::kImageLoader,
+                                            &base::setting::kCommunicationProgram};
+    const bool blank = stored.find_first_not_of(" \t") == std::string::npos;
+    if (row >= std::size(defs) || (!blank && !base::isOldDefaultCommand(stored))) return stored;
+    return base::desktopCommand(*defs[row]);
+}
 
 // cp932 bytes a text takes; a character without a cp932 form counts as two.
 int byteLength(const QString& text) {
@@ -559,6 +573,13 @@ QWidget* ConfigDialog::buildDialogFontPage() {
 
 namespace {
 
+// The face a font list shows selected for a stored one.
+QString shownFace(const QStringList& families, const std::string& stored) {
+    int selected = -1;
+    const QStringList choices = card::fontChoices(families, fromBytes(stored), &selected);
+    return selected >= 0 ? choices[selected] : QString();
+}
+
 void fillFontCombo(QComboBox* combo, const QStringList& families, const std::string& stored) {
     int selected = -1;
     combo->clear();
@@ -577,6 +598,18 @@ void ConfigDialog::fillPages(const ConfigValues& v) {
     b.turtle->setChecked(v.turtleScreen);
     b.confirmDelete->setChecked(v.confirmDelete);
     b.confirmExit->setChecked(v.confirmExit);
+    // The four ports with the devices behind them, then the serial devices there are that none
+    // of them names; choosing one of those puts it behind the port dialled so far.
+    b.port->clear();
+    std::vector<std::string> devices;
+    for (int i = 0; i < 4; ++i) {
+        devices.push_back(
+            sjis::toUtf8Lossy(base::readSetting(m_home, base::setting::kPortDevices[i])));
+        b.port->addItem(u("COM %1 (%2)").arg(i + 1).arg(QString::fromStdString(devices.back())));
+    }
+    for (const std::string& device : base::existingSerialPorts())
+        if (std::find(devices.begin(), devices.end(), device) == devices.end())
+            b.port->addItem(QString::fromStdString(device), QString::fromStdString(device));
     b.port->setCurrentIndex(v.dialPort);
     b.line->setCurrentIndex(v.dialLineType);
     b.volume->setCurrentIndex(v.speakerVolume);
@@ -600,7 +633,7 @@ void ConfigDialog::fillPages(const ConfigValues& v) {
                                                     &v.mailDocumentDirectory, &v.workDirectory};
     for (size_t i = 0; i < dirs.size(); ++i) m_directories->edits[i]->setText(fromBytes(*dirs[i]));
     for (size_t i = 0; i < v.commands.size(); ++i)
-        m_commands->edits[i]->setText(fromBytes(v.commands[i]));
+        m_commands->edits[i]->setText(fromBytes(shownCommand(i, v.commands[i])));
     for (size_t i = 0; i < v.sounds.size(); ++i)
         m_sounds->edits[i]->setText(fromBytes(v.sounds[i]));
 
@@ -622,7 +655,8 @@ bool ConfigDialog::readControls(ConfigValues& v, QString* problem) const {
     v.turtleScreen = b.turtle->isChecked();
     v.confirmDelete = b.confirmDelete->isChecked();
     v.confirmExit = b.confirmExit->isChecked();
-    v.dialPort = std::max(0, b.port->currentIndex());
+    v.dialPort = b.port->currentIndex() >= 0 && b.port->currentIndex() < 4 ? b.port->currentIndex()
+                                                                           : m_opened.dialPort;
     v.dialLineType = std::max(0, b.line->currentIndex());
     v.speakerVolume = std::max(0, b.volume->currentIndex());
 
@@ -643,24 +677,34 @@ bool ConfigDialog::readControls(ConfigValues& v, QString* problem) const {
         if (problem) *problem = tebo::ui::unusableCharacterMessage(bad);
         return false;
     };
-    // With no font chosen the stored face stays.
+    // With no font chosen, or the one shown for the stored face, the stored face stays.
     if (const QListWidgetItem* item = d.fonts->currentItem())
-        if (!bytes(item->text(), v.cardFontFace)) return false;
+        if (item->text() != shownFace(japaneseFamilies(card::Pitch::Fixed), v.cardFontFace) &&
+            !bytes(item->text(), v.cardFontFace))
+            return false;
 
     std::array<std::string*, 3> dirs = {&v.dictionaryDirectory, &v.mailDocumentDirectory,
                                         &v.workDirectory};
     for (size_t i = 0; i < dirs.size(); ++i)
         if (!bytes(m_directories->edits[i]->text(), *dirs[i])) return false;
-    for (size_t i = 0; i < v.commands.size(); ++i)
-        if (!bytes(m_commands->edits[i]->text(), v.commands[i])) return false;
+    for (size_t i = 0; i < v.commands.size(); ++i) {
+        // The desktop's program shown for an empty or old default stays what is stored.
+        const QString text = m_commands->edits[i]->text();
+        if (text == fromBytes(shownCommand(i, v.commands[i]))) continue;
+        if (!bytes(text, v.commands[i])) return false;
+    }
     for (size_t i = 0; i < v.sounds.size(); ++i)
         if (!bytes(m_sounds->edits[i]->text(), v.sounds[i])) return false;
 
     const DialogFontPage& f = *m_dialogFonts;
-    if (!bytes(f.face->currentText(), v.dialogFontFace)) return false;
+    const auto face = [&](const QComboBox* combo, card::Pitch pitch, std::string& out) {
+        return combo->currentText() == shownFace(japaneseFamilies(pitch), out) ||
+               bytes(combo->currentText(), out);
+    };
+    if (!face(f.face, card::Pitch::Any, v.dialogFontFace)) return false;
     v.dialogFontSize = f.size.value();
-    if (!bytes(f.fixed->currentText(), v.fixedFontFace)) return false;
-    if (!bytes(f.variable->currentText(), v.variableFontFace)) return false;
+    if (!face(f.fixed, card::Pitch::Fixed, v.fixedFontFace)) return false;
+    if (!face(f.variable, card::Pitch::Variable, v.variableFontFace)) return false;
     return true;
 }
 
@@ -678,8 +722,12 @@ void ConfigDialog::accept() {
         return;
     }
     std::string error;
-    if (!storeConfigValues(m_home, values, m_settings, m_currentNumber, &error))
-        tebo::ui::messages().warn(this, QString::fromStdString(error), windowTitle());
+    bool stored = storeConfigValues(m_home, values, m_settings, m_currentNumber, &error);
+    const QString device = m_basic->port->currentData().toString();
+    if (stored && !device.isEmpty() && values.dialPort >= 0 && values.dialPort < 4)
+        stored = base::writeSetting(m_home, base::setting::kPortDevices[values.dialPort],
+                                    device.toStdString(), &error);
+    if (!stored) tebo::ui::messages().warn(this, QString::fromStdString(error), windowTitle());
     // The settings in memory have changed either way, so the card is to be redrawn.
     done(1);
 }
@@ -717,7 +765,8 @@ void ConfigDialog::chooseCommand(int row) {
     QLineEdit* edit = m_commands->edits[static_cast<size_t>(row)];
     tebo::controls::FileRequest request;
     request.title = u("起動コマンド設定 - %1").arg(u(names[row]));
-    request.filter = u("Windows ｱﾌﾟﾘ|*.EXE;*.PIF|全てのファイル|*.*|");
+    request.filter = u("プログラム|*|");
+    request.executables = true;
     if (edit->text().size() > 4) {
         const QFileInfo current(edit->text());
         request.directory = current.path();

@@ -152,8 +152,12 @@ VersionBox::VersionBox(QWidget* parent, const std::string& settingsFile)
     auto* memory = new QLabel(this);
     memory->setObjectName("1000");
     memory->setFont(CREATEDLGITEMFIXFONT(memory, settingsFile));
+    // What Linux can tell of the resources: the memory still free and the load.
+    QStringList resources;
     if (const auto kb = window::availableMemoryKb())
-        memory->setText(QString::fromStdString(window::memoryLine(*kb)));
+        resources << QString::fromStdString(window::memoryLine(*kb));
+    if (const auto load = window::systemLoadLine()) resources << QString::fromStdString(*load);
+    memory->setText(resources.join('\n'));
     auto* ok = new QPushButton("OK", this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

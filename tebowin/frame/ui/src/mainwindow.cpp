@@ -23,6 +23,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "apps/registry.h"
 #include "apps/ui/appcommands.h"
 #include "base/commandids.h"
 #include "base/settings.h"
@@ -37,6 +38,7 @@
 #include "exchange/ui/conversiondialogs.h"
 #include "exchange/ui/outputcommands.h"
 #include "frame/commands.h"
+#include "frame/feedback.h"
 #include "frame/localservice.h"
 #include "frame/notices.h"
 #include "frame/ui/configdialog.h"
@@ -203,12 +205,18 @@ bool MainWindow::startUp() {
     // 1-2. The companion paths are formed from the home directory as they are used; the
     // data-file list is made ready.
     std::string notice;
+    const bool newHome =
+        !QFileInfo::exists(QString::fromStdString(store::companionPath(home, "LST")));
     if (!store::prepareDataFileList(home, m_list, &error, &notice)) {
         ui::messages().ask(this, QString::fromStdString(error), "TEBO/Win", ui::Buttons::Ok,
                            ui::Icon::Error);
         return false;
     }
     if (!notice.empty()) ui::messages().warn(this, QString::fromStdString(notice), "TEBO/Win");
+    // A new home offers the suite's own programs in the File menu from the first start.
+    if (newHome && apps::registerSuitePrograms(
+                       home, QCoreApplication::applicationDirPath().toStdString(), &error) < 0)
+        ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");
     // 3. The settings record, the directories and the display settings.
     if (!base::LoadSettings(home, m_settings, m_current.number, &error))
         ui::messages().warn(this, QString::fromStdString(error), "TEBO/Win");
@@ -388,6 +396,17 @@ void MainWindow::registerOwnCommands() {
     m_dispatcher.setWindowCommand(cmd::HelpSearch, [this] {
         helpWindow()->showSearch();
         return 1;
+    });
+    m_dispatcher.setWindowCommand(cmd::FeedbackSheet, [this] {
+        // The sheet is written afresh each time and opened in the configured editor.
+        const std::string path = feedbackSheetPath(m_options.home);
+        std::string error;
+        if (!writeFeedbackSheet(
+                path, feedbackFacts(m_options.home, m_current.path, m_current.count), &error)) {
+            ui::messages().warn(this, QString::fromStdString(error), "ご意見シート作成");
+            return 0;
+        }
+        return apps::openTextEditor(this, m_options.home, path, false);
     });
     m_dispatcher.setWindowCommand(cmd::NoticesViewer, [this] {
         NoticesViewer viewer(this, base::settingsFile(m_options.home));

@@ -11,6 +11,8 @@
 #include <QStyle>
 #include <QStyleOptionMenuItem>
 
+#include <cstdlib>
+
 #include "base/commandids.h"
 #include "frame/ui/barsettings.h"
 
@@ -161,10 +163,42 @@ void MouseMenuPopup::moveCurrent(int step) {
     update();
 }
 
+void MouseMenuPopup::moveColumn(int direction) {
+    if (m_current < 0) {
+        moveCurrent(1);
+        return;
+    }
+    // The entry of the next column to the left or right that lies nearest the current one.
+    const QRect from = m_rects[static_cast<size_t>(m_current)];
+    int column = -1;
+    for (size_t i = 0; i < m_rects.size(); ++i) {
+        const int x = m_rects[i].x();
+        if (m_lines[i].command == kMenuSeparator || (x - from.x()) * direction <= 0) continue;
+        if (column < 0 || (x - column) * direction < 0) column = x;
+    }
+    if (column < 0) return;
+    int best = -1;
+    for (size_t i = 0; i < m_rects.size(); ++i) {
+        if (m_rects[i].x() != column || m_lines[i].command == kMenuSeparator) continue;
+        if (best < 0 ||
+            std::abs(m_rects[i].center().y() - from.center().y()) <
+                std::abs(m_rects[static_cast<size_t>(best)].center().y() - from.center().y()))
+            best = static_cast<int>(i);
+    }
+    m_current = best;
+    update();
+}
+
 void MouseMenuPopup::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
         case Qt::Key_Escape:
             close();
+            return;
+        case Qt::Key_Left:
+            moveColumn(-1);
+            return;
+        case Qt::Key_Right:
+            moveColumn(1);
             return;
         case Qt::Key_Up:
             moveCurrent(-1);

@@ -243,6 +243,27 @@ class BarWidgetsTest : public QObject {
             QTest::mouseClick(&popup, Qt::LeftButton, {}, popup.lineRect(1).center());
         });
         QCOMPARE(popup.exec(QPoint(10, 10)), int(cmd::Delete));
+
+        // Left and Right go between the columns, to the entry beside the current one.
+        const std::vector<MenuLine>& lines = popup.lines();
+        const struct {
+            std::vector<Qt::Key> keys;
+            size_t line;
+        } moves[] = {
+            {{Qt::Key_Down, Qt::Key_Right}, 10},                 // A, then beside it: K
+            {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Right}, 11},   // B, then L
+            {{Qt::Key_Down, Qt::Key_Right, Qt::Key_Left}, 0},    // K and back to A
+            {{Qt::Key_Down, Qt::Key_Left}, 0},                   // no column left of A
+            {{Qt::Key_Down, Qt::Key_Right, Qt::Key_Right}, 10},  // none right of K
+        };
+        for (const auto& m : moves) {
+            MouseMenuPopup fresh(menuLines(indices));
+            QTimer::singleShot(0, [&fresh, &m] {
+                for (Qt::Key key : m.keys) QTest::keyClick(&fresh, key);
+                QTest::keyClick(&fresh, Qt::Key_Return);
+            });
+            QCOMPARE(fresh.exec(QPoint(1000, 1000)), lines[m.line].command);
+        }
     }
 
     void imagesForEveryTableEntry() {

@@ -10,10 +10,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "frame/sound.h"
 #include "frame/ui/configdialog.h"
 #include "teboutil/controls/choosers.h"
 #include "teboutil/controls/spinbutton.h"
+#include "teboutil/facenames.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
@@ -106,7 +111,10 @@ class ConfigDialogTest : public QObject {
         ConfigDialog dialog(nullptr, f.home.path(), f.settings, f.current, f.player);
         dialog.show();
         child<QCheckBox>(dialog, "confirmExit")->setChecked(false);
-        child<QComboBox>(dialog, "dialPort")->setCurrentIndex(3);
+        QComboBox* port = child<QComboBox>(dialog, "dialPort");
+        QCOMPARE(port->itemText(0), u("COM 1 (/dev/ttyS0)"));
+        QCOMPARE(port->itemText(3), u("COM 4 (/dev/ttyS3)"));
+        port->setCurrentIndex(3);
         retype(child<QLineEdit>(dialog, "backgroundRed"), "7");
         retype(child<QLineEdit>(dialog, "workDirectory"), "/elsewhere");
         retype(child<QLineEdit>(dialog, "sound5"), "x.wav");
@@ -192,19 +200,74 @@ class ConfigDialogTest : public QObject {
 
     void storedFaceIsOfferedWhenNotInstalled() {
         Fixture f;
-        ConfigDialog dialog(nullptr, f.home.path(), f.settings, f.current, f.player);
-        const QStringList fonts = dialog.cardFontChoices();
-        QVERIFY(!fonts.isEmpty());
-        QCOMPARE(fonts.front(), u("ＭＳ ゴシック"));
+        // A stored name with an installed stand-in shows as that face: "ＭＳ ゴシック" as an
+        // IPA Gothic, "System" and "FixedSys" as theirs, none of them in a list.
+        QStringList standIns;
+        for (const char* face : tebo::installedFaces("ＭＳ ゴシック")) standIns << u(face);
+        {
+            ConfigDialog dialog(nullptr, f.home.path(), f.settings, f.current, f.player);
+            const QStringList fonts = dialog.cardFontChoices();
+            QVERIFY(!fonts.isEmpty());
+            QVERIFY(!fonts.contains(u("ＭＳ ゴシック")));
+            const QListWidget* list = child<QListWidget>(dialog, "cardFonts");
+            QVERIFY(list->currentItem());
+            QVERIFY2(standIns.contains(list->currentItem()->text()),
+                     qPrintable(list->currentItem()->text()));
+            // The installed fixed-pitch Japanese faces only; proportional ones are not offered.
+            for (const QString& family : fonts)
+                QVERIFY2(!family.contains(u(" P")) && !family.contains(u("PGothic")),
+                         qPrintable(family));
+            for (const char* combo : {"dialogFontFace", "fixedFontFace", "variableFontFace"}) {
+                const QComboBox* box = child<QComboBox>(dialog, combo);
+                QVERIFY(box->count() > 0);
+                for (int i = 0; i < box->count(); ++i)
+                    QVERIFY2(box->itemText(i) != u("System") && box->itemText(i) != u("FixedSys"),
+                             combo);
+            }
+        }
+        // A stored face that is neither installed nor stood in for stays offered first.
+        QVERIFY(base::writeSetting(f.home.path(), base::setting::kCardFontFace, "Nowhere Mono"));
+        base::Settings settings;
+        int16_t current = 0;
+        (void)base::LoadSettings(f.home.path(), settings, current);
+        ConfigDialog dialog(nullptr, f.home.path(), settings, f.current, f.player);
+        QCOMPARE(dialog.cardFontChoices().front(), u("Nowhere Mono"));
         QCOMPARE(child<QListWidget>(dialog, "cardFonts")->currentRow(), 0);
-        // The installed fixed-pitch Japanese faces follow; proportional ones are not offered.
-        for (const QString& family : fonts.mid(1))
-            QVERIFY2(!family.contains(u(" P")) && !family.contains(u("PGothic")),
-                     qPrintable(family));
+    }
+
+    // The command page shows the desktop's programs where the file holds an old default, and
+    // OK leaves those stored texts as they are.
+    void oldDefaultsShowTheDesktopsPrograms() {
+        Fixture f;
+        const std::string bin = f.home.file("bin");
+        std::filesystem::create_directory(bin);
+        for (const char* program : {"mousepad", "xterm", "gimp"}) {
+            test::writeBytes(bin + "/" + program, "#!/bin/sh\n");
+            ::chmod((bin + "/" + program).c_str(), 0755);
+        }
+        test::writeBytes(bin + "/gedit", "not runnable");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(bin));
+        {
+            ConfigDialog dialog(nullptr, f.home.path(), f.settings, f.current, f.player);
+            dialog.show();
+            dialog.showPage(3);
+            QCOMPARE(child<QLineEdit>(dialog, "textEditor")->text(), u("mousepad"));
+            QCOMPARE(child<QLineEdit>(dialog, "imageLoader")->text(), u("gimp"));
+            QCOMPARE(child<QLineEdit>(dialog, "communicationProgram")->text(), u("xterm"));
+            child<QLineEdit>(dialog, "imageLoader")->setText(u("pinta"));
+            child<QPushButton>(dialog, "ok")->click();
+        }
+        qputenv("PATH", path);
+        QCOMPARE(ini(f.home, "起動コマンド", "テキストエディタ"), std::string("NOTEPAD.EXE"));
+        QCOMPARE(ini(f.home, "起動コマンド", "画像データローダ"), std::string("pinta"));
+        QCOMPARE(ini(f.home, "起動コマンド", "パソコン通信"), std::string("TERMINAL.EXE"));
     }
 
     void choosersFillTheirEdits() {
         Fixture f;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", "/nonexistent");
         tebo::controls::ScriptedFileDialogs choosers;
         choosers.answers.push_back({true, u("/data/zip"), 0});
         choosers.answers.push_back({true, u("/usr/bin/mousepad"), 1});
@@ -226,9 +289,11 @@ class ConfigDialogTest : public QObject {
         QCOMPARE(choosers.asked[0].request.title, u("郵便番号辞書ファイルのディレクトリ"));
         QCOMPARE(choosers.asked[0].request.directory, QString::fromStdString(f.home.path()));
         QCOMPARE(choosers.asked[1].request.title, u("起動コマンド設定 - テキストエディタ"));
-        QCOMPARE(choosers.asked[1].request.filter,
-                 u("Windows ｱﾌﾟﾘ|*.EXE;*.PIF|全てのファイル|*.*|"));
-        QCOMPARE(choosers.asked[1].request.fileName, u("NOTEPAD.EXE"));
+        // Programs only; with no desktop program found the edit was empty.
+        QCOMPARE(choosers.asked[1].request.filter, u("プログラム|*|"));
+        QVERIFY(choosers.asked[1].request.executables);
+        QCOMPARE(choosers.asked[1].request.fileName, QString());
+        qputenv("PATH", path);
         QCOMPARE(choosers.asked[2].kind, tebo::controls::ChooserKind::WaveFile);
         QCOMPARE(choosers.asked[2].request.title, u("サウンド設定 - 終了の確認"));
     }

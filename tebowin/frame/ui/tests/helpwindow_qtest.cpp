@@ -73,6 +73,12 @@ class HelpWindowTest : public QObject {
         QVERIFY(help.browser()->toPlainText().contains("アンダーライン"));
         help.showTopic(4242);  // a number without a topic shows the contents
         QCOMPARE(help.currentContext(), frame::helptopic::kContents);
+        // Esc closes it, from the page as from its buttons.
+        help.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&help));
+        help.browser()->setFocus();
+        QTest::keyClick(help.browser(), Qt::Key_Escape);
+        QVERIFY(!help.isVisible());
         ui::setHelpHandler(nullptr);
     }
 

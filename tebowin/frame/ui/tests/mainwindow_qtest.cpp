@@ -20,10 +20,12 @@
 #include <QtTest>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <set>
 #include <string>
 
+#include "apps/launch.h"
 #include "apps/registry.h"
 #include "base/commandids.h"
 #include "base/settings.h"
@@ -248,6 +250,42 @@ class MainWindowTest : public QObject {
             QVERIFY2(test::readBytes(home.path() + "/" + name) == bytes, name.c_str());
     }
 
+    // A new home offers the deleted-record store in the data menu and the suite's own programs
+    // in the File menu's submenu, without any configuration.
+    void aNewHomeReachesRestoreAndTheSuitesPrograms() {
+        test::ScratchDir home;
+        QVERIFY(base::writeSetting(home.path(), base::setting::kNoticesShown,
+                                   frame::noticeKey(frame::notices().front())));
+        writeInt(home.path(), base::setting::kConfirmExit, 0);
+        ui::RecordingMessages messages;
+        SilentPlayer player;
+        frame::MainWindow window({home.path(), true, &player, {}});
+        window.setDataErrorChoice([] { return 2; });
+        QVERIFY(window.startUp());
+        window.prepareMenus();
+        QAction* restore = window.menuAction(cmd::DeletionManager);
+        QVERIFY(restore && restore->isEnabled());
+        QCOMPARE(restore->text(), u("削除データの抹消と復活(&R)..."));
+        QMenu* submenu = nullptr;
+        for (QMenu* m : window.findChildren<QMenu*>())
+            if (m->title() == u("登録した外部アプリ(&A)")) submenu = m;
+        QVERIFY(submenu && submenu->menuAction()->isEnabled());
+        QStringList names;
+        for (QAction* a : submenu->actions()) names << a->text();
+        QCOMPARE(names, (QStringList{u("&0 TEBO/Win ハガキ宛名印刷"), u("&1 ぽろんか for TEBO/Win"),
+                                     u("&2 TEBOZIP"), u("&3 TEBOCLIP for TEBO/Win")}));
+        window.runCommand(cmd::Exit);
+
+        // A registry the user emptied stays empty at the next start.
+        const auto registry = apps::registryPath(home.path());
+        for (int i = 3; i >= 0; --i) QCOMPARE(apps::removeRegistration(registry, i), 1);
+        frame::MainWindow again({home.path(), true, &player, {}});
+        again.setDataErrorChoice([] { return 2; });
+        QVERIFY(again.startUp());
+        QCOMPARE(apps::readRegistry(registry)->size(), size_t(0));
+        again.runCommand(cmd::Exit);
+    }
+
     void startsOnANewHomeWithTheEmptyState() {
         test::ScratchDir home;
         prepareHome(home.path(), 1);
@@ -398,6 +436,43 @@ class MainWindowTest : public QObject {
                  (std::vector<std::string>{"$DFNAME=" + file, "$DPGNOW=1"}));
         // A number beyond the registry is no command of anyone.
         QCOMPARE(window.runCommand(cmd::FirstExtensionApp + 1).route, frame::Route::Ignored);
+        window.runCommand(cmd::Exit);
+    }
+
+    void theFeedbackSheetIsWrittenAndOpenedOrItsFailureTold() {
+        test::ScratchDir home;
+        prepareHome(home.path(), 0);
+        const std::string file = home.file("TEBO01.DAT");
+        QVERIFY(store::AppendRecord(file, person("山田太郎", "19600325", false)));
+        std::vector<QUrl> opened;
+        apps::setDesktopOpener([&](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        });
+        SilentPlayer player;
+        frame::MainWindow window({home.path(), true, &player, {}});
+        QVERIFY(window.startUp());
+        ui::RecordingMessages messages;
+        window.runCommand(cmd::FeedbackSheet);
+        const std::string sheet = home.file("TEBO@FBS.TXT");
+        QCOMPARE(opened, (std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(sheet))}));
+        const std::string text = test::readBytes(sheet);
+        for (const std::string& line :
+             {std::string("バージョン: "), std::string("システム: "),
+              "  データファイル: " + file + "\n", std::string("  登録数: 1\n"),
+              std::string("  テキストエディタ: ")})
+            QVERIFY2(text.find(line) != std::string::npos, line.c_str());
+        QVERIFY(text.find("NOTEPAD") == std::string::npos);
+        QVERIFY(messages.shown.empty());
+
+        // A sheet that cannot be written is told, and nothing is opened.
+        QVERIFY(std::filesystem::remove(sheet));
+        std::filesystem::create_directory(sheet);
+        opened.clear();
+        window.runCommand(cmd::FeedbackSheet);
+        QCOMPARE(messages.shown.size(), size_t(1));
+        QVERIFY(opened.empty());
+        apps::setDesktopOpener(nullptr);
         window.runCommand(cmd::Exit);
     }
 

@@ -80,6 +80,9 @@ const char* portErrorText(PortError error);
 const char* sentText();       // after the dial command was written
 const char* noNumberText();   // a card without a number
 const char* readErrorText();  // the modem's answer could not be read
+// The port answered nothing to the dial command: no modem on it, or not a modem; "%1" is the
+// device.
+const char* noAnswerText();
 inline constexpr const char* kDialCaption = "ダイヤル";
 
 }  // namespace tebo::phone

@@ -2,6 +2,8 @@
 #include "phone/ui/dialdialogs.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,6 +15,7 @@
 #include "phone/ui/phonebookdialogs.h"
 #include "store/datafile.h"
 #include "teboutil/sjis.h"
+#include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messages.h"
 
 namespace tebo::phone {
@@ -28,6 +31,9 @@ struct KindButton {
     int kind;
     const char* number;
 };
+// How long a dial waits for the modem's first answer.
+constexpr qint64 kAnswerWaitMs = 2000;
+
 constexpr KindButton kButtons[] = {
     {kHome, "1129"}, {kMobile, "1294"}, {kCompany, "1130"}, {kDirect, "1132"}, {kExtension, "1131"},
 };
@@ -39,16 +45,31 @@ void dialRecord(QWidget* owner, QListWidget* responses, const std::string& home,
                 const std::string& header) {
     const std::string command = dialCommand(settings, header, numberOf(record, kind));
     Modem modem;
-    QObject::connect(&modem, &Modem::answered, responses, [responses](const QByteArray& line) {
-        responses->addItem(sjis::toQString(line.toStdString()));
-        responses->scrollToBottom();
-    });
-    QObject::connect(&modem, &Modem::readFailed, owner, [owner] {
+    bool heard = false;
+    QObject::connect(&modem, &Modem::answered, responses,
+                     [responses, &heard](const QByteArray& line) {
+                         heard = true;
+                         responses->addItem(sjis::toQString(line.toStdString()));
+                         responses->scrollToBottom();
+                     });
+    QObject::connect(&modem, &Modem::readFailed, owner, [owner, &heard] {
+        heard = true;
         ui::messages().warn(owner, QString::fromUtf8(readErrorText()), kCaption);
     });
     responses->setEnabled(true);
-    const DialOutcome outcome = dialOn(modem, portDevice(home, settings.port), command, [owner] {
-        ui::messages().inform(owner, QString::fromUtf8(sentText()), kCaption);
+    const std::string device = portDevice(home, settings.port);
+    const DialOutcome outcome = dialOn(modem, device, command, [owner, &heard, &device] {
+        // A modem answers the dial command at once; a port that stays silent has none.
+        QElapsedTimer waited;
+        waited.start();
+        while (!heard && waited.elapsed() < kAnswerWaitMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (heard) {
+            ui::messages().inform(owner, QString::fromUtf8(sentText()), kCaption);
+            return;
+        }
+        ui::messages().warn(
+            owner, QString::fromUtf8(noAnswerText()).arg(QString::fromStdString(device)), kCaption);
     });
     if (outcome.portError)
         ui::messages().warn(owner, QString::fromUtf8(portErrorText(*outcome.portError)), kCaption);
@@ -78,10 +99,13 @@ DialBox::DialBox(QWidget* parent, const std::string& home, const store::Record& 
     auto* numbers = new QGroupBox(QStringLiteral("電話番号"), this);
     auto* numberColumn = new QVBoxLayout(numbers);
     auto* group = new QButtonGroup(this);
+    // The numbers line up in the fixed-pitch font.
+    const QFont fixed = CREATEDLGITEMFIXFONT(this, settingsFile());
     for (const KindButton& b : kButtons) {
         auto* button = new QRadioButton(
             QStringLiteral("%1 (電話番号未登録)").arg(QString::fromUtf8(kindDef(b.kind).name)),
             numbers);
+        button->setFont(fixed);
         button->setObjectName(QString::fromLatin1(b.number));
         button->setEnabled(false);
         group->addButton(button, b.kind);

@@ -38,6 +38,7 @@ PhoneDialBox::PhoneDialBox(QWidget* parent, const std::string& home, const store
     auto* number =
         new QLabel(QStringLiteral("番号: %1").arg(sjis::toQString(numberOf(record, kind))), this);
     number->setObjectName(QStringLiteral("1577"));
+    number->setFont(CREATEDLGITEMFIXFONT(this, settingsFile()));
     m_addHeader = new QCheckBox(QStringLiteral("ヘッダ付加(&A)"), this);
     m_addHeader->setObjectName(QStringLiteral("1156"));
     m_header = new QLineEdit(sjis::toQString(dialHeaderOf(record)), this);

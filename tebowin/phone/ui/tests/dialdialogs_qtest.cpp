@@ -10,6 +10,7 @@
 #include "base/settings.h"
 #include "phone/ui/dialdialogs.h"
 #include "store/datafile.h"
+#include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messages.h"
 #include "testsupport/store/records.h"
 #include "testsupport/testsupport.h"
@@ -142,6 +143,9 @@ class DialDialogsTest : public QObject {
             QVERIFY(box->headerCheck()->isEnabled());
             QVERIFY(box->headerEdit()->isEnabled());
             box->kindButton(kExtension)->click();
+            // The numbers in the fixed-pitch font.
+            QCOMPARE(box->kindButton(kHome)->font(),
+                     CREATEDLGITEMFIXFONT(box, base::settingsFile(f.dir.path())));
             box->executeButton()->click();
         });
         f.dial();
@@ -166,6 +170,21 @@ class DialDialogsTest : public QObject {
             f.dial();
             QCOMPARE(messages.shown.size(), size_t{1});
             QCOMPARE(messages.shown[0].text, QStringLiteral("デバイス名が無効です。"));
+            QCOMPARE(messages.shown[0].icon, ui::Icon::Warning);
+        }
+        // A port that answers nothing (no modem on it, or not a modem) is told so, naming the
+        // device, in place of the box that asks to pick up the handset.
+        {
+            FakeModem modem(FakeModem::Behaviour::Silent);
+            Fixture f(person().text("電話番号", "03-1"));
+            QVERIFY(
+                base::writeSetting(f.dir.path(), base::setting::kPortDevices[1], modem.device()));
+            ui::RecordingMessages messages;
+            whenShown<DialBox>([](DialBox* box) { box->executeButton()->click(); });
+            f.dial();
+            QCOMPARE(messages.shown.size(), size_t{1});
+            QVERIFY(messages.shown[0].text.startsWith(QStringLiteral("応答がありません。")));
+            QVERIFY(messages.shown[0].text.contains(QString::fromStdString(modem.device())));
             QCOMPARE(messages.shown[0].icon, ui::Icon::Warning);
         }
         // A modem that goes away while the box waits: the read-failure message.

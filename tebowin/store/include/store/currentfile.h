@@ -38,4 +38,9 @@ struct CurrentDataFile {
 void refreshCurrentDataFile(CurrentDataFile& current, const std::string& home,
                             const DataFileList& list);
 
+// The data file the main program's settings name as current: the entry of the settings
+// record's current number in the data-file list, as a native path. Empty when the list or the
+// record cannot be read or that file does not exist.
+std::string currentDataFilePath(const std::string& home);
+
 }  // namespace tebo::store

@@ -145,4 +145,11 @@ const FieldDef* fieldByName(std::string_view utf8Name);
 // The name in cp932, as text conversion writes it.
 const std::string& nameSjis(const FieldDef& field);
 
+// Whether an item holds a telephone or fax number (home, mobile and the four of the company).
+bool isTelephoneItem(int item);
+// A telephone number for a field of width bytes: when it does not fit, its separators
+// (hyphens, blanks, brackets) go before anything is cut, so the digits stay. A number that fits
+// comes back as it is.
+std::string fitTelephone(std::string value, size_t width);
+
 }  // namespace tebo::store

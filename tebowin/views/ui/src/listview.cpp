@@ -251,6 +251,8 @@ WideView::WideView(ListViewDialog* list, QSize size)
         move(r->topLeft());  // the window's outer corner, as stored
         resize(r->size().boundedTo(size));
     }
+    // Beside a wide list it would run past the screen's edge.
+    ui::keepOnScreen(this);
 }
 
 void WideView::showEntry(int entry, int count) {

@@ -39,6 +39,7 @@ inline constexpr int kMoveUp = 120;
 inline constexpr int kMoveDown = 121;
 inline constexpr int kShorter = 123;
 inline constexpr int kLonger = 124;
+inline constexpr int kSpaceAfterCodes = 125;
 }  // namespace command
 
 class Canvas : public QWidget {

@@ -69,6 +69,7 @@ class PropertySheet : public ui::SuiteDialog {
     QLineEdit* m_guidance;
     QLineEdit* m_length;
     controls::SpinButton* m_spin;
+    int m_fieldWidth = 0;
     QCheckBox* m_used;
     QCheckBox* m_attend;
 };

@@ -24,6 +24,7 @@ class InfoBox;
 
 // The menu commands.
 enum Command : int {
+    kOpenCommand = 109,
     kChooseCommand = 108,
     kListCommand = 101,
     kSettingsCommand = 104,
@@ -48,13 +49,19 @@ class PreviewWidget : public QWidget {
                   const card::PostcardBook* book = nullptr, const Sender* sender = nullptr);
     QSize sizeHint() const override;
 
+  signals:
+    // The wheel asks for the card so many steps on (negative: back).
+    void stepped(int steps);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
     TextShaper& m_shaper;
     std::string m_path;
     int m_index = 0;
+    int m_wheel = 0;  // eighths of a degree not yet taken as a step
     PrintSettings m_settings;
     const card::PostcardBook* m_book = nullptr;
     const Sender* m_sender = nullptr;
@@ -70,6 +77,14 @@ class PrnWindow : public QMainWindow {
 
     // The menu commands, by number.
     void run(int command);
+    // Lets the user pick a data file, which then takes the dropped file's way.
+    void openDataFile();
+    // Shows the card so many steps on among those that print (PageDown, PageUp, the wheel);
+    // it stays at the first and the last.
+    void step(int steps);
+    // The print job's name, from which the print dialog makes its file name: the data file's
+    // name and the program's, with nothing that names a directory.
+    QString documentName() const;
     void chooseRecords();
     void listRecords();
     void changeSettings();
@@ -97,6 +112,7 @@ class PrnWindow : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -27,6 +27,8 @@ struct FileRequest {
     bool mustExist = false;
     // A chooser for a file to write: asks before an existing file is replaced.
     bool saving = false;
+    // Lists only files this user may run (and the directories to reach them).
+    bool executables = false;
     // When not empty, the chooser starts with the entry last chosen under this key (while
     // the program runs) and keeps the one chosen now; filterIndex is then only the first
     // time's entry.

@@ -13,6 +13,13 @@ namespace tebo::ui {
 // screen's origin.
 QPoint centredPosition(const QSize& window, const QRect& reference, const QPoint& screenOrigin);
 
+// Where a window's outer rectangle goes to lie inside the screen's available area: moved left
+// and up as far as it runs past the right and bottom edges, never above or left of the area's
+// corner.
+QPoint positionOnScreen(const QRect& window, const QRect& available);
+// Moves a window so that it lies inside the available area of its screen.
+void keepOnScreen(QWidget* window);
+
 // Shows the hourglass while it lives.
 class WaitCursor {
   public:

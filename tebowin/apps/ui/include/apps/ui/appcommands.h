@@ -57,9 +57,10 @@ void fillExtensionMenu(QMenu* submenu, const std::string& home, std::function<vo
 // Launches a configured program (the command text, cp932) with a file or an address: "*", an
 // empty text or an old default opens it with the desktop's default handler; anything else runs
 // as the program with the argument as one argument. With wait, returns when it has ended (the
-// owner shows "待機中..." and is disabled meanwhile). 1 when started, 0 with the message shown.
-int launch(QWidget* owner, const QString& title, const std::string& command,
-           const QString& argument, bool isAddress, bool wait);
+// owner shows "待機中..." and is disabled meanwhile). The program works on home (TEBO_HOME, and
+// "--home" for the suite's own). 1 when started, 0 with the message shown.
+int launch(QWidget* owner, const std::string& home, const QString& title,
+           const std::string& command, const QString& argument, bool isAddress, bool wait);
 
 // The text editor on a document, for the conversions and mail documents.
 int openTextEditor(QWidget* owner, const std::string& home, const std::string& document, bool wait);

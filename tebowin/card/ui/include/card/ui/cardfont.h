@@ -33,9 +33,10 @@ QStringList japaneseFamilies(Pitch pitch);
 // True for an outline family, which the card font list marks.
 bool isOutlineFamily(const QString& family);
 
-// The choices of a font list: the families, with the stored face put first when no family
-// begins with it (so it stays chosen until the user picks another). The index of the entry to
-// select is returned in selected.
+// The choices of a font list: the families, the entry to select returned in selected. A stored
+// face that no family begins with selects its installed stand-in ("ＭＳ 明朝" the IPA明朝 of
+// the list) when it has one among the families, else it is put first (so it stays chosen until
+// the user picks another).
 QStringList fontChoices(const QStringList& families, const QString& stored, int* selected);
 
 }  // namespace tebo::card

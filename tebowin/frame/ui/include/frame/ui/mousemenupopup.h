@@ -42,6 +42,8 @@ class MouseMenuPopup : public QWidget {
     int lineAt(const QPoint& pos) const;
     void choose(size_t i);
     void moveCurrent(int step);
+    // Left (-1) or right (1): to the nearest entry of the next column that way.
+    void moveColumn(int direction);
 
     std::vector<MenuLine> m_lines;
     std::vector<QRect> m_rects;
