@@ -649,32 +649,20 @@ ExportResult exportContacts(const std::string& home, const std::string& dataFile
             return replaceFileAtomically(
                 out,
                 [&](FileSink& sink) {
-                    std::string text = format == ContactFormat::Google ? googleHeader()
-                                       : format == ContactFormat::Ldif
-                                           ? std::string("version: 1\n\n")
-                                           : std::string();
-                    if (format == ContactFormat::Ldif) {
-                        sink.write(text.data(), text.size());
-                        writeRecordTexts(read.bytes, total, sink, [&](const store::Record& r) {
-                            return ldifText(exportedContact(r, comments, ids.uidOf(r)));
-                        });
-                        return sink.error() == 0;
-                    }
-                    store::Record r;
-                    for (size_t i = 0; i < total && sink.error() == 0; ++i) {
-                        std::memcpy(r.data(), read.bytes.data() + i * store::kRecordSize,
-                                    store::kRecordSize);
-                        const Contact c = exportedContact(r, comments, ids.uidOf(r));
-                        text += format == ContactFormat::Google ? googleRow(c)
-                                : format == ContactFormat::Ldif ? ldifText(c)
-                                                                : vcardText(c, version);
-                        if (text.size() > (1 << 20)) {
-                            sink.write(text.data(), text.size());
-                            text.clear();
-                        }
-                    }
-                    sink.write(text.data(), text.size());
-                    return sink.error() == 0;
+                    const std::string head = format == ContactFormat::Google ? googleHeader()
+                                             : format == ContactFormat::Ldif
+                                                 ? std::string("version: 1\n\n")
+                                                 : std::string();
+                    if (!sink.write(head.data(), head.size())) return false;
+                    return writeRecordTexts(
+                        read.bytes, total, sink,
+                        [&](const store::Record& r) {
+                            const Contact c = exportedContact(r, comments, ids.uidOf(r));
+                            return format == ContactFormat::Google ? googleRow(c)
+                                   : format == ContactFormat::Ldif ? ldifText(c)
+                                                                   : vcardText(c, version);
+                        },
+                        why);
                 },
                 why);
         },

@@ -3,6 +3,9 @@
 // round trip of a generated data file, the report, and input that is refused.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <map>
+
 #include "base/categories.h"
 #include "exchange/contacts.h"
 #include "store/datafile.h"
@@ -386,4 +389,35 @@ TEST(Contacts, FailedImportsAndExportsChangeNothing) {
     EXPECT_EQ(out.unchanged, out.reportedFailures);
     EXPECT_GT(out.reportedFailures, 2);
     setFixedClock(std::nullopt);
+}
+
+// The text of an export is made on several threads, each with its own text conversion: when
+// the threads cannot load theirs, the export fails with the reason and leaves every file as
+// it was, rather than writing records without their conversion.
+TEST(Contacts, AnExportWhoseThreadsCannotConvertChangesNothing) {
+    ScratchDir dir;
+    const std::string data = dir.file("GEN.DAT");
+    // Enough records for the text to be made in several pieces.
+    ASSERT_EQ(test::runProgram("tebo-gen", {data, "3000", "--seed", "5"}).exitCode, 0);
+    const std::string out = dir.file("out.txt");
+    test::writeBytes(out, "old\r\n");
+    ASSERT_TRUE(sjis::conversionReady());
+    // The file has no id yet, so each export would first give it one under the journal; a
+    // journaled operation ran here before and left its journal, empty.
+    test::writeBytes(journalPath(dir.path()), "");
+    const std::map<std::string, std::string> before = test::snapshot(dir.path());
+    for (const ContactFormat format :
+         {ContactFormat::VCard, ContactFormat::Google, ContactFormat::Ldif}) {
+        ExportResult e;
+        {
+            test::FailCalls eio(faults::Op::Open, "iconv", EIO);
+            e = exportContacts(dir.path(), data, out, format, VCardVersion::V30);
+        }
+        EXPECT_EQ(e.outcome, ExportOutcome::OutputFailed) << static_cast<int>(format);
+        EXPECT_NE(e.error.find("文字コード変換"), std::string::npos) << e.error;
+        EXPECT_TRUE(test::snapshot(dir.path()) == before) << static_cast<int>(format);
+    }
+    // Once the conversion can be loaded, the same export is done.
+    EXPECT_EQ(exportContacts(dir.path(), data, out, ContactFormat::Google).outcome,
+              ExportOutcome::Done);
 }
