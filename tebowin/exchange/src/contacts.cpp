@@ -647,32 +647,20 @@ ExportResult exportContacts(const std::string& home, const std::string& dataFile
             return replaceFileAtomically(
                 out,
                 [&](FileSink& sink) {
-                    std::string text = format == ContactFormat::Google ? googleHeader()
-                                       : format == ContactFormat::Ldif
-                                           ? std::string("version: 1\n\n")
-                                           : std::string();
-                    if (format == ContactFormat::Ldif) {
-                        sink.write(text.data(), text.size());
-                        writeRecordTexts(read.bytes, total, sink, [&](const store::Record& r) {
-                            return ldifText(exportedContact(r, comments, ids.uidOf(r)));
-                        });
-                        return sink.error() == 0;
-                    }
-                    store::Record r;
-                    for (size_t i = 0; i < total && sink.error() == 0; ++i) {
-                        std::memcpy(r.data(), read.bytes.data() + i * store::kRecordSize,
-                                    store::kRecordSize);
-                        const Contact c = exportedContact(r, comments, ids.uidOf(r));
-                        text += format == ContactFormat::Google ? googleRow(c)
-                                : format == ContactFormat::Ldif ? ldifText(c)
-                                                                : vcardText(c, version);
-                        if (text.size() > (1 << 20)) {
-                            sink.write(text.data(), text.size());
-                            text.clear();
-                        }
-                    }
-                    sink.write(text.data(), text.size());
-                    return sink.error() == 0;
+                    const std::string head = format == ContactFormat::Google ? googleHeader()
+                                             : format == ContactFormat::Ldif
+                                                 ? std::string("version: 1\n\n")
+                                                 : std::string();
+                    if (!sink.write(head.data(), head.size())) return false;
+                    return writeRecordTexts(
+                        read.bytes, total, sink,
+                        [&](const store::Record& r) {
+                            const Contact c = exportedContact(r, comments, ids.uidOf(r));
+                            return format == ContactFormat::Google ? googleRow(c)
+                                   : format == ContactFormat::Ldif ? ldifText(c)
+                                                                   : vcardText(c, version);
+                        },
+                        why);
                 },
                 why);
         },
@@ -688,9 +676,10 @@ ExportResult exportContacts(const std::string& home, const std::string& dataFile
 
 namespace {
 
+// The size of the pieces an import reads on several threads.
+constexpr size_t kCardPiece = 256 * 1024;
 // The cards of a vCard text in pieces of about kCardPiece bytes, each cut before a line that
 // begins a card, so that every piece reads as the cards it holds.
-constexpr size_t kCardPiece = 256 * 1024;
 // LDIF entries are cut after the blank line that ends one.
 std::vector<std::string_view> cardPieces(std::string_view text, bool ldif) {
     std::vector<std::string_view> pieces;
@@ -718,13 +707,15 @@ std::vector<std::string_view> cardPieces(std::string_view text, bool ldif) {
     return pieces;
 }
 
-// The cards read and turned into records on several threads, each taking the next piece of
-// the file, no more than a few pieces ahead of the one being written; the records are handed
-// to visit in their order, and the report is gathered in their order.
-void importCardsInParallel(std::string_view text, bool ldif, const base::CategoryComments& comments,
-                           const store::Record& blank, ContactReport& report,
-                           const CardVisitor& visit) {
-    const std::vector<std::string_view> pieces = cardPieces(text, ldif);
+// The contacts of the pieces of a file, which parse reads, turned into records on several
+// threads, each taking the next piece, no more than a few pieces ahead of the one being
+// written; the records are handed to visit in their order, and the report is gathered in
+// their order.
+using PieceReader =
+    std::function<void(std::string_view piece, const std::function<bool(Contact&)>& visit)>;
+void importInParallel(const std::vector<std::string_view>& pieces, const PieceReader& parse,
+                      const base::CategoryComments& comments, const store::Record& blank,
+                      ContactReport& report, const CardVisitor& visit) {
     const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
     const size_t ahead = 2 * threads;
     struct Part {
@@ -756,10 +747,7 @@ void importCardsInParallel(std::string_view text, bool ldif, const base::Categor
                              part.records.emplace_back());
                 return true;
             };
-            if (ldif)
-                forEachLdifEntry(pieces[k], each);
-            else
-                forEachVCard(pieces[k], each);
+            parse(pieces[k], each);
             {
                 std::lock_guard lock(mutex);
                 part.done = true;
@@ -835,16 +823,17 @@ ContactImportResult importContactText(const std::string& home, const std::string
     const CardImportResult done =
         importCards(home, dataFile, replace, [&](const CardVisitor& visit) {
             if (vcard || ldif) {
-                importCardsInParallel(body, ldif, comments, blank, report, visit);
+                importInParallel(cardPieces(body, ldif), ldif ? forEachLdifEntry : forEachVCard,
+                                 comments, blank, report, visit);
                 return;
             }
-            int number = 0;
-            IncomingCard card;
-            const auto each = [&](Contact& c) {
-                importedCard(c, comments, blank, report, ++number, card);
-                return visit(card);
-            };
-            forEachGoogleContact(body, each);
+            const GoogleCsvPieces csv = googleCsvPieces(body, kCardPiece);
+            importInParallel(
+                csv.rows,
+                [&csv](std::string_view rows, const std::function<bool(Contact&)>& contact) {
+                    forEachGoogleContact(csv.header, rows, contact);
+                },
+                comments, blank, report, visit);
         });
     out.result = done.result;
     out.updated = done.updated;

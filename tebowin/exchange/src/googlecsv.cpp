@@ -12,6 +12,7 @@
 //    fields without a column and the record's exact bytes, labelled as in the mapping table.
 //  - A column with a value but no slot is counted by its name.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "exchange/contacts.h"
@@ -42,6 +43,12 @@ std::string trimmed(std::string_view s) {
     return std::string(s);
 }
 
+// Where the unquoted part of a cell from i ends: at the next comma or line end, or the end.
+size_t cellEnd(std::string_view text, size_t i) {
+    while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') ++i;
+    return i;
+}
+
 // The next row from text at i; false at the end of the text.
 bool nextRow(std::string_view text, size_t& i, std::vector<std::string>& row) {
     row.clear();
@@ -60,11 +67,14 @@ bool nextRow(std::string_view text, size_t& i, std::vector<std::string>& row) {
                     ++i;
                     break;
                 }
-                field += text[i++];
+                const size_t quote = std::min(text.find('"', i), text.size());
+                field.append(text, i, quote - i);
+                i = quote;
             }
         }
-        while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r')
-            field += text[i++];
+        const size_t end = cellEnd(text, i);
+        field.append(text, i, end - i);
+        i = end;
         row.push_back(std::move(field));
         field.clear();
         if (i >= text.size()) return true;
@@ -75,6 +85,33 @@ bool nextRow(std::string_view text, size_t& i, std::vector<std::string>& row) {
         if (text[i] == '\r') ++i;
         if (i < text.size() && text[i] == '\n') ++i;
         return true;
+    }
+}
+
+// Moves i past the row nextRow reads there, keeping none of it.
+void skipRow(std::string_view text, size_t& i) {
+    while (i < text.size()) {
+        if (text[i] == '"') {
+            ++i;
+            while (i < text.size()) {
+                const size_t quote = std::min(text.find('"', i), text.size());
+                if (quote + 1 < text.size() && text[quote + 1] == '"') {
+                    i = quote + 2;
+                    continue;
+                }
+                i = std::min(quote + 1, text.size());
+                break;
+            }
+        }
+        i = cellEnd(text, i);
+        if (i >= text.size()) return;
+        if (text[i] == ',') {
+            ++i;
+            continue;
+        }
+        if (text[i] == '\r') ++i;
+        if (i < text.size() && text[i] == '\n') ++i;
+        return;
     }
 }
 
@@ -123,7 +160,89 @@ std::string cell(const std::string& v) {
 struct Group {
     std::string label;
     std::map<std::string, std::string> parts;  // part name → cell
+    bool used = false;                         // some cell of the row had a value
 };
+
+// What a column holds, worked out once from its name for the whole file.
+struct Column {
+    enum class Kind { Slot, FullName, Labels, Grouped, Unmapped };
+    Kind kind = Kind::Unmapped;
+    Slot slot{};       // Kind::Slot
+    size_t group = 0;  // Kind::Grouped: its place among the file's groups
+    std::string part;  // Kind::Grouped
+};
+
+// The columns of a header, and its numbered groups ("Phone 1", "Custom Field 2" ...) in the
+// order of their kind's name and number, the order they are read in.
+struct Header {
+    std::vector<std::string> names;
+    std::vector<Column> columns;
+    std::vector<std::pair<std::string, int>> groups;
+};
+
+Header headerOf(std::vector<std::string> names) {
+    static const std::pair<std::vector<const char*>, Slot> kSlots[] = {
+        {{"first name", "given name"}, Slot::GivenName},
+        {{"last name", "family name"}, Slot::FamilyName},
+        {{"phonetic first name", "given name yomi"}, Slot::GivenReading},
+        {{"phonetic last name", "family name yomi"}, Slot::FamilyReading},
+        {{"organization name", "organization 1 - name"}, Slot::Company},
+        {{"organization title", "organization 1 - title"}, Slot::Title},
+        {{"organization department", "organization 1 - department"}, Slot::Department},
+        {{"phonetic organization name", "organization 1 - yomi"}, Slot::CompanyReading},
+        {{"birthday"}, Slot::Birthday},
+        {{"notes"}, Slot::Note},
+        {{"nickname"}, Slot::Handle},
+    };
+    Header h;
+    h.columns.resize(names.size());
+    std::vector<std::pair<std::string, int>> groupOf(names.size());
+    for (size_t k = 0; k < names.size(); ++k) {
+        Column& col = h.columns[k];
+        const std::string key = lower(names[k]);
+        const auto named = std::find_if(std::begin(kSlots), std::end(kSlots), [&](const auto& s) {
+            return std::find(s.first.begin(), s.first.end(), key) != s.first.end();
+        });
+        if (named != std::end(kSlots)) {
+            col.kind = Column::Kind::Slot;
+            col.slot = named->second;
+        } else if (key == "name") {
+            col.kind = Column::Kind::FullName;
+        } else if (key == "labels" || key == "group membership") {
+            col.kind = Column::Kind::Labels;
+        } else if (const auto n = numbered(names[k]);
+                   n && (n->kind == "phone" || n->kind == "e-mail" || n->kind == "address" ||
+                         n->kind == "website" || n->kind == "custom field")) {
+            col.kind = Column::Kind::Grouped;
+            col.part = n->part;
+            groupOf[k] = {n->kind, n->number};
+            h.groups.push_back(groupOf[k]);
+        }
+    }
+    std::sort(h.groups.begin(), h.groups.end());
+    h.groups.erase(std::unique(h.groups.begin(), h.groups.end()), h.groups.end());
+    for (size_t k = 0; k < names.size(); ++k)
+        if (h.columns[k].kind == Column::Kind::Grouped)
+            h.columns[k].group = static_cast<size_t>(
+                std::lower_bound(h.groups.begin(), h.groups.end(), groupOf[k]) - h.groups.begin());
+    h.names = std::move(names);
+    return h;
+}
+
+// The slot a phone label picks by the mapping table (its last row of that label); none for a
+// label of no slot.
+std::optional<Slot> phoneSlot(const std::string& label) {
+    static const std::vector<std::pair<std::string, Slot>> kLabels = [] {
+        std::vector<std::pair<std::string, Slot>> out;
+        for (const ContactMapping& m : contactMapping())
+            if (std::strcmp(m.property, "TEL") == 0) out.emplace_back(lower(m.google), m.slot);
+        return out;
+    }();
+    std::optional<Slot> slot;
+    for (const auto& [l, s] : kLabels)
+        if (l == label) slot = s;
+    return slot;
+}
 
 // The custom fields our own files carry: the UID, REV and PRODID, the fields without a column
 // of their own, and the record's bytes that no column brings back ("OFFSET:HEX ...").
@@ -195,62 +314,54 @@ std::vector<std::pair<std::string, std::string>> customFields(const Contact& c) 
 }
 constexpr int kCustomColumns = 3 + 8 + 2;
 
-void read(const std::vector<std::string>& header, const std::vector<std::string>& row, Contact& c) {
-    std::map<std::pair<std::string, int>, Group> groups;
+// The contact of a row under header; groups is room for the header's groups, used again
+// from row to row.
+void read(const Header& header, const std::vector<std::string>& row, std::vector<Group>& groups,
+          Contact& c) {
+    for (Group& g : groups) {
+        g.used = false;
+        g.label.clear();
+        g.parts.clear();
+    }
     std::string fullName;
-    auto set = [&](Slot s, const std::string& v) {
-        if (!v.empty()) c[s] = v;
-    };
-    for (size_t k = 0; k < header.size() && k < row.size(); ++k) {
-        const std::string& name = header[k];
+    for (size_t k = 0; k < header.columns.size() && k < row.size(); ++k) {
+        const Column& col = header.columns[k];
         const std::string v = trimmed(row[k]);
         if (v.empty()) continue;
-        const std::string key = lower(name);
-        if (key == "first name" || key == "given name") {
-            set(Slot::GivenName, v);
-        } else if (key == "last name" || key == "family name") {
-            set(Slot::FamilyName, v);
-        } else if (key == "name") {
-            fullName = v;
-        } else if (key == "phonetic first name" || key == "given name yomi") {
-            set(Slot::GivenReading, v);
-        } else if (key == "phonetic last name" || key == "family name yomi") {
-            set(Slot::FamilyReading, v);
-        } else if (key == "organization name" || key == "organization 1 - name") {
-            set(Slot::Company, v);
-        } else if (key == "organization title" || key == "organization 1 - title") {
-            set(Slot::Title, v);
-        } else if (key == "organization department" || key == "organization 1 - department") {
-            set(Slot::Department, v);
-        } else if (key == "phonetic organization name" || key == "organization 1 - yomi") {
-            set(Slot::CompanyReading, v);
-        } else if (key == "birthday") {
-            set(Slot::Birthday, v);
-        } else if (key == "notes") {
-            set(Slot::Note, v);
-        } else if (key == "nickname") {
-            set(Slot::Handle, v);
-        } else if (key == "labels" || key == "group membership") {
-            for (const std::string& label : values(v))
-                if (!label.starts_with("* "))
-                    c[Slot::Categories] += (c[Slot::Categories].empty() ? "" : "\n") + label;
-        } else if (const auto n = numbered(name);
-                   n && (n->kind == "phone" || n->kind == "e-mail" || n->kind == "address" ||
-                         n->kind == "website" || n->kind == "custom field")) {
-            Group& g = groups[{n->kind, n->number}];
-            if (n->part == "label" || n->part == "type") {
-                g.label = lower(v);
-                if (g.label.starts_with("* ")) g.label.erase(0, 2);
-            } else if (n->part != "formatted") {
-                g.parts[n->part] = v;
+        switch (col.kind) {
+            case Column::Kind::Slot:
+                c[col.slot] = v;
+                break;
+            case Column::Kind::FullName:
+                fullName = v;
+                break;
+            case Column::Kind::Labels:
+                for (const std::string& label : values(v))
+                    if (!label.starts_with("* "))
+                        c[Slot::Categories] += (c[Slot::Categories].empty() ? "" : "\n") + label;
+                break;
+            case Column::Kind::Grouped: {
+                Group& g = groups[col.group];
+                g.used = true;
+                if (col.part == "label" || col.part == "type") {
+                    g.label = lower(v);
+                    if (g.label.starts_with("* ")) g.label.erase(0, 2);
+                } else if (col.part != "formatted") {
+                    g.parts[col.part] = v;
+                }
+                break;
             }
-        } else {
-            ++c.unmapped[name];
+            case Column::Kind::Unmapped:
+                ++c.unmapped[header.names[k]];
+                break;
         }
     }
     if (c[Slot::FamilyName].empty() && c[Slot::GivenName].empty()) c[Slot::FamilyName] = fullName;
 
-    for (const auto& [id, g] : groups) {
+    for (size_t at = 0; at < groups.size(); ++at) {
+        const Group& g = groups[at];
+        if (!g.used) continue;
+        const std::pair<std::string, int>& id = header.groups[at];
         const std::string column = id.first == "e-mail"         ? "E-mail "
                                    : id.first == "phone"        ? "Phone "
                                    : id.first == "address"      ? "Address "
@@ -266,10 +377,7 @@ void read(const std::vector<std::string>& header, const std::vector<std::string>
             if (!custom(c, g.label, value("value"))) ++c.unmapped[lost];
         } else if (id.first == "phone") {
             for (const std::string& number : values(value("value"))) {
-                std::optional<Slot> slot;
-                for (const ContactMapping& m : contactMapping())
-                    if (std::strcmp(m.property, "TEL") == 0 && lower(m.google) == g.label)
-                        slot = m.slot;
+                std::optional<Slot> slot = phoneSlot(g.label);
                 if (!slot && g.label != "pager") slot = Slot::HomePhone;
                 if (slot == Slot::WorkPhone && !c[Slot::WorkPhone].empty()) slot = Slot::WorkDirect;
                 if (slot && c[*slot].empty())
@@ -320,20 +428,43 @@ bool looksLikeGoogleCsv(std::string_view text) {
     return given && family;
 }
 
-void forEachGoogleContact(std::string_view text, const std::function<bool(Contact&)>& visit) {
+GoogleCsvPieces googleCsvPieces(std::string_view text, size_t pieceBytes) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    GoogleCsvPieces out;
     size_t i = 0;
-    std::vector<std::string> header;
-    if (!nextRow(text, i, header)) return;
-    for (std::string& h : header) h = trimmed(h);
+    skipRow(text, i);
+    out.header = text.substr(0, i);
+    while (i < text.size()) {
+        const size_t from = i;
+        while (i < text.size() && i - from < pieceBytes) skipRow(text, i);
+        out.rows.push_back(text.substr(from, i - from));
+    }
+    return out;
+}
+
+void forEachGoogleContact(std::string_view header, std::string_view rows,
+                          const std::function<bool(Contact&)>& visit) {
+    size_t i = 0;
+    std::vector<std::string> names;
+    if (!nextRow(header, i, names)) return;
+    for (std::string& h : names) h = trimmed(h);
+    const Header columns = headerOf(std::move(names));
+    std::vector<Group> groups(columns.groups.size());
     std::vector<std::string> row;
-    while (nextRow(text, i, row)) {
+    i = 0;
+    while (nextRow(rows, i, row)) {
         if (row.size() == 1 && row[0].empty()) continue;
         Contact c;
-        read(header, row, c);
-        if (row.size() > header.size()) c.problems.push_back("見出しより列が多い行です");
+        read(columns, row, groups, c);
+        if (row.size() > columns.columns.size()) c.problems.push_back("見出しより列が多い行です");
         if (!visit(c)) return;
     }
+}
+
+void forEachGoogleContact(std::string_view text, const std::function<bool(Contact&)>& visit) {
+    const GoogleCsvPieces whole = googleCsvPieces(text, SIZE_MAX);
+    if (whole.header.empty()) return;
+    for (std::string_view rows : whole.rows) forEachGoogleContact(whole.header, rows, visit);
 }
 
 std::string googleHeader() {

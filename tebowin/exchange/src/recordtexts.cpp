@@ -2,36 +2,86 @@
 #include "recordtexts.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "teboutil/sjis.h"
+
 namespace tebo::output {
 
-void writeRecordTexts(std::string_view bytes, size_t total, FileSink& sink,
-                      const std::function<std::string(const store::Record&)>& text) {
+bool writeRecordTexts(std::string_view bytes, size_t total, FileSink& sink,
+                      const std::function<std::string(const store::Record&)>& text,
+                      std::string* error) {
     constexpr size_t kChunk = 512;
     const size_t chunks = (total + kChunk - 1) / kChunk;
-    std::vector<std::string> out(chunks);
-    std::atomic<size_t> next{0};
+    struct Chunk {
+        std::string text;
+        bool done = false;
+    };
+    std::vector<Chunk> out(chunks);
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t next = 0;
+    bool failed = false;
+    std::string why;
     auto work = [&] {
+        std::string notReady;
+        if (!sjis::conversionReady(&notReady)) {
+            std::lock_guard lock(mutex);
+            if (!failed) why = notReady;
+            failed = true;
+            changed.notify_all();
+            return;
+        }
         store::Record r;
-        for (size_t k = next++; k < chunks; k = next++) {
+        while (true) {
+            size_t k = 0;
+            {
+                std::lock_guard lock(mutex);
+                if (failed || next >= chunks) return;
+                k = next++;
+            }
+            std::string& piece = out[k].text;
             for (size_t i = k * kChunk; i < std::min(total, (k + 1) * kChunk); ++i) {
                 std::memcpy(r.data(), bytes.data() + i * store::kRecordSize, store::kRecordSize);
-                out[k] += text(r);
+                piece += text(r);
             }
+            {
+                std::lock_guard lock(mutex);
+                out[k].done = true;
+            }
+            changed.notify_all();
         }
     };
+    // The chunks are written in order while the threads make the ones after them.
+    bool written = true;
     {
         const size_t threads = std::min<size_t>(
             {std::max(1u, std::thread::hardware_concurrency()), size_t{8}, chunks});
         std::vector<std::jthread> workers;
-        for (size_t t = 1; t < threads; ++t) workers.emplace_back(work);
-        work();
+        for (size_t t = 0; t < threads; ++t) workers.emplace_back(work);
+        for (size_t k = 0; k < chunks && written; ++k) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return failed || out[k].done; });
+                if (failed) break;
+            }
+            written = sink.write(out[k].text.data(), out[k].text.size());
+            std::string().swap(out[k].text);
+        }
+        if (!written) {
+            std::lock_guard lock(mutex);
+            failed = true;
+        }
     }
-    for (const std::string& chunk : out) sink.write(chunk.data(), chunk.size());
+    if (!why.empty()) {
+        if (error) *error = why;
+        return false;
+    }
+    return written && sink.error() == 0;
 }
 
 }  // namespace tebo::output

@@ -3,6 +3,10 @@
 // round trip of a generated data file, the report, and input that is refused.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <map>
+#include <tuple>
+
 #include "base/categories.h"
 #include "exchange/contacts.h"
 #include "store/datafile.h"
@@ -386,4 +390,79 @@ TEST(Contacts, FailedImportsAndExportsChangeNothing) {
     EXPECT_EQ(out.unchanged, out.reportedFailures);
     EXPECT_GT(out.reportedFailures, 2);
     setFixedClock(std::nullopt);
+}
+
+// The text of an export is made on several threads, each with its own text conversion: when
+// the threads cannot load theirs, the export fails with the reason and leaves every file as
+// it was, rather than writing records without their conversion.
+TEST(Contacts, AnExportWhoseThreadsCannotConvertChangesNothing) {
+    ScratchDir dir;
+    const std::string data = dir.file("GEN.DAT");
+    // Enough records for the text to be made in several pieces.
+    ASSERT_EQ(test::runProgram("tebo-gen", {data, "3000", "--seed", "5"}).exitCode, 0);
+    const std::string out = dir.file("out.txt");
+    test::writeBytes(out, "old\r\n");
+    ASSERT_TRUE(sjis::conversionReady());
+    // The file has no id yet, so each export would first give it one under the journal; a
+    // journaled operation ran here before and left its journal, empty.
+    test::writeBytes(journalPath(dir.path()), "");
+    const std::map<std::string, std::string> before = test::snapshot(dir.path());
+    for (const ContactFormat format :
+         {ContactFormat::VCard, ContactFormat::Google, ContactFormat::Ldif}) {
+        ExportResult e;
+        {
+            test::FailCalls eio(faults::Op::Open, "iconv", EIO);
+            e = exportContacts(dir.path(), data, out, format, VCardVersion::V30);
+        }
+        EXPECT_EQ(e.outcome, ExportOutcome::OutputFailed) << static_cast<int>(format);
+        EXPECT_NE(e.error.find("文字コード変換"), std::string::npos) << e.error;
+        EXPECT_TRUE(test::snapshot(dir.path()) == before) << static_cast<int>(format);
+    }
+    // Once the conversion can be loaded, the same export is done.
+    EXPECT_EQ(exportContacts(dir.path(), data, out, ContactFormat::Google).outcome,
+              ExportOutcome::Done);
+}
+
+// A Google CSV text read in pieces of any size gives the contacts of the whole text, in order:
+// the cuts fall only where a row ends, never inside quotes that hold commas, line ends or
+// doubled quotes, and blank rows, CR LF, a bare CR and a last row without its end are read
+// alike, with every column the header names (numbered groups, custom fields, a column of no
+// slot, cells past the header).
+TEST(Contacts, GoogleRowsReadInPiecesAsWhole) {
+    const std::string text =
+        "\xEF\xBB\xBF"
+        "First Name,Last Name,Notes,Phone 1 - Label,Phone 1 - Value,Extra,Nickname,"
+        "Custom Field 1 - Label,Custom Field 1 - Value,Labels\r\n"
+        "一郎,田中,\"改行\n入り, \"\"引用\"\"\r\n,の行\",Mobile,090-1111-2222,x,いち,UID,u-1,"
+        "友人 ::: * myContacts\r\n"
+        "\r\n"
+        "花子,鈴木,\"\"\"\",Home,03-1234-5678\n"
+        "次郎,佐藤,ab\"c,,,,,,,,,extra\r"
+        "四郎,伊藤,,Work,\"06-1 ::: 06-2\",,,X-TEBO-BYTES,0:41 9:4243\n"
+        "\"三郎\",\"高橋\",\"終わりの引用\"";
+    using Seen = std::vector<std::tuple<std::array<std::string, kSlots>, std::map<std::string, int>,
+                                        std::vector<std::string>, std::string,
+                                        std::vector<std::pair<int, std::string>>>>;
+    const auto add = [](Seen& seen) {
+        return [&seen](Contact& c) {
+            seen.emplace_back(c.values, c.unmapped, c.problems, c.uid, c.exact);
+            return true;
+        };
+    };
+    Seen whole;
+    forEachGoogleContact(text, add(whole));
+    ASSERT_EQ(whole.size(), 5u);
+    EXPECT_EQ(std::get<3>(whole[0]), "u-1");
+    EXPECT_EQ(std::get<0>(whole[0])[static_cast<size_t>(Slot::Handle)], "いち");
+    EXPECT_EQ(std::get<1>(whole[0]), (std::map<std::string, int>{{"Extra", 1}}));
+    EXPECT_EQ(std::get<2>(whole[2]), std::vector<std::string>{"見出しより列が多い行です"});
+    EXPECT_EQ(std::get<4>(whole[3]),
+              (std::vector<std::pair<int, std::string>>{{0, "A"}, {9, "BC"}}));
+    for (size_t size = 1; size <= text.size(); ++size) {
+        const GoogleCsvPieces pieces = googleCsvPieces(text, size);
+        Seen seen;
+        for (std::string_view rows : pieces.rows)
+            forEachGoogleContact(pieces.header, rows, add(seen));
+        EXPECT_EQ(seen, whole) << "pieces of " << size << " bytes";
+    }
 }

@@ -193,6 +193,16 @@ std::string vcardText(const Contact& contact, VCardVersion version);
 // Google Contacts CSV (RFC 4180, UTF-8 with or without a byte order mark).
 bool looksLikeGoogleCsv(std::string_view text);
 void forEachGoogleContact(std::string_view text, const std::function<bool(Contact&)>& visit);
+// A Google CSV text cut for reading on several threads: its header row and its rows in pieces
+// of about pieceBytes, each cut where a row ends; and the contacts of one piece under its
+// header, as forEachGoogleContact reads them from the whole text.
+struct GoogleCsvPieces {
+    std::string_view header;
+    std::vector<std::string_view> rows;
+};
+GoogleCsvPieces googleCsvPieces(std::string_view text, size_t pieceBytes);
+void forEachGoogleContact(std::string_view header, std::string_view rows,
+                          const std::function<bool(Contact&)>& visit);
 std::string googleHeader();
 std::string googleRow(const Contact& contact);
 
