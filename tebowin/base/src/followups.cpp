@@ -23,6 +23,7 @@ constexpr FollowUpDef kFollowUps[] = {
     {cmd::SwitchDataFile, PageZeroTitle, true},
     {cmd::ExtensionApps, Redraw},
     {cmd::TextConversion, Title},
+    {cmd::Import, Title},
     {cmd::Search, Redraw},
     {cmd::Register, Title},
     {cmd::Edit, Redraw},

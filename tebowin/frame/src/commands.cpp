@@ -22,6 +22,10 @@ constexpr CommandDef kCommands[] = {
      "外部アプリを登録して起動します。"},
     {cmd::TextConversion, "ファイル変換(&C)...",
      "データをテキストファイルやCSVファイルに変換します。"},
+    {cmd::Import, "インポート(&M)...",
+     "vCard、Googleコンタクト(CSV)、CSVやCRSのファイルからデータを読み込みます。"},
+    {cmd::Export, "エクスポート(&E)...",
+     "データをvCard、Googleコンタクト(CSV)、CSVやCRSのファイルに書き出します。"},
     {cmd::Exit, "TEBO/Winの終了(&X)\tQ", "TEBO/Winを終了します。"},
     // データ(&D)
     {cmd::Search, "検索(&F)...\tF", "条件を指定してデータを検索します。"},
@@ -115,6 +119,8 @@ constexpr MenuEntry kFileMenu[] = {
     {cmd::ExtensionApps, nullptr, {}},
     {0, kExtensionPopupTitle, kFileCommands},
     {cmd::TextConversion, nullptr, {}},
+    {cmd::Import, nullptr, {}},
+    {cmd::Export, nullptr, {}},
     {cmd::Exit, nullptr, {}},
 };
 constexpr MenuEntry kDataMenu[] = {

@@ -67,7 +67,8 @@ constexpr int kNeedRecords[] = {
     cmd::CategoryView, cmd::IndexView,    cmd::ListDisplay,
     cmd::ListView,     cmd::Memo,         cmd::Family,
     cmd::Biorhythm,    cmd::Image,        cmd::Dial,
-    cmd::PhoneBook,    cmd::MailDocument, cmd::CategoryComments, cmd::PostalCheck,
+    cmd::PhoneBook,    cmd::MailDocument, cmd::CategoryComments,
+    cmd::PostalCheck,  cmd::Export,
 };
 
 }  // namespace

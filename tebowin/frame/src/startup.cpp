@@ -10,6 +10,9 @@
 #include <sstream>
 
 #include "base/commandids.h"
+#include "store/datafile.h"
+#include "store/datafilelist.h"
+#include "store/deletion.h"
 #include "teboutil/sjis.h"
 #include "teboutil/text.h"
 
@@ -111,6 +114,19 @@ std::string memoryLine(unsigned long kilobytes) {
     std::snprintf(line, sizeof line, "%7s", number);
     const char* gap = line[0] == ' ' ? "" : " ";
     return std::string("メ モ リ") + gap + line + "(KB) 使用可能";
+}
+
+bool homeHoldsNoRecords(const std::string& home) {
+    store::DataFileList list;
+    if (!store::readDataFileList(home, list)) return false;
+    for (int i = 0; i < store::kListEntries; ++i) {
+        const std::string path = store::entryPath(home, i, list[i]);
+        if (path.empty()) continue;
+        const store::RecordCount n = store::recordCount(path);
+        if (!n.ok || n.count > 0) return false;
+    }
+    const store::RecordCount deleted = store::recordCount(store::deletedStorePath(home));
+    return deleted.ok && deleted.count == 0;
 }
 
 }  // namespace tebo::frame

@@ -198,11 +198,25 @@ TEST(MenuState, EmptyFileGraysTheDataCommandsOnly) {
     const MenuState empty{0, false, true};
     const MenuState full{3, false, true};
     const std::set<int> mayRunEmpty = {
-        cmd::SwitchDataFile, cmd::DataFileInfo,  cmd::ExtensionApps,       cmd::TextConversion,
-        cmd::Exit,           cmd::Register,      cmd::ItemCommandSettings, cmd::Redraw,
-        cmd::Settings,       cmd::ShowMouseMenu, cmd::MouseMenuSettings,   cmd::ToggleControlBar,
-        cmd::ButtonSettings, cmd::HelpContents,  cmd::HelpSearch,          cmd::FeedbackSheet,
-        cmd::NoticesViewer,  cmd::VersionBox,
+        cmd::SwitchDataFile,
+        cmd::DataFileInfo,
+        cmd::ExtensionApps,
+        cmd::TextConversion,
+        cmd::Exit,
+        cmd::Register,
+        cmd::ItemCommandSettings,
+        cmd::Redraw,
+        cmd::Settings,
+        cmd::ShowMouseMenu,
+        cmd::MouseMenuSettings,
+        cmd::ToggleControlBar,
+        cmd::ButtonSettings,
+        cmd::HelpContents,
+        cmd::HelpSearch,
+        cmd::FeedbackSheet,
+        cmd::NoticesViewer,
+        cmd::VersionBox,
+        cmd::Import,
     };
     for (const MenuPopupDef& popup : mainMenu()) {
         for (const MenuEntry& e : popup.entries) {
@@ -244,7 +258,8 @@ TEST(CommandTable, EveryNumberOnceAndEveryMenuAndKeyCommandDescribed) {
             EXPECT_FALSE(std::string(d->help).empty()) << e.command;
         }
     }
-    EXPECT_EQ(items, 44);  // the menus of the old program and the postal-code check
+    // The menus of the old program, the postal-code check, the import and the export.
+    EXPECT_EQ(items, 46);
     for (const Accelerator& a : mainAccelerators())
         EXPECT_NE(findCommand(a.command), nullptr) << a.key;
     EXPECT_EQ(mainAccelerators().size(), 40u);

@@ -56,6 +56,8 @@ enum : int {
     EndListView = 215,
     RefreshTitle = 216,
     PostalCheck = 230,
+    Import = 231,
+    Export = 232,
     HelpSearch = 302,
     VersionBox = 303,
     HelpContents = 309,

@@ -49,4 +49,9 @@ std::optional<unsigned long> availableMemoryKb();
 // number that fills its seven cells or more still keeps one blank before it.
 std::string memoryLine(unsigned long kilobytes);
 
+// True when the home holds no record at all: every data file of the list is empty or missing
+// and the deleted-record store holds nothing, as in a home made by this start. A file that
+// cannot be read counts as holding records, so its user gets the data error, not a welcome.
+bool homeHoldsNoRecords(const std::string& home);
+
 }  // namespace tebo::frame

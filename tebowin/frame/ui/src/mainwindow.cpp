@@ -515,6 +515,12 @@ int MainWindow::redraw() {
         m_card->showRecord(m_current.path, m_current.page, m_current.count, m_comments);
     if (const store::ShownRecord* drawn = m_card->shownRecord()) m_current.shown = *drawn;
     if (shown) return 1;
+    // A home without a single record is new: it gets a welcome, not the data error.
+    if (m_current.count == 0 && m_current.countError.empty() &&
+        homeHoldsNoRecords(m_options.home)) {
+        welcome();
+        return 0;
+    }
     switch (showDataError()) {
         case cmd::Register:
             postCommand(cmd::Register);
@@ -583,6 +589,39 @@ int MainWindow::showDataError() {
     ui::messages().beep(ui::Icon::Warning);
     DataErrorDialog dialog(this, base::settingsFile(m_options.home));
     return dialog.exec();
+}
+
+void MainWindow::welcome() {
+    int choice = 0;
+    if (m_welcomeChoice) {
+        choice = m_welcomeChoice();
+    } else {
+        WelcomeDialog dialog(this, base::settingsFile(m_options.home));
+        choice = dialog.exec();
+    }
+    output::ExchangeKind kind = output::ExchangeKind::VCard;
+    switch (choice) {
+        case WelcomeDialog::kRegister:
+            postCommand(cmd::Register);
+            return;
+        case WelcomeDialog::kImportVCard:
+            break;
+        case WelcomeDialog::kImportGoogle:
+            kind = output::ExchangeKind::Google;
+            break;
+        case WelcomeDialog::kImportCsv:
+            kind = output::ExchangeKind::Csv;
+            break;
+        default:
+            return;
+    }
+    const auto header = [this] {
+        return output::HeaderInfo{m_current.number + 1, m_current.comment, m_current.count};
+    };
+    if (!output::runExchange(this, m_options.home, m_current.path, header, true, kind)) return;
+    m_current.page = 0;
+    runCommand(cmd::RefreshTitle);
+    runCommand(cmd::Redraw);
 }
 
 int MainWindow::toggleControlBar() {

@@ -32,20 +32,24 @@
 #include "frame/clipboard.h"
 #include "frame/notices.h"
 #include "frame/ui/controlbar.h"
+#include "frame/ui/framedialogs.h"
 #include "frame/ui/mainwindow.h"
 #include "frame/ui/mousemenupopup.h"
 #include "output/apps/registry.h"
 #include "store/datafile.h"
 #include "store/datafilelist.h"
+#include "store/deletion.h"
 #include "store/record.h"
 #include "store/stamps.h"
 #include "teboutil/clock.h"
+#include "teboutil/controls/choosers.h"
 #include "teboutil/controls/itemview.h"
 #include "teboutil/profile.h"
 #include "teboutil/service/client.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messages.h"
+#include "testsupport/modal.h"
 #include "testsupport/records.h"
 #include "testsupport/testsupport.h"
 
@@ -242,6 +246,7 @@ class MainWindowTest : public QObject {
         SilentPlayer player;
         frame::MainWindow window({home.path(), true, &player, {}});
         window.setDataErrorChoice([] { return 2; });
+        window.setWelcomeChoice([] { return 0; });
         QVERIFY(window.startUp());
         for (const auto& [name, bytes] : before)
             QVERIFY2(test::readBytes(home.path() + "/" + name) == bytes, name.c_str());
@@ -253,8 +258,9 @@ class MainWindowTest : public QObject {
         ui::RecordingMessages messages;
         SilentPlayer player;
         frame::MainWindow window({home.path(), true, &player, {}});
-        int dataErrors = 0;
+        int dataErrors = 0, welcomes = 0;
         window.setDataErrorChoice([&] { return ++dataErrors, 2; });
+        window.setWelcomeChoice([&] { return ++welcomes, 0; });
         QVERIFY(window.startUp());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -264,7 +270,9 @@ class MainWindowTest : public QObject {
         QCOMPARE(window.windowTitle(), u("TEBO/Win - 住所録データファイル(No. 1) (登録数   0件)"));
         QVERIFY(!window.cardView()->isVisible());
         QCOMPARE(window.controlBar()->pageText(), u("No Data"));
-        QCOMPARE(dataErrors, 1);
+        // A new home gets the welcome, not the data error.
+        QCOMPARE(welcomes, 1);
+        QCOMPARE(dataErrors, 0);
         // The layout file was made from the built-in table.
         QCOMPARE(test::fileSize(card::layoutFilePath(home.path())), 37L * 256);
 
@@ -280,7 +288,7 @@ class MainWindowTest : public QObject {
         QTest::keyClick(&window, Qt::Key_N, Qt::ShiftModifier);
         QCoreApplication::processEvents();
         QCOMPARE(window.current().page, 0);
-        QCOMPARE(dataErrors, 1);
+        QCOMPARE(dataErrors + welcomes, 1);
 
         // The exit asks first; No keeps the program running.
         messages.answers = {ui::kNo, ui::kYes};
@@ -294,6 +302,76 @@ class MainWindowTest : public QObject {
         QVERIFY(!window.isVisible());
     }
 
+    // The welcome of a new home, pressed as the user would: its vCard import asks for the file
+    // and brings the people in. The File menu's export writes them out again; a home whose
+    // records were all deleted keeps the data error.
+    void welcomesANewHomeAndImportsFromIt() {
+        test::ScratchDir home, files;
+        prepareHome(home.path(), 0);
+        const std::string vcf = files.file("people.vcf"), csv = files.file("out.csv");
+        test::writeBytes(vcf,
+                         "BEGIN:VCARD\r\nVERSION:3.0\r\nN:山田;太郎\r\nEND:VCARD\r\n"
+                         "BEGIN:VCARD\r\nVERSION:3.0\r\nN:鈴木;花子\r\nEND:VCARD\r\n");
+        ui::RecordingMessages messages;
+        controls::ScriptedFileDialogs chooser;
+        chooser.answers = {{true, QString::fromStdString(vcf), 0},
+                           {true, QString::fromStdString(csv), 3}};
+        SilentPlayer player;
+        frame::MainWindow window({home.path(), true, &player, {}});
+        int dataErrors = 0;
+        window.setDataErrorChoice([&] { return ++dataErrors, 2; });
+        QStringList offered;
+        test::modal::whenShown<frame::WelcomeDialog>([&](frame::WelcomeDialog* d) {
+            for (QPushButton* b : d->findChildren<QPushButton*>()) offered << b->text();
+            if (const char* dir = std::getenv("TEBO_SCREENSHOTS"))
+                d->grab().save(QString(dir) + "/welcome.png");
+            QTest::mouseClick(d->findChild<QPushButton*>("1"), Qt::LeftButton);
+        });
+        QVERIFY(window.startUp());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(window.current().count, 2);
+        QCOMPARE(offered, QStringList({u("最初のカードを登録する(&E)..."),
+                                       u("vCardファイル(.vcf)を読み込む(&V)..."),
+                                       u("Googleコンタクト(CSV)を読み込む(&G)..."),
+                                       u("CSVファイルを読み込む(&C)..."), u("後で(&L)")}));
+        QCOMPARE(chooser.asked.size(), size_t(1));
+        QVERIFY(chooser.asked[0].request.mustExist);
+        QCOMPARE(chooser.asked[0].request.filterIndex, 1);  // vCard first
+        QCOMPARE(dataErrors, 0);
+        QVERIFY(window.cardView()->isVisible());
+        QCOMPARE(window.windowTitle(), u("TEBO/Win - 住所録データファイル(No. 1) (登録数   2件)"));
+        QCOMPARE(messages.shown.size(), size_t(1));
+        QVERIFY(messages.shown[0].text.startsWith(u("2 件読み込みました。")));
+
+        // "インポート..." and "エクスポート..." stand in the File menu; the export's chooser
+        // offers the same kinds, and the CSV entry writes CSV text.
+        window.prepareMenus();
+        QCOMPARE(window.menuAction(cmd::Import)->text(), u("インポート(&M)..."));
+        QCOMPARE(window.menuAction(cmd::Export)->text(), u("エクスポート(&E)..."));
+        QVERIFY(window.menuAction(cmd::Export)->isEnabled());
+        window.menuAction(cmd::Export)->trigger();
+        QCOMPARE(chooser.asked.size(), size_t(2));
+        QVERIFY(chooser.asked[1].request.saving);
+        const QString written = sjis::toQString(test::readBytes(csv));
+        QVERIFY2(written.contains(u("\"山田　太郎\",")), qPrintable(written));
+        QVERIFY(written.contains(u("\"鈴木　花子\",")));
+
+        // Every record deleted: the deleted-record store holds them, so this is no new home,
+        // and the data error comes as before.
+        test::ScratchDir emptied;
+        prepareHome(emptied.path(), 0);
+        QVERIFY(store::AppendRecord(store::deletedStorePath(emptied.path()),
+                                    person("山田太郎", "19600325", false)));
+        frame::MainWindow again({emptied.path(), true, &player, {}});
+        int welcomes = 0;
+        again.setWelcomeChoice([&] { return ++welcomes, 0; });
+        again.setDataErrorChoice([&] { return ++dataErrors, 2; });
+        QVERIFY(again.startUp());
+        QTRY_COMPARE(dataErrors, 1);
+        QCOMPARE(welcomes, 0);
+    }
+
     void serviceAnswersTheDictionaryPathFromStartToExit() {
         test::ScratchDir home, runtime;
         prepareHome(home.path(), 0);
@@ -303,6 +381,7 @@ class MainWindowTest : public QObject {
         SilentPlayer player;
         frame::MainWindow window({home.path(), true, &player, socket});
         window.setDataErrorChoice([] { return 2; });
+        window.setWelcomeChoice([] { return 0; });
         QString error;
         QVERIFY(!askDictionary(socket, &error));
         QVERIFY(window.startUp());
@@ -421,6 +500,7 @@ class MainWindowTest : public QObject {
         SilentPlayer player;
         frame::MainWindow window({home.path(), true, &player, {}});
         window.setDataErrorChoice([] { return 2; });
+        window.setWelcomeChoice([] { return 0; });
         QVERIFY(window.startUp());
         QCOMPARE(messages.shown.size(), size_t(1));
         QVERIFY(messages.shown[0].text.contains(u("別の作成日時")));
@@ -451,6 +531,7 @@ class MainWindowTest : public QObject {
         SilentPlayer player;
         frame::MainWindow window({home.path(), true, &player, {}});
         window.setDataErrorChoice([] { return 2; });
+        window.setWelcomeChoice([] { return 0; });
         QVERIFY(window.startUp());
         QCOMPARE(messages.shown.size(), size_t(1));
         QVERIFY(messages.shown[0].text.contains(u("レイアウトファイルを読み取れません")));
@@ -481,6 +562,7 @@ class MainWindowTest : public QObject {
         SilentPlayer player;
         frame::MainWindow window({home.path(), true, &player, {}});
         window.setDataErrorChoice([] { return 2; });
+        window.setWelcomeChoice([] { return 0; });
         QVERIFY(window.startUp());
         QCOMPARE(messages.shown.size(), size_t(1));
         QVERIFY(messages.shown[0].text.contains(u("の長さが正しくありません（1459バイト")));
@@ -507,6 +589,7 @@ class MainWindowTest : public QObject {
         SilentPlayer player;
         frame::MainWindow window({home.path(), true, &player, {}});
         window.setDataErrorChoice([] { return 2; });
+        window.setWelcomeChoice([] { return 0; });
         QVERIFY(window.startUp());
         QCOMPARE(window.size(), QSize(600, 400));
         window.showMaximized();
@@ -526,6 +609,7 @@ class MainWindowTest : public QObject {
         {
             frame::MainWindow window({home.path(), true, &player, {}});
             window.setDataErrorChoice([] { return 2; });
+            window.setWelcomeChoice([] { return 0; });
             QVERIFY(window.startUp());
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -588,6 +672,7 @@ class MainWindowTest : public QObject {
         // A new start shows what was configured.
         frame::MainWindow again({home.path(), true, &player, {}});
         again.setDataErrorChoice([] { return 2; });
+        again.setWelcomeChoice([] { return 0; });
         QVERIFY(again.startUp());
         QCOMPARE(again.controlBar()->buttons().size(), size_t(2));
         QCOMPARE(again.controlBar()->buttons()[1]->command(), int(cmd::PrevReading));
@@ -603,6 +688,7 @@ class MainWindowTest : public QObject {
         SilentPlayer player;
         frame::MainWindow window({home.path(), true, &player, {}});
         window.setDataErrorChoice([] { return 2; });
+        window.setWelcomeChoice([] { return 0; });
         QVERIFY(window.startUp());
         window.runCommand(cmd::ToggleControlBar);
         // The settings record is replaced by a directory, so it cannot be written at exit.

@@ -86,6 +86,8 @@ class MainWindow : public QMainWindow {
 
     // What "DLG_VERROR" answers (its button number); tests answer for it.
     void setDataErrorChoice(std::function<int()> choose) { m_dataErrorChoice = std::move(choose); }
+    // What the welcome of a home without records answers; tests answer for it.
+    void setWelcomeChoice(std::function<int()> choose) { m_welcomeChoice = std::move(choose); }
 
     HelpWindow* helpWindow();
 
@@ -120,6 +122,7 @@ class MainWindow : public QMainWindow {
     int toggleControlBar();
     int exitProgram();
     int showDataError();
+    void welcome();
     void restorePlacement();
     void savePlacement();
     void showNoticesAtStart();
@@ -146,6 +149,7 @@ class MainWindow : public QMainWindow {
     std::map<int, QAction*> m_actions;
     QMenu* m_extensionMenu = nullptr;
     std::function<int()> m_dataErrorChoice;
+    std::function<int()> m_welcomeChoice;
     QPointer<HelpWindow> m_help;
     // The data file shown, watched for changes by other programs.
     QFileSystemWatcher* m_watcher = nullptr;
