@@ -28,6 +28,7 @@ constexpr FollowUpDef kFollowUps[] = {
     {cmd::Register, Title},
     {cmd::Edit, Redraw},
     {cmd::Delete, Title},
+    {cmd::UndoDelete, Title},
     {cmd::DeletionManager, Title},
     {cmd::Sort, Title},
     {cmd::MoveCopy, Title},

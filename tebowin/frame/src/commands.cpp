@@ -32,6 +32,7 @@ constexpr CommandDef kCommands[] = {
     {cmd::Register, "登録(&E)...\tE", "新しいデータを登録します。"},
     {cmd::Edit, "修正(&U)...\tU", "現在表示しているデータを修正します。"},
     {cmd::Delete, "削除(&D)...\tD", "現在表示しているデータを削除します。"},
+    {cmd::UndoDelete, "削除の取り消し(&Z)\tCtrl+Z", "直前に削除したデータを元に戻します。"},
     {cmd::Sort, "ソート(&S)...\tS", "データファイルのデータを並べ替えます。"},
     {cmd::MoveCopy, "移動と複写(&M)...",
      "データを他のデータファイルに移動または複写します。"},
@@ -126,6 +127,7 @@ constexpr MenuEntry kFileMenu[] = {
 constexpr MenuEntry kDataMenu[] = {
     {cmd::Search, nullptr, {}},   {cmd::Register, nullptr, {}},
     {cmd::Edit, nullptr, {}},     {cmd::Delete, nullptr, {}},
+    {cmd::UndoDelete, nullptr, {}},
     {cmd::Sort, nullptr, {}},     {cmd::MoveCopy, nullptr, {}},
     {cmd::CopyToClipboard, nullptr, {}}, {cmd::ClearClipboard, nullptr, {}},
     {cmd::ItemCommandSettings, nullptr, {}},
@@ -184,6 +186,14 @@ constexpr Accelerator kAccelerators[] = {
     {"Left", cmd::FirstPage},      {"Right", cmd::LastPage},
     {"Up", cmd::PrevPage},         {"Y", cmd::RunProgram},
 };
+// The desktop's keys beside the old ones; Ctrl+F and Ctrl+N take these meanings unless the
+// old ones are kept.
+constexpr Accelerator kDesktopAccelerators[] = {
+    {"Delete", cmd::Delete}, {"Ctrl+Q", cmd::Exit}, {"Ctrl+Z", cmd::UndoDelete},
+};
+constexpr Accelerator kDesktopControlKeys[] = {
+    {"Ctrl+F", cmd::Search}, {"Ctrl+N", cmd::Register},
+};
 // clang-format on
 
 }  // namespace
@@ -204,5 +214,36 @@ std::string_view helpText(int command) {
 std::span<const MenuPopupDef> mainMenu() { return kMainMenu; }
 
 std::span<const Accelerator> mainAccelerators() { return kAccelerators; }
+
+std::vector<Accelerator> activeAccelerators(bool oldControlKeys) {
+    std::vector<Accelerator> keys;
+    for (const Accelerator& a : kAccelerators) {
+        const bool replaced =
+            !oldControlKeys &&
+            std::any_of(std::begin(kDesktopControlKeys), std::end(kDesktopControlKeys),
+                        [&](const Accelerator& d) { return std::string_view(d.key) == a.key; });
+        if (!replaced) keys.push_back(a);
+    }
+    keys.insert(keys.end(), std::begin(kDesktopAccelerators), std::end(kDesktopAccelerators));
+    if (!oldControlKeys)
+        keys.insert(keys.end(), std::begin(kDesktopControlKeys), std::end(kDesktopControlKeys));
+    return keys;
+}
+
+std::string menuTextWith(std::string_view menuText, int command,
+                         std::span<const Accelerator> keys) {
+    const size_t tab = menuText.find('\t');
+    const std::string_view label = menuText.substr(0, tab);
+    const std::string_view hint =
+        tab == std::string_view::npos ? std::string_view() : menuText.substr(tab + 1);
+    const Accelerator* first = nullptr;
+    for (const Accelerator& a : keys) {
+        if (a.command != command) continue;
+        if (a.key == hint) return std::string(menuText);
+        if (!first) first = &a;
+    }
+    if (!first || hint.empty()) return std::string(label);
+    return std::string(label) + "\t" + first->key;
+}
 
 }  // namespace tebo::frame

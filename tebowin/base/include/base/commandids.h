@@ -58,6 +58,7 @@ enum : int {
     PostalCheck = 230,
     Import = 231,
     Export = 232,
+    UndoDelete = 233,
     HelpSearch = 302,
     VersionBox = 303,
     HelpContents = 309,

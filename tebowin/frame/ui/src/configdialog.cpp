@@ -233,6 +233,7 @@ struct ConfigDialog::BasicPage {
     QCheckBox* turtle = nullptr;
     QCheckBox* confirmDelete = nullptr;
     QCheckBox* confirmExit = nullptr;
+    QCheckBox* oldControlKeys = nullptr;
     QComboBox* port = nullptr;
     QComboBox* line = nullptr;
     QComboBox* volume = nullptr;
@@ -379,6 +380,9 @@ QWidget* ConfigDialog::buildBasicPage() {
     p.confirmDelete =
         named(new QCheckBox(u("データを削除する前に確認を入れる(&E)")), u("confirmDelete"));
     p.confirmExit = named(new QCheckBox(u("TEBO/Winを終了する時に確認する(&A)")), u("confirmExit"));
+    p.oldControlKeys =
+        named(new QCheckBox(u("Ctrl+F をデータファイル切替え、Ctrl+N を次のフリガナにする(&O)")),
+              u("oldControlKeys"));
 
     grid->addWidget(buddyLabel(u("起動直後の画面(&P):"), p.startup), 0, 0);
     grid->addWidget(p.startup, 0, 1);
@@ -389,6 +393,7 @@ QWidget* ConfigDialog::buildBasicPage() {
     grid->addWidget(p.turtle, 4, 0, 1, 2);
     grid->addWidget(p.confirmDelete, 5, 0, 1, 2);
     grid->addWidget(p.confirmExit, 6, 0, 1, 2);
+    grid->addWidget(p.oldControlKeys, 7, 0, 1, 2);
 
     auto* dial = new QGroupBox(u("自動ダイヤル(&D)"));
     auto* dialGrid = new QGridLayout(dial);
@@ -577,6 +582,7 @@ void ConfigDialog::fillPages(const ConfigValues& v) {
     b.turtle->setChecked(v.turtleScreen);
     b.confirmDelete->setChecked(v.confirmDelete);
     b.confirmExit->setChecked(v.confirmExit);
+    b.oldControlKeys->setChecked(v.oldControlKeys);
     b.port->setCurrentIndex(v.dialPort);
     b.line->setCurrentIndex(v.dialLineType);
     b.volume->setCurrentIndex(v.speakerVolume);
@@ -622,6 +628,7 @@ bool ConfigDialog::readControls(ConfigValues& v, QString* problem) const {
     v.turtleScreen = b.turtle->isChecked();
     v.confirmDelete = b.confirmDelete->isChecked();
     v.confirmExit = b.confirmExit->isChecked();
+    v.oldControlKeys = b.oldControlKeys->isChecked();
     v.dialPort = std::max(0, b.port->currentIndex());
     v.dialLineType = std::max(0, b.line->currentIndex());
     v.speakerVolume = std::max(0, b.volume->currentIndex());

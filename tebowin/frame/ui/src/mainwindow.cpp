@@ -378,7 +378,9 @@ void MainWindow::registerOwnCommands() {
     });
     m_dispatcher.setWindowCommand(cmd::Settings, [this] {
         ConfigDialog dialog(this, m_options.home, m_settings, m_current.number, *m_options.player);
-        return dialog.exec() == QDialog::Accepted ? 1 : 2;
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        if (accepted) buildAccelerators();  // the meaning of Ctrl+F and Ctrl+N may have changed
+        return accepted ? 1 : 2;
     });
     m_dispatcher.setWindowCommand(cmd::HelpContents, [this] {
         helpWindow()->showContents();
@@ -425,8 +427,17 @@ void MainWindow::buildMenus() {
 }
 
 void MainWindow::buildAccelerators() {
-    for (const Accelerator& a : mainAccelerators()) {
+    for (QShortcut* old : m_shortcuts) delete old;
+    m_shortcuts.clear();
+    m_keys = activeAccelerators(
+        base::readIntSetting(m_options.home, base::setting::kOldControlKeys) == 1);
+    // The menus name the keys in use.
+    for (const auto& [command, action] : m_actions)
+        if (const CommandDef* def = findCommand(command); def && def->menuText)
+            action->setText(u(menuTextWith(def->menuText, command, m_keys).c_str()));
+    for (const Accelerator& a : m_keys) {
         auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(a.key)), this);
+        m_shortcuts.push_back(shortcut);
         const int command = a.command;
         connect(shortcut, &QShortcut::activated, this, [this, command] {
             // A key of a grayed menu item does nothing, as the menu would not offer it.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -41,6 +42,7 @@
 #include "store/deletion.h"
 #include "store/record.h"
 #include "store/stamps.h"
+#include "store/ui/deletedialogs.h"
 #include "teboutil/clock.h"
 #include "teboutil/controls/choosers.h"
 #include "teboutil/controls/itemview.h"
@@ -370,6 +372,56 @@ class MainWindowTest : public QObject {
         QVERIFY(again.startUp());
         QTRY_COMPARE(dataErrors, 1);
         QCOMPARE(welcomes, 0);
+    }
+
+    // The desktop's keys: Delete asks as the delete command does, Ctrl+Z brings the record back
+    // (to the end of the file, shown), a second Ctrl+Z has nothing left to undo, and Ctrl+Q
+    // goes through the exit.
+    void desktopKeysDeleteUndoAndQuit() {
+        test::ScratchDir home;
+        prepareHome(home.path(), 0);
+        const std::string file = home.file("TEBO01.DAT");
+        QVERIFY(store::AppendRecord(file, person("山田太郎", "19600325", false)));
+        QVERIFY(store::AppendRecord(file, person("鈴木花子", "19960615", false)));
+        ui::RecordingMessages messages;
+        SilentPlayer player;
+        frame::MainWindow window({home.path(), true, &player, {}});
+        window.setDataErrorChoice([] { return 2; });
+        window.setWelcomeChoice([] { return 0; });
+        QVERIFY(window.startUp());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCoreApplication::processEvents();
+        QCOMPARE(window.menuAction(cmd::SwitchDataFile)->text(),
+                 u("データファイル切替え(&F)...\tC"));
+
+        QString asked;
+        test::modal::whenShown<store::DeleteDialog>([&](store::DeleteDialog* d) {
+            asked = d->nameText()->text();
+            d->yesButton()->click();
+        });
+        QTest::keyClick(&window, Qt::Key_Delete);
+        QTRY_COMPARE(window.current().count, 1);
+        QCOMPARE(asked, u("山田太郎"));
+        QCOMPARE(sjis::toQString(window.cardView()->item(10000)->data()), u("鈴木花子"));
+
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.current().count, 2);
+        QCOMPARE(window.current().page, 1);
+        QCOMPARE(sjis::toQString(window.cardView()->item(10000)->data()), u("山田太郎"));
+        QCOMPARE(store::CountRecords(store::deletedStorePath(home.path())), 0);
+        QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.current().count, 2);
+        QCOMPARE(messages.shown.size(), size_t(1));
+        QCOMPARE(messages.shown[0].text, u("取り消せる削除はありません。"));
+
+        QSignalSpy exited(&window, &frame::MainWindow::exited);
+        QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(exited.count(), 1);
     }
 
     void serviceAnswersTheDictionaryPathFromStartToExit() {

@@ -17,6 +17,7 @@
 #include "base/settingsrecord.h"
 #include "card/layout.h"
 #include "card/ui/environment.h"
+#include "frame/commands.h"
 #include "frame/dispatcher.h"
 #include "frame/sound.h"
 #include "frame/startup.h"
@@ -28,6 +29,7 @@
 class QAction;
 class QFileSystemWatcher;
 class QMenu;
+class QShortcut;
 class QTimer;
 
 namespace tebo::card {
@@ -147,6 +149,8 @@ class MainWindow : public QMainWindow {
     bool m_barShown = true;
     bool m_exiting = false;
     std::map<int, QAction*> m_actions;
+    std::vector<Accelerator> m_keys;  // the accelerators in use
+    std::vector<QShortcut*> m_shortcuts;
     QMenu* m_extensionMenu = nullptr;
     std::function<int()> m_dataErrorChoice;
     std::function<int()> m_welcomeChoice;
