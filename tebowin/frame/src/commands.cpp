@@ -26,6 +26,10 @@ constexpr CommandDef kCommands[] = {
      "vCard、Googleコンタクト(CSV)、CSVやCRSのファイルからデータを読み込みます。"},
     {cmd::Export, "エクスポート(&E)...",
      "データをvCard、Googleコンタクト(CSV)、CSVやCRSのファイルに書き出します。"},
+    {cmd::Backup, "バックアップ(&B)...",
+     "データファイルと設定など、全てのファイルを一つのファイルにバックアップします。"},
+    {cmd::RestoreBackup, "バックアップから復元(&R)...",
+     "バックアップしたファイルから、全てのデータと設定を元に戻します。"},
     {cmd::Exit, "TEBO/Winの終了(&X)\tQ", "TEBO/Winを終了します。"},
     // データ(&D)
     {cmd::Search, "検索(&F)...\tF", "条件を指定してデータを検索します。"},
@@ -122,6 +126,8 @@ constexpr MenuEntry kFileMenu[] = {
     {cmd::TextConversion, nullptr, {}},
     {cmd::Import, nullptr, {}},
     {cmd::Export, nullptr, {}},
+    {cmd::Backup, nullptr, {}},
+    {cmd::RestoreBackup, nullptr, {}},
     {cmd::Exit, nullptr, {}},
 };
 constexpr MenuEntry kDataMenu[] = {

@@ -206,6 +206,8 @@ TEST(MenuState, EmptyFileGraysTheDataCommandsOnly) {
         cmd::Exit,
         cmd::Register,
         cmd::UndoDelete,
+        cmd::Backup,
+        cmd::RestoreBackup,
         cmd::ItemCommandSettings,
         cmd::Redraw,
         cmd::Settings,
@@ -262,9 +264,9 @@ TEST(CommandTable, EveryNumberOnceAndEveryMenuAndKeyCommandDescribed) {
             EXPECT_FALSE(std::string(d->help).empty()) << e.command;
         }
     }
-    // The menus of the old program, the postal-code check, the import, the export and the
-    // undo of a deletion.
-    EXPECT_EQ(items, 47);
+    // The menus of the old program, the postal-code check, the import, the export, the undo
+    // of a deletion, the backup and its restore.
+    EXPECT_EQ(items, 49);
     for (const Accelerator& a : mainAccelerators())
         EXPECT_NE(findCommand(a.command), nullptr) << a.key;
     EXPECT_EQ(mainAccelerators().size(), 40u);

@@ -59,6 +59,8 @@ enum : int {
     Import = 231,
     Export = 232,
     UndoDelete = 233,
+    Backup = 234,
+    RestoreBackup = 235,
     HelpSearch = 302,
     VersionBox = 303,
     HelpContents = 309,

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDate>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -50,6 +52,8 @@
 #include "store/shownrecord.h"
 #include "store/ui/homestart.h"
 #include "store/ui/storecommands.h"
+#include "teboutil/backup.h"
+#include "teboutil/controls/choosers.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/dialog.h"
@@ -291,6 +295,8 @@ void MainWindow::registerOwnCommands() {
         m_card->ApplyDisplaySettings(card::cardLook(m_settings.display));
         m_client->setNoDataFont(card::cardFont(m_settings.display));
     });
+    m_dispatcher.setWindowCommand(cmd::Backup, [this] { return backupHome(); });
+    m_dispatcher.setWindowCommand(cmd::RestoreBackup, [this] { return restoreHome(); });
     m_dispatcher.setWindowCommand(cmd::RefreshTitle, [this] { return refreshTitle(); });
     m_dispatcher.setWindowCommand(cmd::Redraw, [this] { return redraw(); });
     m_dispatcher.setStaleNotice([this] { showStaleNotice(); });
@@ -600,6 +606,60 @@ int MainWindow::showDataError() {
     ui::messages().beep(ui::Icon::Warning);
     DataErrorDialog dialog(this, base::settingsFile(m_options.home));
     return dialog.exec();
+}
+
+int MainWindow::backupHome() {
+    const QString caption = u("バックアップ");
+    controls::FileRequest request;
+    request.title = caption;
+    request.filter = u("tarﾌｧｲﾙ|*.tar|全てのﾌｧｲﾙ|*.*|");
+    request.directory = QDir::homePath();
+    request.fileName = QDir::homePath() + u("/tebowin-backup-") +
+                       QDate::currentDate().toString(u("yyyyMMdd")) + u(".tar");
+    request.defaultSuffix = u("tar");
+    request.saving = true;
+    if (!controls::FILESANSYO(this, request)) return 0;
+    const backup::Result r = backup::backupHome(m_options.home, request.fileName.toStdString());
+    if (!r.ok) {
+        ui::messages().warn(this, QString::fromStdString(r.error), caption);
+        return 0;
+    }
+    ui::messages().inform(
+        this, QString::number(r.files) + u(" 個のファイルをバックアップしました。"), caption);
+    return 1;
+}
+
+int MainWindow::restoreHome() {
+    const QString caption = u("バックアップから復元");
+    controls::FileRequest request;
+    request.title = caption;
+    request.filter = u("tarﾌｧｲﾙ|*.tar|全てのﾌｧｲﾙ|*.*|");
+    request.directory = QDir::homePath();
+    request.mustExist = true;
+    if (!controls::FILESANSYO(this, request)) return 0;
+    if (ui::messages().ask(this,
+                           u("今のデータと設定は全て、バックアップした時のものに置き換わります。\n"
+                             "復元してもいいですか？"),
+                           caption, ui::Buttons::YesNo, ui::Icon::Question) != ui::kYes)
+        return 0;
+    const backup::Result r = backup::restoreHome(m_options.home, request.fileName.toStdString());
+    if (!r.ok) {
+        ui::messages().warn(this, QString::fromStdString(r.error), caption);
+        return 0;
+    }
+    // Everything read at start is read again from the restored files.
+    std::string error;
+    if (!base::LoadSettings(m_options.home, m_settings, m_current.number, &error))
+        ui::messages().warn(this, QString::fromStdString(error), caption);
+    if (!base::prepareCategoryFile(m_options.home, m_comments, &error))
+        ui::messages().warn(this, QString::fromStdString(error), caption);
+    m_current.page = 0;
+    m_mendedPath.clear();
+    runCommand(cmd::RefreshTitle);
+    if (m_current.count > 0) runCommand(cmd::Redraw);
+    ui::messages().inform(this, QString::number(r.files) + u(" 個のファイルを復元しました。"),
+                          caption);
+    return 1;
 }
 
 void MainWindow::welcome() {

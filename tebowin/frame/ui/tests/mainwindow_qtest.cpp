@@ -424,6 +424,47 @@ class MainWindowTest : public QObject {
         QCOMPARE(exited.count(), 1);
     }
 
+    // The File menu's backup and restore: the restore asks first, puts the home back and shows
+    // it; answered No, it changes nothing.
+    void backupAndRestoreFromTheMenu() {
+        test::ScratchDir root;
+        const std::string home = root.path() + "/home", archive = root.path() + "/b.tar";
+        QVERIFY(QDir().mkpath(QString::fromStdString(home)));
+        prepareHome(home, 0);
+        const std::string file = home + "/TEBO01.DAT";
+        QVERIFY(store::AppendRecord(file, person("山田太郎", "19600325", false)));
+        ui::RecordingMessages messages;
+        controls::ScriptedFileDialogs chooser;
+        chooser.answers = {{true, QString::fromStdString(archive), 0},
+                           {true, QString::fromStdString(archive), 0},
+                           {true, QString::fromStdString(archive), 0}};
+        SilentPlayer player;
+        frame::MainWindow window({home, true, &player, {}});
+        window.setDataErrorChoice([] { return 2; });
+        window.setWelcomeChoice([] { return 0; });
+        QVERIFY(window.startUp());
+        const auto before = test::snapshot(home);
+        window.menuAction(cmd::Backup)->trigger();
+        QVERIFY(chooser.asked.back().request.saving);
+        QCOMPARE(messages.shown.back().caption, u("バックアップ"));
+        QVERIFY(QFileInfo::exists(QString::fromStdString(archive)));
+
+        QVERIFY(store::AppendRecord(file, person("鈴木花子", "19960615", false)));
+        window.runCommand(cmd::RefreshTitle);
+        QCOMPARE(window.current().count, 2);
+        const auto changed = test::snapshot(home);
+        messages.answers = {ui::kNo};
+        window.menuAction(cmd::RestoreBackup)->trigger();
+        QCOMPARE(test::snapshot(home), changed);
+        messages.answers = {ui::kYes};
+        window.menuAction(cmd::RestoreBackup)->trigger();
+        QVERIFY(chooser.asked.back().request.mustExist);
+        QCOMPARE(window.current().count, 1);
+        QCOMPARE(messages.shown.back().caption, u("バックアップから復元"));
+        // What the backup held is back byte for byte.
+        QCOMPARE(test::snapshot(home), before);
+    }
+
     void serviceAnswersTheDictionaryPathFromStartToExit() {
         test::ScratchDir home, runtime;
         prepareHome(home.path(), 0);

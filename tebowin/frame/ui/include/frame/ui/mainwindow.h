@@ -125,6 +125,8 @@ class MainWindow : public QMainWindow {
     int exitProgram();
     int showDataError();
     void welcome();
+    int backupHome();
+    int restoreHome();
     void restorePlacement();
     void savePlacement();
     void showNoticesAtStart();
