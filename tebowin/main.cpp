@@ -3,6 +3,7 @@
 // creates the main window and runs the event loop.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "frame/startup.h"
 #include "frame/ui/controlbar.h"
 #include "frame/ui/mainwindow.h"
+#include "output/ui/conversiondialogs.h"
 #include "phone/ui/dialdialogs.h"
 #include "teboutil/home.h"
 #include "teboutil/service/protocol.h"
@@ -24,6 +26,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(TEBO_VERSION));
     tebo::ui::identifyProgram("TEBOWIN");
     tebo::ui::installQtJapanese(app);
     if (!tebo::ui::textConversionReady("TEBO/Win")) return 1;
@@ -32,7 +35,9 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     QCommandLineOption homeOption("home", "The directory of the address book's files.", "DIR");
     parser.addOption(homeOption);
+    parser.addVersionOption();
     parser.addPositionalArgument("/NoWave", "Plays no sounds.");
+    parser.addPositionalArgument("FILE.vcf", "A vCard file to offer for import.");
     parser.process(app);
 
     // A second start brings the running window to the front and ends.
@@ -57,6 +62,9 @@ int main(int argc, char** argv) {
     options.soundFlag =
         tebo::frame::soundFlagFromCommandLine(parser.positionalArguments().join(' ').toStdString());
     tebo::frame::MainWindow window(options);
+    for (const QString& arg : parser.positionalArguments())
+        if (tebo::output::isContactDrop(arg.toStdString()))
+            window.offerContactFileAtStart(QFileInfo(arg).absoluteFilePath().toStdString());
     tebo::views::setViewFeatures(
         window.dataCommands(),
         {home, &window.dataCommands(), &window.layout(),

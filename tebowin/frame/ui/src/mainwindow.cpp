@@ -280,6 +280,15 @@ bool MainWindow::startUp() {
         this,
         [this] {
             showNoticesAtStart();
+            // A contact file the program was started on (opened from a file manager) is
+            // offered for import in place of the start-up screen.
+            if (!m_contactFile.empty()) {
+                if (output::importDroppedContacts(this, m_options.home, m_current.path,
+                                                  m_contactFile))
+                    runCommand(cmd::RefreshTitle);
+                if (m_current.count > 0) postCommand(cmd::Redraw);
+                return;
+            }
             postCommand(startupCommand(
                 base::readIntSetting(m_options.home, base::setting::kStartupScreen)));
         },

@@ -465,6 +465,32 @@ class MainWindowTest : public QObject {
         QCOMPARE(test::snapshot(home), before);
     }
 
+    // Started on a .vcf file (a file manager's "open with"), the window offers its import in
+    // place of the start-up screen: No leaves the file empty without the welcome, Yes imports.
+    void startedOnAContactFileOffersItsImport() {
+        test::ScratchDir files;
+        const std::string vcf = files.file("one.vcf");
+        test::writeBytes(vcf, "BEGIN:VCARD\r\nVERSION:3.0\r\nN:山田;太郎\r\nEND:VCARD\r\n");
+        for (const bool yes : {false, true}) {
+            test::ScratchDir home;
+            prepareHome(home.path(), 0);
+            ui::RecordingMessages messages;
+            messages.answers = {yes ? ui::kYes : ui::kNo};
+            SilentPlayer player;
+            frame::MainWindow window({home.path(), true, &player, {}});
+            window.offerContactFileAtStart(vcf);
+            int welcomes = 0;
+            window.setWelcomeChoice([&] { return ++welcomes, 0; });
+            window.setDataErrorChoice([] { return 2; });
+            QVERIFY(window.startUp());
+            QTRY_VERIFY(!messages.shown.empty());
+            QVERIFY(messages.shown[0].text.contains(u("one.vcf")));
+            QCoreApplication::processEvents();
+            QCOMPARE(window.current().count, yes ? 1 : 0);
+            QCOMPARE(welcomes, 0);
+        }
+    }
+
     void serviceAnswersTheDictionaryPathFromStartToExit() {
         test::ScratchDir home, runtime;
         prepareHome(home.path(), 0);

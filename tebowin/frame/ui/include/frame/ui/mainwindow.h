@@ -62,6 +62,10 @@ class MainWindow : public QMainWindow {
     // False (with the message shown) when the data-file list cannot be made ready.
     bool startUp();
 
+    // A .vcf file to offer for import at start, in place of the start-up screen (before
+    // startUp).
+    void offerContactFileAtStart(std::string path) { m_contactFile = std::move(path); }
+
     // Routes a command as a menu choice does.
     DispatchResult runCommand(int command);
     // Runs the command once the current event has been handled.
@@ -156,6 +160,7 @@ class MainWindow : public QMainWindow {
     QMenu* m_extensionMenu = nullptr;
     std::function<int()> m_dataErrorChoice;
     std::function<int()> m_welcomeChoice;
+    std::string m_contactFile;
     QPointer<HelpWindow> m_help;
     // The data file shown, watched for changes by other programs.
     QFileSystemWatcher* m_watcher = nullptr;
