@@ -4,7 +4,12 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QStringList>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -23,6 +28,36 @@
 #include "teboutil/ui/singleinstance.h"
 #include "teboutil/ui/translations.h"
 #include "views/ui/viewcommands.h"
+
+namespace {
+
+// SIGTERM, SIGINT and SIGHUP end the program as its exit does, without the question: the
+// handler only writes a byte into a pipe, which the event loop reads.
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+}
+
+void endOnTerminationSignals(tebo::frame::MainWindow& window) {
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+        char byte;
+        while (::read(signalPipe[0], &byte, 1) > 0) {
+        }
+        window.endWithoutQuestion();
+        QCoreApplication::exit(0);
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -79,6 +114,7 @@ int main(int argc, char** argv) {
              if (tebo::frame::ControlBar* bar = window.controlBar()) bar->setMessage(text);
          }});
     instance.setMainWindow(&window);
+    endOnTerminationSignals(window);
     if (!window.startUp()) return 1;
     window.show();
     return app.exec();

@@ -726,9 +726,13 @@ void MainWindow::mouseAction(int action, Qt::KeyboardModifiers modifiers) {
     }
 }
 
-int MainWindow::exitProgram() {
+void MainWindow::endWithoutQuestion() {
+    if (!m_exiting) exitProgram(false);
+}
+
+int MainWindow::exitProgram(bool ask) {
     const std::string& home = m_options.home;
-    if (base::readIntSetting(home, base::setting::kConfirmExit) == 1) {
+    if (ask && base::readIntSetting(home, base::setting::kConfirmExit) == 1) {
         playSound(SoundEvent::ExitQuestion);
         if (ui::messages().ask(this, u("終了してもいいですか？"), "TEBO/Win", ui::Buttons::YesNo,
                                ui::Icon::Question) != ui::kYes)

@@ -66,6 +66,10 @@ class MainWindow : public QMainWindow {
     // startUp).
     void offerContactFileAtStart(std::string path) { m_contactFile = std::move(path); }
 
+    // The exit without its question, as the end of the desktop session or a termination
+    // signal asks for it: the state is saved and the window closes.
+    void endWithoutQuestion();
+
     // Routes a command as a menu choice does.
     DispatchResult runCommand(int command);
     // Runs the command once the current event has been handled.
@@ -126,7 +130,7 @@ class MainWindow : public QMainWindow {
     void watchDataFile();
     void showStaleNotice();
     int toggleControlBar();
-    int exitProgram();
+    int exitProgram(bool ask = true);
     int showDataError();
     void welcome();
     int backupHome();
