@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window started headless on small home directories: title, status fields, paging
 // by keys, menu greying, the control bar toggle, the data error and the exit.
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -489,6 +490,33 @@ class MainWindowTest : public QObject {
             QCOMPARE(window.current().count, yes ? 1 : 0);
             QCOMPARE(welcomes, 0);
         }
+    }
+
+    // Every control-bar button tells assistive technology its name and what it does.
+    void controlBarButtonsHaveAccessibleNames() {
+        test::ScratchDir home;
+        prepareHome(home.path(), 0);
+        QVERIFY(
+            store::AppendRecord(home.file("TEBO01.DAT"), person("山田太郎", "19600325", false)));
+        SilentPlayer player;
+        frame::MainWindow window({home.path(), true, &player, {}});
+        QVERIFY(window.startUp());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto buttons = window.controlBar()->buttons();
+        QVERIFY(buttons.size() > 10);
+        std::set<QString> names;
+        for (frame::CommandButton* b : buttons) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+            QVERIFY(a);
+            const QString name = a->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty(), qPrintable(b->objectName()));
+            QCOMPARE(a->role(), QAccessible::Button);
+            QVERIFY2(!a->text(QAccessible::Description).isEmpty(), qPrintable(name));
+            QCOMPARE(b->toolTip(), a->text(QAccessible::Description));
+            names.insert(name);
+        }
+        QVERIFY(names.count(u("ファイル変換")));
     }
 
     void serviceAnswersTheDictionaryPathFromStartToExit() {
