@@ -196,7 +196,8 @@ int main(int argc, char** argv) {
     ratio("postal list import / iconv with sync", importTimes[0], importTimes[3], 1.5);
 
     // The lookup of a seven-digit code as typed into the form, from the middle of the list.
-    char code[16];
+    // Room for any long, so the compiler sees no cut; the value itself has seven digits.
+    char code[24];
     std::snprintf(code, sizeof code, "%07ld", 1000000L + (rows / 2) * (9000000L / rows));
     const auto hits = tebo::zip::searchLookup(dictionary, code);
     if (!hits) die("lookup failed");

@@ -13,11 +13,18 @@ set(TEBO_ICON_SIZES 16 32 48 256)
 set(TEBO_ICON_BUILD_DIR ${CMAKE_BINARY_DIR}/desktop/hicolor)
 
 # TEBOUTIL is the suite's own library, in a directory of the suite's own under the library
-# directory. An installed program finds it by its place relative to the program: the same under
-# any prefix, in the package, and in a tree installed into DESTDIR.
-set(TEBO_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/tebowin)
+# directory, below the multiarch directory where the system has one (lib/x86_64-linux-gnu/
+# tebowin): nothing else links it, so the package needs no ldconfig run, and the Debian package
+# tool adds one for any library directly below lib/. An installed program finds it by its place
+# relative to the program: the same under any prefix, in the package, and in a tree installed
+# into DESTDIR.
+set(TEBO_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR})
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT CMAKE_INSTALL_LIBDIR MATCHES "${CMAKE_LIBRARY_ARCHITECTURE}")
+  string(APPEND TEBO_PRIVATE_LIBDIR /${CMAKE_LIBRARY_ARCHITECTURE})
+endif()
+string(APPEND TEBO_PRIVATE_LIBDIR /tebowin)
 file(RELATIVE_PATH TEBO_BIN_TO_LIB ${CMAKE_INSTALL_FULL_BINDIR}
-     ${CMAKE_INSTALL_FULL_LIBDIR}/tebowin)
+     ${CMAKE_INSTALL_PREFIX}/${TEBO_PRIVATE_LIBDIR})
 
 # tebo_install_program(TARGET): the program into bin/, with its desktop entry, icons and
 # AppStream file when desktop/ has them.
@@ -46,7 +53,7 @@ endfunction()
 # suite's own folder under libexec/, finding TEBOUTIL the same way.
 set(TEBO_LIBEXECDIR ${CMAKE_INSTALL_LIBEXECDIR}/tebowin)
 file(RELATIVE_PATH TEBO_LIBEXEC_TO_LIB ${CMAKE_INSTALL_FULL_LIBEXECDIR}/tebowin
-     ${CMAKE_INSTALL_FULL_LIBDIR}/tebowin)
+     ${CMAKE_INSTALL_PREFIX}/${TEBO_PRIVATE_LIBDIR})
 function(tebo_install_helper target)
   set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${TEBO_LIBEXEC_TO_LIB}")
   install(TARGETS ${target} RUNTIME DESTINATION ${TEBO_LIBEXECDIR})

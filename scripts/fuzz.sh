@@ -12,7 +12,7 @@ if [ $# -ne 1 ] || ! [ "$1" -gt 0 ] 2>/dev/null; then
 fi
 seconds=$1
 ./scripts/install-deps.sh
-CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEBO_FUZZ=ON >/dev/null
+CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEBO_FUZZ=ON -DTEBO_WERROR=ON >/dev/null
 names=$(for f in fuzz/*.cpp; do basename "$f" .cpp; done)
 targets=$(for n in $names; do printf 'fuzz_%s ' "$n"; done)
 # Only the targets and the libraries they link.

@@ -4,7 +4,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-cmake -S . -B build-sanitized -DCMAKE_BUILD_TYPE=Debug -DTEBO_SANITIZE=ON >/dev/null
+cmake -S . -B build-sanitized -DCMAKE_BUILD_TYPE=Debug -DTEBO_SANITIZE=ON -DTEBO_WERROR=ON >/dev/null
 # Every folder's GoogleTest program except those of widget folders (ui/, controls/); each
 # brings the programs its tests run.
 TARGETS=$(cmake --build build-sanitized --target help | sed -n 's/^\.\.\. \(.*_tests\)$/\1/p' |

@@ -3,7 +3,13 @@
 // creates the main window and runs the event loop.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
+#include <QSocketNotifier>
 #include <QStringList>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -12,6 +18,7 @@
 #include "frame/startup.h"
 #include "frame/ui/controlbar.h"
 #include "frame/ui/mainwindow.h"
+#include "exchange/ui/conversiondialogs.h"
 #include "phone/ui/dialdialogs.h"
 #include "teboutil/home.h"
 #include "teboutil/service/protocol.h"
@@ -22,8 +29,39 @@
 #include "teboutil/ui/translations.h"
 #include "views/ui/viewcommands.h"
 
+namespace {
+
+// SIGTERM, SIGINT and SIGHUP end the program as its exit does, without the question: the
+// handler only writes a byte into a pipe, which the event loop reads.
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+}
+
+void endOnTerminationSignals(tebo::frame::MainWindow& window) {
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+        char byte;
+        while (::read(signalPipe[0], &byte, 1) > 0) {
+        }
+        window.endWithoutQuestion();
+        QCoreApplication::exit(0);
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(TEBO_VERSION));
     tebo::ui::identifyProgram("TEBOWIN");
     tebo::ui::installQtJapanese(app);
     if (!tebo::ui::textConversionReady("TEBO/Win")) return 1;
@@ -32,7 +70,9 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     QCommandLineOption homeOption("home", "The directory of the address book's files.", "DIR");
     parser.addOption(homeOption);
+    parser.addVersionOption();
     parser.addPositionalArgument("/NoWave", "Plays no sounds.");
+    parser.addPositionalArgument("FILE.vcf", "A vCard file to offer for import.");
     parser.process(app);
 
     // A second start brings the running window to the front and ends.
@@ -60,6 +100,9 @@ int main(int argc, char** argv) {
     options.soundFlag =
         tebo::frame::soundFlagFromCommandLine(parser.positionalArguments().join(' ').toStdString());
     tebo::frame::MainWindow window(options);
+    for (const QString& arg : parser.positionalArguments())
+        if (tebo::output::isContactDrop(arg.toStdString()))
+            window.offerContactFileAtStart(QFileInfo(arg).absoluteFilePath().toStdString());
     tebo::views::setViewFeatures(
         window.dataCommands(),
         {home, &window.dataCommands(), &window.layout(),
@@ -74,6 +117,7 @@ int main(int argc, char** argv) {
              if (tebo::frame::ControlBar* bar = window.controlBar()) bar->setMessage(text);
          }});
     instance.setMainWindow(&window);
+    endOnTerminationSignals(window);
     if (!window.startUp()) return 1;
     window.show();
     return app.exec();

@@ -14,8 +14,8 @@ DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
 
 expected=$dest/expected
 {
-  echo "usr/$libdir/tebowin/libTEBOUTIL.so.1"
-  echo "usr/$libdir/tebowin/libTEBOUTIL.so.1.0.0"
+  echo "usr/$libdir/libTEBOUTIL.so.1"
+  echo "usr/$libdir/libTEBOUTIL.so.1.0.0"
   echo usr/libexec/tebowin/tebo-full
   echo usr/share/man/man1/tebo.1.gz
   echo usr/share/man/man1/TEBOWIN.1.gz
@@ -42,7 +42,7 @@ if ! cmp -s "$expected" "$dest/installed"; then
   echo "the top of desktop/tests/install_tree.sh)"
   exit 1
 fi
-[ "$(readlink "$dest/usr/$libdir/tebowin/libTEBOUTIL.so.1")" = libTEBOUTIL.so.1.0.0 ]
+[ "$(readlink "$dest/usr/$libdir/libTEBOUTIL.so.1")" = libTEBOUTIL.so.1.0.0 ]
 
 # The AppStream file with what it points to: the desktop entry it launches.
 appstreamcli validate-tree --no-net "$dest"

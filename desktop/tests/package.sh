@@ -4,9 +4,12 @@
 # files belong to root and hold the programs, the library, the desktop entry and the manual
 # page; the fonts, the SVG icon engine and Qt's Japanese texts among its dependencies, all of
 # them known to apt; programs that start from the unpacked package; and no error from lintian.
-# Usage: package.sh BUILD_DIR
+# No maintainer script runs ldconfig for the private library. Built with the distribution's
+# hardening flags ("hardened"), the programs and the library are position-independent, bound
+# at start (-z now) and call the fortified forms of the C library.
+# Usage: package.sh BUILD_DIR LIBDIR [hardened]
 set -eu
-build=$1
+build=$1 libdir=$2 hardened=${3:-}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 if ! (cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1); then
@@ -19,7 +22,7 @@ deb=$1
 dpkg-deb -c "$deb" >"$out/contents"
 fail=0
 for file in ./usr/bin/TEBOWIN ./usr/bin/tebo ./usr/libexec/tebowin/tebo-full \
-    ./usr/lib/tebowin/libTEBOUTIL.so.1.0.0 \
+    ./usr/$libdir/libTEBOUTIL.so.1.0.0 \
     ./usr/share/applications/tebowin.desktop ./usr/share/icons/hicolor/48x48/apps/tebowin.png \
     ./usr/share/man/man1/tebo.1.gz ./usr/share/metainfo/jp.tebo.tebowin.metainfo.xml; do
   grep -q " $file\$" "$out/contents" || { echo "not in the package: $file"; fail=1; }
@@ -27,6 +30,21 @@ done
 if awk '$2 != "root/root"' "$out/contents" | grep .; then
   echo "files above do not belong to root"
   fail=1
+fi
+dpkg-deb -e "$deb" "$out/control"
+if grep -l ldconfig "$out/control"/*; then
+  echo "the maintainer scripts above run ldconfig"
+  fail=1
+fi
+dpkg-deb -x "$deb" "$out/root"
+if [ -n "$hardened" ]; then
+  for file in usr/bin/TEBOWIN usr/bin/tebo "usr/$libdir/libTEBOUTIL.so.1.0.0"; do
+    readelf -d "$out/root/$file" >"$out/dynamic"
+    grep -q 'FLAGS.*BIND_NOW\|FLAGS_1.*NOW' "$out/dynamic" || { echo "$file: not bound at start"; fail=1; }
+    readelf -h "$out/root/$file" | grep -q 'Type:.*DYN' || { echo "$file: not position-independent"; fail=1; }
+    readelf --dyn-syms -W "$out/root/$file" | grep -q '__[a-z_]*_chk' ||
+      { echo "$file: calls no fortified function"; fail=1; }
+  done
 fi
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in fonts-ipafont-gothic fonts-ipafont-mincho libqt6svg6 qt6-translations-l10n \
@@ -40,7 +58,6 @@ done
 # on another and is still running a second later. It gets a runtime directory of its own, so a
 # TEBOWIN running elsewhere is not the one that answers, and a configuration directory of its
 # own for the register it writes.
-dpkg-deb -x "$deb" "$out/root"
 if [ "$(env -u LD_LIBRARY_PATH "$out/root/usr/bin/tebo" --home "$out/home" lists | wc -l)" -ne 20 ]; then
   echo "the packaged tebo does not list a new home"
   fail=1

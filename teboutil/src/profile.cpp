@@ -264,7 +264,8 @@ bool put(Document& doc, std::string_view section, std::string_view key, std::str
         }
     } else {
         if (!c.empty() && c.back() != '\n' && c.back() != '\r') c += eol;
-        c += "[" + std::string(section) + "]" + eol + entry + eol;
+        // Appended piece by piece onto the content rather than built as a temporary.
+        c.append(1, '[').append(section).append(1, ']').append(eol).append(entry).append(eol);
     }
     doc.parse();
     return true;

@@ -81,7 +81,7 @@ TEST(FileLock, ReplacementWaitsForAnotherWriter) {
     if (holder == 0) {
         auto lock = FileLock::acquire(f, false);
         char c = lock ? 'y' : 'n';
-        (void)write(ready[1], &c, 1);
+        if (write(ready[1], &c, 1) != 1) _exit(1);
         sleep(30);  // ended by the test
         _exit(0);
     }

@@ -99,7 +99,7 @@ TEST(JournalRecovery, CraftedJournalsTouchNothing) {
          "は操作の記録に書かれたファイルではありません"},
         {"a link in the home to a file outside",
          [](const Homes& h) {
-             (void)symlink(h.victim.c_str(), h.at("L.DAT").c_str());
+             std::filesystem::create_symlink(h.victim, h.at("L.DAT"));
              return journalText(h.home, "copy",
                                 {"append 0 " + fileId(h.victim) + " " + h.at("L.DAT")});
          },

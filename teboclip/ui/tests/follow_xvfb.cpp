@@ -51,6 +51,7 @@ int runCopier(const std::string& home, const QString& service) {
     SilentPlayer player;
     frame::MainWindow window({home, true, &player, service});
     window.setDataErrorChoice([] { return 2; });
+    window.setWelcomeChoice([] { return 0; });
     if (!window.startUp()) return 1;
     window.show();
     window.runCommand(cmd::NextPage);

@@ -22,6 +22,14 @@ constexpr CommandDef kCommands[] = {
      "外部アプリを登録して起動します。"},
     {cmd::TextConversion, "ファイル変換(&C)...",
      "データをテキストファイルやCSVファイルに変換します。"},
+    {cmd::Import, "インポート(&M)...",
+     "vCard、Googleコンタクト(CSV)、CSVやCRSのファイルからデータを読み込みます。"},
+    {cmd::Export, "エクスポート(&E)...",
+     "データをvCard、Googleコンタクト(CSV)、CSVやCRSのファイルに書き出します。"},
+    {cmd::Backup, "バックアップ(&B)...",
+     "データファイルと設定など、全てのファイルを一つのファイルにバックアップします。"},
+    {cmd::RestoreBackup, "バックアップから復元(&R)...",
+     "バックアップしたファイルから、全てのデータと設定を元に戻します。"},
     {cmd::Exit, "TEBO/Winの終了(&X)\tQ", "TEBO/Winを終了します。"},
     // データ(&D)
     {cmd::Search, "検索(&F)...\tF", "条件を指定してデータを検索します。"},
@@ -29,6 +37,7 @@ constexpr CommandDef kCommands[] = {
     {cmd::Edit, "修正(&U)...\tU", "現在表示しているデータを修正します。"},
     {cmd::Delete, "削除(&D)...\tD", "現在表示しているデータを削除します。"},
     {cmd::DeletionManager, "削除データの抹消と復活(&R)...", "削除データを抹消 ／復活します。"},
+    {cmd::UndoDelete, "削除の取り消し(&Z)\tCtrl+Z", "直前に削除したデータを元に戻します。"},
     {cmd::Sort, "ソート(&S)...\tS", "データファイルのデータを並べ替えます。"},
     {cmd::MoveCopy, "移動と複写(&M)...",
      "データを他のデータファイルに移動または複写します。"},
@@ -115,12 +124,17 @@ constexpr MenuEntry kFileMenu[] = {
     {cmd::ExtensionApps, nullptr, {}},
     {0, kExtensionPopupTitle, kFileCommands},
     {cmd::TextConversion, nullptr, {}},
+    {cmd::Import, nullptr, {}},
+    {cmd::Export, nullptr, {}},
+    {cmd::Backup, nullptr, {}},
+    {cmd::RestoreBackup, nullptr, {}},
     {cmd::Exit, nullptr, {}},
 };
 constexpr MenuEntry kDataMenu[] = {
     {cmd::Search, nullptr, {}},   {cmd::Register, nullptr, {}},
     {cmd::Edit, nullptr, {}},     {cmd::Delete, nullptr, {}},
     {cmd::DeletionManager, nullptr, {}},
+    {cmd::UndoDelete, nullptr, {}},
     {cmd::Sort, nullptr, {}},     {cmd::MoveCopy, nullptr, {}},
     {cmd::CopyToClipboard, nullptr, {}}, {cmd::ClearClipboard, nullptr, {}},
     {cmd::ItemCommandSettings, nullptr, {}},
@@ -179,6 +193,14 @@ constexpr Accelerator kAccelerators[] = {
     {"Left", cmd::FirstPage},      {"Right", cmd::LastPage},
     {"Up", cmd::PrevPage},         {"Y", cmd::RunProgram},
 };
+// The desktop's keys beside the old ones; Ctrl+F and Ctrl+N take these meanings unless the
+// old ones are kept.
+constexpr Accelerator kDesktopAccelerators[] = {
+    {"Delete", cmd::Delete}, {"Ctrl+Q", cmd::Exit}, {"Ctrl+Z", cmd::UndoDelete},
+};
+constexpr Accelerator kDesktopControlKeys[] = {
+    {"Ctrl+F", cmd::Search}, {"Ctrl+N", cmd::Register},
+};
 // clang-format on
 
 }  // namespace
@@ -199,5 +221,36 @@ std::string_view helpText(int command) {
 std::span<const MenuPopupDef> mainMenu() { return kMainMenu; }
 
 std::span<const Accelerator> mainAccelerators() { return kAccelerators; }
+
+std::vector<Accelerator> activeAccelerators(bool oldControlKeys) {
+    std::vector<Accelerator> keys;
+    for (const Accelerator& a : kAccelerators) {
+        const bool replaced =
+            !oldControlKeys &&
+            std::any_of(std::begin(kDesktopControlKeys), std::end(kDesktopControlKeys),
+                        [&](const Accelerator& d) { return std::string_view(d.key) == a.key; });
+        if (!replaced) keys.push_back(a);
+    }
+    keys.insert(keys.end(), std::begin(kDesktopAccelerators), std::end(kDesktopAccelerators));
+    if (!oldControlKeys)
+        keys.insert(keys.end(), std::begin(kDesktopControlKeys), std::end(kDesktopControlKeys));
+    return keys;
+}
+
+std::string menuTextWith(std::string_view menuText, int command,
+                         std::span<const Accelerator> keys) {
+    const size_t tab = menuText.find('\t');
+    const std::string_view label = menuText.substr(0, tab);
+    const std::string_view hint =
+        tab == std::string_view::npos ? std::string_view() : menuText.substr(tab + 1);
+    const Accelerator* first = nullptr;
+    for (const Accelerator& a : keys) {
+        if (a.command != command) continue;
+        if (a.key == hint) return std::string(menuText);
+        if (!first) first = &a;
+    }
+    if (!first || hint.empty()) return std::string(label);
+    return std::string(label) + "\t" + first->key;
+}
 
 }  // namespace tebo::frame

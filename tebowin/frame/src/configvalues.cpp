@@ -67,6 +67,7 @@ ConfigValues loadConfigValues(const std::string& home, const base::Settings& set
     v.turtleScreen = base::readIntSetting(home, kTurtleScreen) != 0;
     v.confirmDelete = settings.deleteConfirmOff == 0;
     v.confirmExit = base::readIntSetting(home, kConfirmExit) != 0;
+    v.oldControlKeys = base::readIntSetting(home, kOldControlKeys) == 1;
     v.dialPort = inRange(settings.dialPort, 4);
     v.dialLineType = inRange(settings.dialLineType, 4);
     v.speakerVolume = inRange(settings.speakerVolume, 5);
@@ -117,6 +118,7 @@ bool storeConfigValues(const std::string& home, const ConfigValues& v, base::Set
     number(kTurtleScreen, v.turtleScreen ? 1 : 0);
     settings.deleteConfirmOff = v.confirmDelete ? 0 : 1;
     number(kConfirmExit, v.confirmExit ? 1 : 0);
+    number(kOldControlKeys, v.oldControlKeys ? 1 : 0);
     settings.dialPort = static_cast<int16_t>(v.dialPort);
     settings.dialLineType = static_cast<int16_t>(v.dialLineType);
     settings.speakerVolume = static_cast<int16_t>(v.speakerVolume);

@@ -68,7 +68,7 @@ constexpr int kNeedRecords[] = {
     cmd::ListView,     cmd::Memo,         cmd::Family,
     cmd::Biorhythm,    cmd::Image,        cmd::Dial,
     cmd::PhoneBook,    cmd::MailDocument, cmd::CategoryComments,
-    cmd::PostalCheck,
+    cmd::PostalCheck,  cmd::Export,
 };
 
 }  // namespace

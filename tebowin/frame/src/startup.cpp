@@ -5,6 +5,9 @@
 #include <array>
 
 #include "base/commandids.h"
+#include "store/datafile.h"
+#include "store/datafilelist.h"
+#include "store/deletion.h"
 
 namespace tebo::frame {
 
@@ -41,6 +44,19 @@ int startupCommand(int index) {
 const char* startupChoiceText(int index) {
     if (index < 0 || index >= static_cast<int>(kStartupScreens.size())) return "";
     return kStartupScreens[index].text;
+}
+
+bool homeHoldsNoRecords(const std::string& home) {
+    store::DataFileList list;
+    if (!store::readDataFileList(home, list)) return false;
+    for (int i = 0; i < store::kListEntries; ++i) {
+        const std::string path = store::entryPath(home, i, list[i]);
+        if (path.empty()) continue;
+        const store::RecordCount n = store::recordCount(path);
+        if (!n.ok || n.count > 0) return false;
+    }
+    const store::RecordCount deleted = store::recordCount(store::deletedStorePath(home));
+    return deleted.ok && deleted.count == 0;
 }
 
 }  // namespace tebo::frame

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -198,11 +199,29 @@ TEST(MenuState, EmptyFileGraysTheDataCommandsOnly) {
     const MenuState empty{0, false, true};
     const MenuState full{3, false, true};
     const std::set<int> mayRunEmpty = {
-        cmd::SwitchDataFile, cmd::DataFileInfo,  cmd::ExtensionApps,       cmd::TextConversion,
-        cmd::Exit,           cmd::Register,      cmd::ItemCommandSettings, cmd::Redraw,
-        cmd::Settings,       cmd::ShowMouseMenu, cmd::MouseMenuSettings,   cmd::ToggleControlBar,
-        cmd::ButtonSettings, cmd::HelpContents,  cmd::HelpSearch,          cmd::FeedbackSheet,
-        cmd::NoticesViewer,  cmd::VersionBox,    cmd::DeletionManager,
+        cmd::SwitchDataFile,
+        cmd::DataFileInfo,
+        cmd::ExtensionApps,
+        cmd::TextConversion,
+        cmd::Exit,
+        cmd::Register,
+        cmd::UndoDelete,
+        cmd::Backup,
+        cmd::RestoreBackup,
+        cmd::ItemCommandSettings,
+        cmd::Redraw,
+        cmd::Settings,
+        cmd::ShowMouseMenu,
+        cmd::MouseMenuSettings,
+        cmd::ToggleControlBar,
+        cmd::ButtonSettings,
+        cmd::HelpContents,
+        cmd::HelpSearch,
+        cmd::FeedbackSheet,
+        cmd::NoticesViewer,
+        cmd::VersionBox,
+        cmd::Import,
+        cmd::DeletionManager,
     };
     for (const MenuPopupDef& popup : mainMenu()) {
         for (const MenuEntry& e : popup.entries) {
@@ -217,8 +236,9 @@ TEST(MenuState, EmptyFileGraysTheDataCommandsOnly) {
     std::vector<int> enabledData;
     for (const MenuEntry& e : mainMenu()[1].entries)
         if (commandEnabled(e.command, empty)) enabledData.push_back(e.command);
-    EXPECT_EQ(enabledData,
-              (std::vector<int>{cmd::Register, cmd::DeletionManager, cmd::ItemCommandSettings}));
+    // (and the undo of the deletion that may have emptied it).
+    EXPECT_EQ(enabledData, (std::vector<int>{cmd::Register, cmd::DeletionManager, cmd::UndoDelete,
+                                             cmd::ItemCommandSettings}));
     EXPECT_FALSE(commandEnabled(cmd::Search, MenuState{-1, false, true}));
 }
 
@@ -246,8 +266,9 @@ TEST(CommandTable, EveryNumberOnceAndEveryMenuAndKeyCommandDescribed) {
             EXPECT_FALSE(std::string(d->help).empty()) << e.command;
         }
     }
-    // The menus of the old program, the postal-code check and the restore of deleted records.
-    EXPECT_EQ(items, 45);
+    // The menus of the old program, the postal-code check, the restore of deleted records, the
+    // import, the export, the undo of a deletion, the backup and its restore.
+    EXPECT_EQ(items, 50);
     for (const Accelerator& a : mainAccelerators())
         EXPECT_NE(findCommand(a.command), nullptr) << a.key;
     EXPECT_EQ(mainAccelerators().size(), 40u);
@@ -256,6 +277,57 @@ TEST(CommandTable, EveryNumberOnceAndEveryMenuAndKeyCommandDescribed) {
               "現在表示しているデータを生のままクリップボードにコピーします。");
     EXPECT_EQ(helpText(cmd::HelpContents), "ヘルプの目次画面を表示します。");
     EXPECT_EQ(std::string(findCommand(cmd::Register)->menuText), "登録(&E)...\tE");
+}
+
+// The desktop's keys stand beside the old single keys; Ctrl+F and Ctrl+N keep their old
+// meanings only when asked to, and the menus name the keys that are in use.
+TEST(CommandTable, DesktopKeysBesideTheOldOnes) {
+    const struct {
+        bool oldControlKeys;
+        const char* key;
+        int command;
+    } cases[] = {
+        {false, "Ctrl+F", cmd::Search},
+        {false, "Ctrl+N", cmd::Register},
+        {true, "Ctrl+F", cmd::SwitchDataFile},
+        {true, "Ctrl+N", cmd::NextReading},
+        {false, "Delete", cmd::Delete},
+        {true, "Delete", cmd::Delete},
+        {false, "Ctrl+Q", cmd::Exit},
+        {true, "Ctrl+Z", cmd::UndoDelete},
+        {false, "F1", cmd::HelpContents},
+        {false, "F", cmd::Search},
+        {false, "Q", cmd::Exit},
+        {false, "C", cmd::SwitchDataFile},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Accelerator> keys = activeAccelerators(c.oldControlKeys);
+        const auto n = std::count_if(keys.begin(), keys.end(), [&](const Accelerator& a) {
+            return std::string_view(a.key) == c.key;
+        });
+        EXPECT_EQ(n, 1) << c.key << " " << c.oldControlKeys;
+        for (const Accelerator& a : keys)
+            if (std::string_view(a.key) == c.key) {
+                EXPECT_EQ(a.command, c.command) << c.key;
+            }
+    }
+    const std::vector<Accelerator> desktop = activeAccelerators(false);
+    const std::vector<Accelerator> old = activeAccelerators(true);
+    const struct {
+        int command;
+        const char* desktopText;
+    } menus[] = {
+        {cmd::SwitchDataFile, "データファイル切替え(&F)...\tC"},
+        {cmd::NextReading, "次のフリガナ(&D)"},
+        {cmd::Search, "検索(&F)...\tF"},
+        {cmd::UndoDelete, "削除の取り消し(&Z)\tCtrl+Z"},
+        {cmd::TextConversion, "ファイル変換(&C)..."},
+    };
+    for (const auto& m : menus) {
+        const char* text = findCommand(m.command)->menuText;
+        EXPECT_EQ(menuTextWith(text, m.command, desktop), m.desktopText) << m.command;
+        EXPECT_EQ(menuTextWith(text, m.command, old), text) << m.command;
+    }
 }
 
 }  // namespace

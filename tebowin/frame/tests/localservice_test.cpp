@@ -228,8 +228,8 @@ TEST_F(LocalServiceTest, AFloodOfHeldConnectionsKeepsTheServiceReachable) {
         }
         const char report = connected == 1000 ? 'y' : 'n';
         if (write(done[1], &report, 1) != 1) _exit(1);
-        (void)read(go[0], &c, 1);  // holds every connection until told to end
-        _exit(0);
+        // Holds every connection until told to end, or until the test is gone.
+        _exit(read(go[0], &c, 1) == 1 ? 0 : 1);
     }
 
     // A client of this process that began its request before the flood.

@@ -47,6 +47,9 @@ inline constexpr const char* kSerialPorts = "通信ポート";
 // Start-up screen index 0 to 7; other values act as 0.
 inline constexpr SettingDef kStartupScreen = intSetting(kMain, "起動直後", 0);
 inline constexpr SettingDef kConfirmExit = intSetting(kMain, "終了確認", 1);
+// 1: Ctrl+F switches the data file and Ctrl+N goes to the next reading, as they always did;
+// 0: they find and register, as on the desktop.
+inline constexpr SettingDef kOldControlKeys = intSetting(kMain, "旧Ctrlキー", 0);
 inline constexpr SettingDef kSortAfterRegistering = intSetting(kMain, "登録時ソート", 1);
 inline constexpr SettingDef kSortKey = intSetting(kMain, "ソートキー", 0);
 inline constexpr SettingDef kNoticesShown = textSetting(kMain, "お知らせ", "");

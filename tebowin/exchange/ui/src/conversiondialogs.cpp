@@ -17,6 +17,7 @@
 
 #include "base/settings.h"
 #include "store/datafile.h"
+#include "teboutil/controls/choosers.h"
 #include "teboutil/fileio.h"
 #include "teboutil/home.h"
 #include "teboutil/sjis.h"
@@ -77,6 +78,72 @@ QString importedText(const ContactImportResult& r) {
     return text;
 }
 
+// The files the chooser offers, one entry per kind, with the dialog's modes that read and write
+// them.
+struct ExchangeFile {
+    ExchangeKind kind;
+    const char* text;
+    const char* pattern;
+    const char* suffix;
+    int importMode;
+    int exportMode;
+};
+constexpr ExchangeFile kExchangeFiles[] = {
+    {ExchangeKind::VCard, "vCardファイル", "*.vcf", "vcf", kModes + 1, kModes},
+    {ExchangeKind::Google, "Googleコンタクト(CSV)", "*.csv", "csv", kModes + 3, kModes + 2},
+    {ExchangeKind::Csv, "CSVファイル", "*.csv", "csv", static_cast<int>(Mode::CsvImport),
+     static_cast<int>(Mode::CsvExport)},
+    {ExchangeKind::Crs, "CRSファイル", "*.crs", "crs", static_cast<int>(Mode::CrsImport),
+     static_cast<int>(Mode::CrsExport)},
+};
+
+// The chooser's filter list: the four kinds, then every file.
+QString exchangeFilter() {
+    QString filter;
+    for (const ExchangeFile& f : kExchangeFiles)
+        filter += QString::fromUtf8(f.text) + "|" + f.pattern + "|";
+    return filter + "全てのﾌｧｲﾙ|*.*|";
+}
+
+const ExchangeFile& exchangeFileOf(ExchangeKind kind) {
+    for (const ExchangeFile& f : kExchangeFiles)
+        if (f.kind == kind) return f;
+    return kExchangeFiles[0];
+}
+
+// The kind a dialog mode reads or writes.
+const ExchangeFile* exchangeFileOfMode(int mode) {
+    for (const ExchangeFile& f : kExchangeFiles)
+        if (f.importMode == mode || f.exportMode == mode) return &f;
+    return nullptr;
+}
+
+bool isImportMode(int mode) {
+    const ExchangeFile* f = exchangeFileOfMode(mode);
+    return f && f->importMode == mode;
+}
+
+// Asks for the file of a conversion; the filter entry chosen tells its kind (the first one's
+// for "every file"). Nothing when the user cancels.
+std::optional<std::pair<QString, const ExchangeFile*>> chooseExchangeFile(QWidget* owner,
+                                                                          const QString& title,
+                                                                          const ExchangeFile& first,
+                                                                          bool reading,
+                                                                          const QString& start) {
+    controls::FileRequest request;
+    request.title = title;
+    request.filter = exchangeFilter();
+    request.filterIndex = static_cast<int>(&first - kExchangeFiles) + 1;
+    request.fileName = start;
+    request.defaultSuffix = QString::fromUtf8(first.suffix);
+    request.mustExist = reading;
+    request.saving = !reading;
+    if (!controls::FILESANSYO(owner, request) || request.fileName.isEmpty()) return std::nullopt;
+    const int entry = request.filterIndex - 1;
+    const bool known = entry >= 0 && entry < static_cast<int>(std::size(kExchangeFiles));
+    return std::pair{request.fileName, known ? &kExchangeFiles[entry] : &first};
+}
+
 }  // namespace
 
 ConversionDialog::ConversionDialog(QWidget* parent, const std::string& home,
@@ -96,7 +163,6 @@ ConversionDialog::ConversionDialog(QWidget* parent, const std::string& home,
     m_modes->setCurrentIndex(mode >= 0 && mode < kAllModes ? mode : -1);
     m_file = new QLineEdit(this);
     m_file->setObjectName("1467");
-    m_file->setMaxLength(static_cast<int>(kFileNameBytes));
     std::string name = base::readSetting(home, kFileNameSetting);
     name.resize(sjis::cutLength(name, kFileNameBytes));
     m_file->setText(sjis::toQString(name));
@@ -119,6 +185,8 @@ ConversionDialog::ConversionDialog(QWidget* parent, const std::string& home,
     m_run = button(this, "実行(&G)", 1);
     m_quit = button(this, "終了(&Q)", 2);
     QPushButton* fields = button(this, "設定(&S)...", 1726);
+    m_browse = button(this, "参照(&B)...", 1468);
+    connect(m_browse, &QPushButton::clicked, this, &ConversionDialog::browse);
     QPushButton* helpButton = button(this, "ﾍﾙﾌﾟ(&H)", ui::kHelpCommand);
     connect(m_run, &QPushButton::clicked, this, &ConversionDialog::run);
     connect(m_quit, &QPushButton::clicked, this, &ConversionDialog::reject);
@@ -136,7 +204,10 @@ ConversionDialog::ConversionDialog(QWidget* parent, const std::string& home,
     form->addWidget(modeLabel, 0, 0);
     form->addWidget(m_modes, 0, 1);
     form->addWidget(fileLabel, 1, 0);
-    form->addWidget(m_file, 1, 1);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(m_file, 1);
+    fileRow->addWidget(m_browse);
+    form->addLayout(fileRow, 1, 1);
     auto* checks = new QVBoxLayout;
     checks->addWidget(m_overwrite);
     checks->addWidget(m_confirm);
@@ -172,6 +243,43 @@ void ConversionDialog::refresh() {
 std::string ConversionDialog::textPath() const {
     const std::string name = m_file->text().toStdString();
     return name.starts_with('/') ? name : m_home + "/" + name;
+}
+
+void ConversionDialog::browse() {
+    const int mode = m_modes->currentIndex();
+    const ExchangeFile* kind = exchangeFileOfMode(mode);
+    if (!kind) return;
+    const QString name = m_file->text();
+    const QString start =
+        name.isEmpty() || name.startsWith('/') ? name : QString::fromStdString(m_home) + "/" + name;
+    const auto chosen = chooseExchangeFile(this, QString(), *kind, isImportMode(mode), start);
+    if (!chosen) return;
+    // The mode follows the kind of file chosen, in the same direction.
+    m_modes->setCurrentIndex(isImportMode(mode) ? chosen->second->importMode
+                                                : chosen->second->exportMode);
+    m_file->setText(chosen->first);
+}
+
+bool ConversionDialog::runChosen(int mode, const QString& file) {
+    m_modes->setCurrentIndex(mode);
+    m_file->setText(file);
+    // Records are added to the data file, never put in place of its records; a file to write
+    // is written whole, the chooser having asked before replacing it.
+    m_overwrite->setChecked(!isImportMode(mode));
+    m_confirm->setChecked(false);
+    run();
+    return m_changed;
+}
+
+bool runExchange(QWidget* owner, const std::string& home, const std::string& dataFile,
+                 std::function<HeaderInfo()> header, bool importing, ExchangeKind first) {
+    const auto chosen = chooseExchangeFile(
+        owner, importing ? QStringLiteral("インポート") : QStringLiteral("エクスポート"),
+        exchangeFileOf(first), importing, QString());
+    if (!chosen) return false;
+    ConversionDialog dialog(owner, home, dataFile, std::move(header));
+    return dialog.runChosen(importing ? chosen->second->importMode : chosen->second->exportMode,
+                            chosen->first);
 }
 
 void ConversionDialog::chooseFields() {
@@ -345,8 +453,9 @@ void ConversionDialog::run() {
 
 void ConversionDialog::reject() {
     std::string error;
+    // A name longer than the setting holds is not kept: cut short, it would name another file.
     auto name = sjis::fromQString(m_file->text());
-    if (name) name->resize(sjis::cutLength(*name, kFileNameBytes));
+    if (name && name->size() > kFileNameBytes) name.reset();
     bool ok = !name || base::writeSetting(m_home, kFileNameSetting, *name, &error);
     ok = ok && base::writeIntSetting(m_home, kModeSetting, m_modes->currentIndex(), &error) &&
          base::writeIntSetting(m_home, kOverwriteSetting, m_overwrite->isChecked() ? 1 : 0,

@@ -18,6 +18,15 @@ void setOutputFeatures(store::DataCommandHandler& handler, OutputFeatures featur
         if (c.page >= c.count) c.page = static_cast<int16_t>(c.count > 0 ? c.count - 1 : 0);
         return dialog.changedData() ? 1 : 0;
     });
+    for (const bool importing : {true, false}) {
+        handler.setFeature(importing ? cmd::Import : cmd::Export,
+                           [features, importing](store::DataCommandContext& c) {
+                               const bool added = runExchange(c.owner, features.home, c.path,
+                                                              features.currentDataFile, importing);
+                               c.count = store::CountRecords(c.path);
+                               return added ? 1 : 0;
+                           });
+    }
     handler.setFeature(cmd::MailDocument, [features](store::DataCommandContext& c) {
         store::Record record;
         if (c.page < 0 || c.page >= store::CountRecords(c.path) ||

@@ -15,6 +15,7 @@
 #include "exchange/ui/conversiondialogs.h"
 #include "exchange/ui/outputcommands.h"
 #include "store/datafile.h"
+#include "teboutil/controls/choosers.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/messages.h"
@@ -182,6 +183,51 @@ class ConversionDialogsTest : public QObject {
         ConversionDialog again(nullptr, home.path(), home.file("TEBO01.DAT"), {});
         QCOMPARE(again.modes()->currentIndex(), 3);
         QCOMPARE(again.fileName()->text(), QString("住所.txt"));
+    }
+
+    // "参照(&B)..." asks for the mode's kind of file, to read or to write; the kind chosen in
+    // the chooser sets the mode in the same direction. A path longer than the setting holds
+    // stays out of the settings rather than being kept cut short.
+    void browseFollowsTheModeAndTheKindChosen() {
+        ScratchDir home;
+        controls::ScriptedFileDialogs chooser;
+        const QString longPath = "/" + QString(80, 'd') + "/連絡先.csv";
+        chooser.answers = {{true, "/tmp/in.vcf", 0}, {true, longPath, 2}, {false, {}, 0}};
+        ConversionDialog dialog(nullptr, home.path(), home.file("TEBO01.DAT"), {});
+        struct Step {
+            int mode;
+            int shownFirst;  // the filter entry the chooser starts on
+            bool reading;
+            int modeAfter;
+            const char* file;
+        };
+        const Step steps[] = {
+            {kModes + 1, 1, true, kModes + 1, "/tmp/in.vcf"},               // vCard import
+            {static_cast<int>(Mode::CsvExport), 3, false, kModes + 2, ""},  // to Google CSV
+            {static_cast<int>(Mode::CrsImport), 4, true, static_cast<int>(Mode::CrsImport), ""},
+        };
+        QString expected;
+        for (size_t i = 0; i < std::size(steps); ++i) {
+            const Step& s = steps[i];
+            dialog.modes()->setCurrentIndex(s.mode);
+            dialog.browseButton()->click();
+            QCOMPARE(chooser.asked.size(), i + 1);
+            const controls::FileRequest& asked = chooser.asked[i].request;
+            QCOMPARE(asked.filterIndex, s.shownFirst);
+            QCOMPARE(asked.mustExist, s.reading);
+            QCOMPARE(asked.saving, !s.reading);
+            QVERIFY(asked.filter.startsWith("vCardファイル|*.vcf|Googleコンタクト(CSV)|*.csv|"));
+            if (i == 0) expected = s.file;
+            if (i == 1) expected = longPath;  // the cancelled third keeps it
+            QCOMPARE(dialog.modes()->currentIndex(), s.modeAfter);
+            QCOMPARE(dialog.fileName()->text(), expected);
+        }
+        dialog.reject();
+        const std::string ini = base::settingsFile(home.path());
+        QCOMPARE(profile::readString(ini, lit("ファイル変換"), lit("ファイル名"), "none"),
+                 std::string("none"));
+        QCOMPARE(profile::readInt(ini, lit("ファイル変換"), lit("処理"), -1),
+                 static_cast<int>(Mode::CrsImport));
     }
 
     void fieldSelectionMovesAndSaves() {

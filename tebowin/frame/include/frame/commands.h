@@ -6,7 +6,9 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tebo::frame {
 
@@ -52,5 +54,14 @@ struct Accelerator {
 
 // The accelerator table "IDR_ACCMAIN".
 std::span<const Accelerator> mainAccelerators();
+
+// The accelerators in use: the old table with the desktop's Delete, Ctrl+Q and Ctrl+Z beside
+// it, and Ctrl+F (find) and Ctrl+N (a new card) unless oldControlKeys keeps their old
+// meanings (switching the data file, the next reading).
+std::vector<Accelerator> activeAccelerators(bool oldControlKeys);
+
+// A menu item's text with the key hint after its tab as the accelerators in use have it: kept
+// when that key runs the command, else the first key that does; without one, no hint.
+std::string menuTextWith(std::string_view menuText, int command, std::span<const Accelerator> keys);
 
 }  // namespace tebo::frame

@@ -25,9 +25,10 @@ struct ConfigValues {
     bool turtleScreen = true;
     bool confirmDelete = true;
     bool confirmExit = true;
-    int dialPort = 0;       // 0 to 3
-    int dialLineType = 0;   // 0 to 3
-    int speakerVolume = 0;  // 0 to 4
+    bool oldControlKeys = false;  // Ctrl+F and Ctrl+N as they always were
+    int dialPort = 0;             // 0 to 3
+    int dialLineType = 0;         // 0 to 3
+    int speakerVolume = 0;        // 0 to 4
 
     // "2. データ表示の色とフォント": the components 0 to 255 as the spins show them.
     std::array<int, 3> background{}, label{}, data{};

@@ -18,4 +18,9 @@ int startupCommand(int index);
 // The choice texts of the start-up screen, index 0 to 7 (UTF-8).
 const char* startupChoiceText(int index);
 
+// True when the home holds no record at all: every data file of the list is empty or missing
+// and the deleted-record store holds nothing, as in a home made by this start. A file that
+// cannot be read counts as holding records, so its user gets the data error, not a welcome.
+bool homeHoldsNoRecords(const std::string& home);
+
 }  // namespace tebo::frame

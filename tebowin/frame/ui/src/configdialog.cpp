@@ -247,6 +247,7 @@ struct ConfigDialog::BasicPage {
     QCheckBox* turtle = nullptr;
     QCheckBox* confirmDelete = nullptr;
     QCheckBox* confirmExit = nullptr;
+    QCheckBox* oldControlKeys = nullptr;
     QComboBox* port = nullptr;
     QComboBox* line = nullptr;
     QComboBox* volume = nullptr;
@@ -393,6 +394,9 @@ QWidget* ConfigDialog::buildBasicPage() {
     p.confirmDelete =
         named(new QCheckBox(u("データを削除する前に確認を入れる(&E)")), u("confirmDelete"));
     p.confirmExit = named(new QCheckBox(u("TEBO/Winを終了する時に確認する(&A)")), u("confirmExit"));
+    p.oldControlKeys =
+        named(new QCheckBox(u("Ctrl+F をデータファイル切替え、Ctrl+N を次のフリガナにする(&O)")),
+              u("oldControlKeys"));
 
     grid->addWidget(buddyLabel(u("起動直後の画面(&P):"), p.startup), 0, 0);
     grid->addWidget(p.startup, 0, 1);
@@ -403,6 +407,7 @@ QWidget* ConfigDialog::buildBasicPage() {
     grid->addWidget(p.turtle, 4, 0, 1, 2);
     grid->addWidget(p.confirmDelete, 5, 0, 1, 2);
     grid->addWidget(p.confirmExit, 6, 0, 1, 2);
+    grid->addWidget(p.oldControlKeys, 7, 0, 1, 2);
 
     auto* dial = new QGroupBox(u("自動ダイヤル(&D)"));
     auto* dialGrid = new QGridLayout(dial);
@@ -610,6 +615,7 @@ void ConfigDialog::fillPages(const ConfigValues& v) {
     for (const std::string& device : base::existingSerialPorts())
         if (std::find(devices.begin(), devices.end(), device) == devices.end())
             b.port->addItem(QString::fromStdString(device), QString::fromStdString(device));
+    b.oldControlKeys->setChecked(v.oldControlKeys);
     b.port->setCurrentIndex(v.dialPort);
     b.line->setCurrentIndex(v.dialLineType);
     b.volume->setCurrentIndex(v.speakerVolume);
@@ -655,6 +661,7 @@ bool ConfigDialog::readControls(ConfigValues& v, QString* problem) const {
     v.turtleScreen = b.turtle->isChecked();
     v.confirmDelete = b.confirmDelete->isChecked();
     v.confirmExit = b.confirmExit->isChecked();
+    v.oldControlKeys = b.oldControlKeys->isChecked();
     v.dialPort = b.port->currentIndex() >= 0 && b.port->currentIndex() < 4 ? b.port->currentIndex()
                                                                            : m_opened.dialPort;
     v.dialLineType = std::max(0, b.line->currentIndex());

@@ -178,6 +178,13 @@ void ControlBar::createButtons() {
         placeButtons(barButtons(m_home, m_kind), storedButtonSize(m_home, m_kind), room(), left);
     for (const ButtonPlace& place : places) {
         auto* button = new CommandButton(place.command, place.bitmap, place.size, this);
+        // A picture alone says nothing to a screen reader: the button carries its name from
+        // the bar's table, and its help line as tooltip and description.
+        for (const BarEntry& e : barTable(m_kind))
+            if (e.command == place.command && e.name)
+                button->setAccessibleName(QString::fromUtf8(e.name));
+        button->setToolTip(helpLine(place.command));
+        button->setAccessibleDescription(helpLine(place.command));
         button->move(place.x, place.y);
         button->installEventFilter(this);
         const int number = place.command;

@@ -69,6 +69,44 @@ DataErrorDialog::DataErrorDialog(QWidget* parent, const std::string& settingsFil
     layout->addLayout(buttons);
 }
 
+WelcomeDialog::WelcomeDialog(QWidget* parent, const std::string& settingsFile)
+    : SuiteDialog(parent, "DLG_WELCOM", settingsFile, helptopic::kWelcome) {
+    setWindowTitle("TEBO/Winへようこそ");
+    auto* top = new QHBoxLayout;
+    top->addWidget(iconLabel(this, QStyle::SP_MessageBoxInformation));
+    auto* text = new QLabel(
+        "住所録にはまだデータがありません。\n"
+        "最初のカードを登録するか、お使いの住所録から書き出したファイルを読み込んで下さい。",
+        this);
+    text->setWordWrap(true);
+    text->setMinimumWidth(fontMetrics().horizontalAdvance(QString(24, QChar(0x3042))));
+    top->addWidget(text, 1);
+    auto* buttons = new QVBoxLayout;
+    struct Choice {
+        int number;
+        const char* text;
+    };
+    const Choice choices[] = {
+        {kRegister, "最初のカードを登録する(&E)..."},
+        {kImportVCard, "vCardファイル(.vcf)を読み込む(&V)..."},
+        {kImportGoogle, "Googleコンタクト(CSV)を読み込む(&G)..."},
+        {kImportCsv, "CSVファイルを読み込む(&C)..."},
+        {0, "後で(&L)"},
+    };
+    for (const Choice& c : choices) {
+        auto* b = new QPushButton(QString::fromUtf8(c.text), this);
+        b->setObjectName(c.number ? QString::number(c.number) : QStringLiteral("later"));
+        b->setAutoDefault(false);
+        if (c.number == kRegister) b->setDefault(true);
+        const int number = c.number;
+        connect(b, &QPushButton::clicked, this, [this, number] { done(number); });
+        buttons->addWidget(b);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
+}
+
 NoticeBox::NoticeBox(QWidget* parent, const std::string& settingsFile)
     : SuiteDialog(parent, "DLG_OCRASE", settingsFile, helptopic::kNotices) {
     setWindowTitle("TEBO/Win");

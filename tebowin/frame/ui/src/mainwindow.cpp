@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDate>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -51,6 +53,8 @@
 #include "store/shownrecord.h"
 #include "store/ui/homestart.h"
 #include "store/ui/storecommands.h"
+#include "teboutil/backup.h"
+#include "teboutil/controls/choosers.h"
 #include "teboutil/profile.h"
 #include "teboutil/sjis.h"
 #include "teboutil/ui/dialog.h"
@@ -285,6 +289,15 @@ bool MainWindow::startUp() {
         this,
         [this] {
             showNoticesAtStart();
+            // A contact file the program was started on (opened from a file manager) is
+            // offered for import in place of the start-up screen.
+            if (!m_contactFile.empty()) {
+                if (output::importDroppedContacts(this, m_options.home, m_current.path,
+                                                  m_contactFile))
+                    runCommand(cmd::RefreshTitle);
+                if (m_current.count > 0) postCommand(cmd::Redraw);
+                return;
+            }
             postCommand(startupCommand(
                 base::readIntSetting(m_options.home, base::setting::kStartupScreen)));
         },
@@ -300,6 +313,8 @@ void MainWindow::registerOwnCommands() {
         m_card->ApplyDisplaySettings(card::cardLook(m_settings.display));
         m_client->setNoDataFont(card::cardFont(m_settings.display));
     });
+    m_dispatcher.setWindowCommand(cmd::Backup, [this] { return backupHome(); });
+    m_dispatcher.setWindowCommand(cmd::RestoreBackup, [this] { return restoreHome(); });
     m_dispatcher.setWindowCommand(cmd::RefreshTitle, [this] { return refreshTitle(); });
     m_dispatcher.setWindowCommand(cmd::Redraw, [this] { return redraw(); });
     m_dispatcher.setStaleNotice([this] { showStaleNotice(); });
@@ -387,7 +402,9 @@ void MainWindow::registerOwnCommands() {
     });
     m_dispatcher.setWindowCommand(cmd::Settings, [this] {
         ConfigDialog dialog(this, m_options.home, m_settings, m_current.number, *m_options.player);
-        return dialog.exec() == QDialog::Accepted ? 1 : 2;
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        if (accepted) buildAccelerators();  // the meaning of Ctrl+F and Ctrl+N may have changed
+        return accepted ? 1 : 2;
     });
     m_dispatcher.setWindowCommand(cmd::HelpContents, [this] {
         helpWindow()->showContents();
@@ -445,8 +462,17 @@ void MainWindow::buildMenus() {
 }
 
 void MainWindow::buildAccelerators() {
-    for (const Accelerator& a : mainAccelerators()) {
+    for (QShortcut* old : m_shortcuts) delete old;
+    m_shortcuts.clear();
+    m_keys = activeAccelerators(
+        base::readIntSetting(m_options.home, base::setting::kOldControlKeys) == 1);
+    // The menus name the keys in use.
+    for (const auto& [command, action] : m_actions)
+        if (const CommandDef* def = findCommand(command); def && def->menuText)
+            action->setText(u(menuTextWith(def->menuText, command, m_keys).c_str()));
+    for (const Accelerator& a : m_keys) {
         auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(a.key)), this);
+        m_shortcuts.push_back(shortcut);
         const int command = a.command;
         connect(shortcut, &QShortcut::activated, this, [this, command] {
             // A key of a grayed menu item does nothing, as the menu would not offer it.
@@ -535,6 +561,12 @@ int MainWindow::redraw() {
         m_card->showRecord(m_current.path, m_current.page, m_current.count, m_comments);
     if (const store::ShownRecord* drawn = m_card->shownRecord()) m_current.shown = *drawn;
     if (shown) return 1;
+    // A home without a single record is new: it gets a welcome, not the data error.
+    if (m_current.count == 0 && m_current.countError.empty() &&
+        homeHoldsNoRecords(m_options.home)) {
+        welcome();
+        return 0;
+    }
     switch (showDataError()) {
         case cmd::Register:
             postCommand(cmd::Register);
@@ -605,6 +637,93 @@ int MainWindow::showDataError() {
     return dialog.exec();
 }
 
+int MainWindow::backupHome() {
+    const QString caption = u("バックアップ");
+    controls::FileRequest request;
+    request.title = caption;
+    request.filter = u("tarﾌｧｲﾙ|*.tar|全てのﾌｧｲﾙ|*.*|");
+    request.directory = QDir::homePath();
+    request.fileName = QDir::homePath() + u("/tebowin-backup-") +
+                       QDate::currentDate().toString(u("yyyyMMdd")) + u(".tar");
+    request.defaultSuffix = u("tar");
+    request.saving = true;
+    if (!controls::FILESANSYO(this, request)) return 0;
+    const backup::Result r = backup::backupHome(m_options.home, request.fileName.toStdString());
+    if (!r.ok) {
+        ui::messages().warn(this, QString::fromStdString(r.error), caption);
+        return 0;
+    }
+    ui::messages().inform(
+        this, QString::number(r.files) + u(" 個のファイルをバックアップしました。"), caption);
+    return 1;
+}
+
+int MainWindow::restoreHome() {
+    const QString caption = u("バックアップから復元");
+    controls::FileRequest request;
+    request.title = caption;
+    request.filter = u("tarﾌｧｲﾙ|*.tar|全てのﾌｧｲﾙ|*.*|");
+    request.directory = QDir::homePath();
+    request.mustExist = true;
+    if (!controls::FILESANSYO(this, request)) return 0;
+    if (ui::messages().ask(this,
+                           u("今のデータと設定は全て、バックアップした時のものに置き換わります。\n"
+                             "復元してもいいですか？"),
+                           caption, ui::Buttons::YesNo, ui::Icon::Question) != ui::kYes)
+        return 0;
+    const backup::Result r = backup::restoreHome(m_options.home, request.fileName.toStdString());
+    if (!r.ok) {
+        ui::messages().warn(this, QString::fromStdString(r.error), caption);
+        return 0;
+    }
+    // Everything read at start is read again from the restored files.
+    std::string error;
+    if (!base::LoadSettings(m_options.home, m_settings, m_current.number, &error))
+        ui::messages().warn(this, QString::fromStdString(error), caption);
+    if (!base::prepareCategoryFile(m_options.home, m_comments, &error))
+        ui::messages().warn(this, QString::fromStdString(error), caption);
+    m_current.page = 0;
+    m_mendedPath.clear();
+    runCommand(cmd::RefreshTitle);
+    if (m_current.count > 0) runCommand(cmd::Redraw);
+    ui::messages().inform(this, QString::number(r.files) + u(" 個のファイルを復元しました。"),
+                          caption);
+    return 1;
+}
+
+void MainWindow::welcome() {
+    int choice = 0;
+    if (m_welcomeChoice) {
+        choice = m_welcomeChoice();
+    } else {
+        WelcomeDialog dialog(this, base::settingsFile(m_options.home));
+        choice = dialog.exec();
+    }
+    output::ExchangeKind kind = output::ExchangeKind::VCard;
+    switch (choice) {
+        case WelcomeDialog::kRegister:
+            postCommand(cmd::Register);
+            return;
+        case WelcomeDialog::kImportVCard:
+            break;
+        case WelcomeDialog::kImportGoogle:
+            kind = output::ExchangeKind::Google;
+            break;
+        case WelcomeDialog::kImportCsv:
+            kind = output::ExchangeKind::Csv;
+            break;
+        default:
+            return;
+    }
+    const auto header = [this] {
+        return output::HeaderInfo{m_current.number + 1, m_current.comment, m_current.count};
+    };
+    if (!output::runExchange(this, m_options.home, m_current.path, header, true, kind)) return;
+    m_current.page = 0;
+    runCommand(cmd::RefreshTitle);
+    runCommand(cmd::Redraw);
+}
+
 int MainWindow::toggleControlBar() {
     m_barShown = !m_barShown;
     if (m_bar) m_bar->setVisible(m_barShown);
@@ -627,9 +746,13 @@ void MainWindow::mouseAction(int action, Qt::KeyboardModifiers modifiers) {
     }
 }
 
-int MainWindow::exitProgram() {
+void MainWindow::endWithoutQuestion() {
+    if (!m_exiting) exitProgram(false);
+}
+
+int MainWindow::exitProgram(bool ask) {
     const std::string& home = m_options.home;
-    if (base::readIntSetting(home, base::setting::kConfirmExit) == 1) {
+    if (ask && base::readIntSetting(home, base::setting::kConfirmExit) == 1) {
         playSound(SoundEvent::ExitQuestion);
         if (ui::messages().ask(this, u("終了してもいいですか？"), "TEBO/Win", ui::Buttons::YesNo,
                                ui::Icon::Question) != ui::kYes)

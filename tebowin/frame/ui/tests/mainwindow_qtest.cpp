@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window started headless on small home directories: title, status fields, paging
 // by keys, menu greying, the control bar toggle, the data error and the exit.
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -35,13 +37,17 @@
 #include "clipboard/clipboard.h"
 #include "frame/notices.h"
 #include "frame/ui/controlbar.h"
+#include "frame/ui/framedialogs.h"
 #include "frame/ui/mainwindow.h"
 #include "frame/ui/mousemenupopup.h"
 #include "store/datafile.h"
 #include "store/datafilelist.h"
+#include "store/deletion.h"
 #include "store/record.h"
 #include "store/stamps.h"
+#include "store/ui/deletedialogs.h"
 #include "teboutil/clock.h"
+#include "teboutil/controls/choosers.h"
 #include "teboutil/controls/itemview.h"
 #include "teboutil/profile.h"
 #include "teboutil/service/client.h"
@@ -49,6 +55,7 @@
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messages.h"
 #include "testsupport/store/records.h"
+#include "testsupport/ui/modal.h"
 #include "testsupport/testsupport.h"
 #include "testsupport/ui/qtest.h"
 
@@ -245,6 +252,7 @@ class MainWindowTest : public QObject {
         SilentPlayer player;
         frame::MainWindow window({home.path(), true, &player, {}});
         window.setDataErrorChoice([] { return 2; });
+        window.setWelcomeChoice([] { return 0; });
         QVERIFY(window.startUp());
         for (const auto& [name, bytes] : before)
             QVERIFY2(test::readBytes(home.path() + "/" + name) == bytes, name.c_str());
@@ -292,8 +300,9 @@ class MainWindowTest : public QObject {
         ui::RecordingMessages messages;
         SilentPlayer player;
         frame::MainWindow window({home.path(), true, &player, {}});
-        int dataErrors = 0;
+        int dataErrors = 0, welcomes = 0;
         window.setDataErrorChoice([&] { return ++dataErrors, 2; });
+        window.setWelcomeChoice([&] { return ++welcomes, 0; });
         QVERIFY(window.startUp());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -303,7 +312,9 @@ class MainWindowTest : public QObject {
         QCOMPARE(window.windowTitle(), u("TEBO/Win - 住所録データファイル(No. 1) (登録数   0件)"));
         QVERIFY(!window.cardView()->isVisible());
         QCOMPARE(window.controlBar()->pageText(), u("No Data"));
-        QCOMPARE(dataErrors, 1);
+        // A new home gets the welcome, not the data error.
+        QCOMPARE(welcomes, 1);
+        QCOMPARE(dataErrors, 0);
         // The layout file was made from the built-in table.
         QCOMPARE(test::fileSize(card::layoutFilePath(home.path())), 37L * 256);
 
@@ -319,7 +330,7 @@ class MainWindowTest : public QObject {
         QTest::keyClick(&window, Qt::Key_N, Qt::ShiftModifier);
         QCoreApplication::processEvents();
         QCOMPARE(window.current().page, 0);
-        QCOMPARE(dataErrors, 1);
+        QCOMPARE(dataErrors + welcomes, 1);
 
         // The exit asks first; No keeps the program running.
         messages.answers = {ui::kNo, ui::kYes};
@@ -333,6 +344,220 @@ class MainWindowTest : public QObject {
         QVERIFY(!window.isVisible());
     }
 
+    // The welcome of a new home, pressed as the user would: its vCard import asks for the file
+    // and brings the people in. The File menu's export writes them out again; a home whose
+    // records were all deleted keeps the data error.
+    void welcomesANewHomeAndImportsFromIt() {
+        test::ScratchDir home, files;
+        prepareHome(home.path(), 0);
+        const std::string vcf = files.file("people.vcf"), csv = files.file("out.csv");
+        test::writeBytes(vcf,
+                         "BEGIN:VCARD\r\nVERSION:3.0\r\nN:山田;太郎\r\nEND:VCARD\r\n"
+                         "BEGIN:VCARD\r\nVERSION:3.0\r\nN:鈴木;花子\r\nEND:VCARD\r\n");
+        ui::RecordingMessages messages;
+        controls::ScriptedFileDialogs chooser;
+        chooser.answers = {{true, QString::fromStdString(vcf), 0},
+                           {true, QString::fromStdString(csv), 3}};
+        SilentPlayer player;
+        frame::MainWindow window({home.path(), true, &player, {}});
+        int dataErrors = 0;
+        window.setDataErrorChoice([&] { return ++dataErrors, 2; });
+        QStringList offered;
+        test::modal::whenShown<frame::WelcomeDialog>([&](frame::WelcomeDialog* d) {
+            for (QPushButton* b : d->findChildren<QPushButton*>()) offered << b->text();
+            if (const char* dir = std::getenv("TEBO_PICTURES"))
+                d->grab().save(QString(dir) + "/welcome.png");
+            QTest::mouseClick(d->findChild<QPushButton*>("1"), Qt::LeftButton);
+        });
+        QVERIFY(window.startUp());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(window.current().count, 2);
+        QCOMPARE(offered, QStringList({u("最初のカードを登録する(&E)..."),
+                                       u("vCardファイル(.vcf)を読み込む(&V)..."),
+                                       u("Googleコンタクト(CSV)を読み込む(&G)..."),
+                                       u("CSVファイルを読み込む(&C)..."), u("後で(&L)")}));
+        QCOMPARE(chooser.asked.size(), size_t(1));
+        QVERIFY(chooser.asked[0].request.mustExist);
+        QCOMPARE(chooser.asked[0].request.filterIndex, 1);  // vCard first
+        QCOMPARE(dataErrors, 0);
+        QVERIFY(window.cardView()->isVisible());
+        QCOMPARE(window.windowTitle(), u("TEBO/Win - 住所録データファイル(No. 1) (登録数   2件)"));
+        QCOMPARE(messages.shown.size(), size_t(1));
+        QVERIFY(messages.shown[0].text.startsWith(u("2 件読み込みました。")));
+
+        // "インポート..." and "エクスポート..." stand in the File menu; the export's chooser
+        // offers the same kinds, and the CSV entry writes CSV text.
+        window.prepareMenus();
+        QCOMPARE(window.menuAction(cmd::Import)->text(), u("インポート(&M)..."));
+        QCOMPARE(window.menuAction(cmd::Export)->text(), u("エクスポート(&E)..."));
+        QVERIFY(window.menuAction(cmd::Export)->isEnabled());
+        window.menuAction(cmd::Export)->trigger();
+        QCOMPARE(chooser.asked.size(), size_t(2));
+        QVERIFY(chooser.asked[1].request.saving);
+        const QString written = sjis::toQString(test::readBytes(csv));
+        QVERIFY2(written.contains(u("\"山田　太郎\",")), qPrintable(written));
+        QVERIFY(written.contains(u("\"鈴木　花子\",")));
+
+        // Every record deleted: the deleted-record store holds them, so this is no new home,
+        // and the data error comes as before.
+        test::ScratchDir emptied;
+        prepareHome(emptied.path(), 0);
+        QVERIFY(store::AppendRecord(store::deletedStorePath(emptied.path()),
+                                    person("山田太郎", "19600325", false)));
+        frame::MainWindow again({emptied.path(), true, &player, {}});
+        int welcomes = 0;
+        again.setWelcomeChoice([&] { return ++welcomes, 0; });
+        again.setDataErrorChoice([&] { return ++dataErrors, 2; });
+        QVERIFY(again.startUp());
+        QTRY_COMPARE(dataErrors, 1);
+        QCOMPARE(welcomes, 0);
+    }
+
+    // The desktop's keys: Delete asks as the delete command does, Ctrl+Z brings the record back
+    // (to the end of the file, shown), a second Ctrl+Z has nothing left to undo, and Ctrl+Q
+    // goes through the exit.
+    void desktopKeysDeleteUndoAndQuit() {
+        test::ScratchDir home;
+        prepareHome(home.path(), 0);
+        const std::string file = home.file("TEBO01.DAT");
+        QVERIFY(store::AppendRecord(file, person("山田太郎", "19600325", false)));
+        QVERIFY(store::AppendRecord(file, person("鈴木花子", "19960615", false)));
+        ui::RecordingMessages messages;
+        SilentPlayer player;
+        frame::MainWindow window({home.path(), true, &player, {}});
+        window.setDataErrorChoice([] { return 2; });
+        window.setWelcomeChoice([] { return 0; });
+        QVERIFY(window.startUp());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCoreApplication::processEvents();
+        QCOMPARE(window.menuAction(cmd::SwitchDataFile)->text(),
+                 u("データファイル切替え(&F)...\tC"));
+
+        QString asked;
+        test::modal::whenShown<store::DeleteDialog>([&](store::DeleteDialog* d) {
+            asked = d->nameText()->text();
+            d->yesButton()->click();
+        });
+        QTest::keyClick(&window, Qt::Key_Delete);
+        QTRY_COMPARE(window.current().count, 1);
+        QCOMPARE(asked, u("山田太郎"));
+        QCOMPARE(sjis::toQString(window.cardView()->item(10000)->data()), u("鈴木花子"));
+
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.current().count, 2);
+        QCOMPARE(window.current().page, 1);
+        QCOMPARE(sjis::toQString(window.cardView()->item(10000)->data()), u("山田太郎"));
+        QCOMPARE(store::CountRecords(store::deletedStorePath(home.path())), 0);
+        QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.current().count, 2);
+        QCOMPARE(messages.shown.size(), size_t(1));
+        QCOMPARE(messages.shown[0].text, u("取り消せる削除はありません。"));
+
+        QSignalSpy exited(&window, &frame::MainWindow::exited);
+        QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(exited.count(), 1);
+    }
+
+    // The File menu's backup and restore: the restore asks first, puts the home back and shows
+    // it; answered No, it changes nothing.
+    void backupAndRestoreFromTheMenu() {
+        test::ScratchDir root;
+        const std::string home = root.path() + "/home", archive = root.path() + "/b.tar";
+        QVERIFY(QDir().mkpath(QString::fromStdString(home)));
+        prepareHome(home, 0);
+        const std::string file = home + "/TEBO01.DAT";
+        QVERIFY(store::AppendRecord(file, person("山田太郎", "19600325", false)));
+        ui::RecordingMessages messages;
+        controls::ScriptedFileDialogs chooser;
+        chooser.answers = {{true, QString::fromStdString(archive), 0},
+                           {true, QString::fromStdString(archive), 0},
+                           {true, QString::fromStdString(archive), 0}};
+        SilentPlayer player;
+        frame::MainWindow window({home, true, &player, {}});
+        window.setDataErrorChoice([] { return 2; });
+        window.setWelcomeChoice([] { return 0; });
+        QVERIFY(window.startUp());
+        const auto before = test::snapshot(home);
+        window.menuAction(cmd::Backup)->trigger();
+        QVERIFY(chooser.asked.back().request.saving);
+        QCOMPARE(messages.shown.back().caption, u("バックアップ"));
+        QVERIFY(QFileInfo::exists(QString::fromStdString(archive)));
+
+        QVERIFY(store::AppendRecord(file, person("鈴木花子", "19960615", false)));
+        window.runCommand(cmd::RefreshTitle);
+        QCOMPARE(window.current().count, 2);
+        const auto changed = test::snapshot(home);
+        messages.answers = {ui::kNo};
+        window.menuAction(cmd::RestoreBackup)->trigger();
+        QCOMPARE(test::snapshot(home), changed);
+        messages.answers = {ui::kYes};
+        window.menuAction(cmd::RestoreBackup)->trigger();
+        QVERIFY(chooser.asked.back().request.mustExist);
+        QCOMPARE(window.current().count, 1);
+        QCOMPARE(messages.shown.back().caption, u("バックアップから復元"));
+        // What the backup held is back byte for byte.
+        QCOMPARE(test::snapshot(home), before);
+    }
+
+    // Started on a .vcf file (a file manager's "open with"), the window offers its import in
+    // place of the start-up screen: No leaves the file empty without the welcome, Yes imports.
+    void startedOnAContactFileOffersItsImport() {
+        test::ScratchDir files;
+        const std::string vcf = files.file("one.vcf");
+        test::writeBytes(vcf, "BEGIN:VCARD\r\nVERSION:3.0\r\nN:山田;太郎\r\nEND:VCARD\r\n");
+        for (const bool yes : {false, true}) {
+            test::ScratchDir home;
+            prepareHome(home.path(), 0);
+            ui::RecordingMessages messages;
+            messages.answers = {yes ? ui::kYes : ui::kNo};
+            SilentPlayer player;
+            frame::MainWindow window({home.path(), true, &player, {}});
+            window.offerContactFileAtStart(vcf);
+            int welcomes = 0;
+            window.setWelcomeChoice([&] { return ++welcomes, 0; });
+            window.setDataErrorChoice([] { return 2; });
+            QVERIFY(window.startUp());
+            QTRY_VERIFY(!messages.shown.empty());
+            QVERIFY(messages.shown[0].text.contains(u("one.vcf")));
+            QCoreApplication::processEvents();
+            QCOMPARE(window.current().count, yes ? 1 : 0);
+            QCOMPARE(welcomes, 0);
+        }
+    }
+
+    // Every control-bar button tells assistive technology its name and what it does.
+    void controlBarButtonsHaveAccessibleNames() {
+        test::ScratchDir home;
+        prepareHome(home.path(), 0);
+        QVERIFY(
+            store::AppendRecord(home.file("TEBO01.DAT"), person("山田太郎", "19600325", false)));
+        SilentPlayer player;
+        frame::MainWindow window({home.path(), true, &player, {}});
+        QVERIFY(window.startUp());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto buttons = window.controlBar()->buttons();
+        QVERIFY(buttons.size() > 10);
+        std::set<QString> names;
+        for (frame::CommandButton* b : buttons) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+            QVERIFY(a);
+            const QString name = a->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty(), qPrintable(b->objectName()));
+            QCOMPARE(a->role(), QAccessible::Button);
+            QVERIFY2(!a->text(QAccessible::Description).isEmpty(), qPrintable(name));
+            QCOMPARE(b->toolTip(), a->text(QAccessible::Description));
+            names.insert(name);
+        }
+        QVERIFY(names.count(u("ファイル変換")));
+    }
+
     void serviceAnswersTheDictionaryPathFromStartToExit() {
         test::ScratchDir home, runtime;
         prepareHome(home.path(), 0);
@@ -342,6 +567,7 @@ class MainWindowTest : public QObject {
         SilentPlayer player;
         frame::MainWindow window({home.path(), true, &player, socket});
         window.setDataErrorChoice([] { return 2; });
+        window.setWelcomeChoice([] { return 0; });
         QString error;
         QVERIFY(!askDictionary(socket, &error));
         QVERIFY(window.startUp());
@@ -497,6 +723,7 @@ class MainWindowTest : public QObject {
         SilentPlayer player;
         frame::MainWindow window({home.path(), true, &player, {}});
         window.setDataErrorChoice([] { return 2; });
+        window.setWelcomeChoice([] { return 0; });
         QVERIFY(window.startUp());
         QCOMPARE(messages.shown.size(), size_t(1));
         QVERIFY(messages.shown[0].text.contains(u("別の作成日時")));
@@ -527,6 +754,7 @@ class MainWindowTest : public QObject {
         SilentPlayer player;
         frame::MainWindow window({home.path(), true, &player, {}});
         window.setDataErrorChoice([] { return 2; });
+        window.setWelcomeChoice([] { return 0; });
         QVERIFY(window.startUp());
         QCOMPARE(messages.shown.size(), size_t(1));
         QVERIFY(messages.shown[0].text.contains(u("レイアウトファイルを読み取れません")));
@@ -557,6 +785,7 @@ class MainWindowTest : public QObject {
         SilentPlayer player;
         frame::MainWindow window({home.path(), true, &player, {}});
         window.setDataErrorChoice([] { return 2; });
+        window.setWelcomeChoice([] { return 0; });
         QVERIFY(window.startUp());
         QCOMPARE(messages.shown.size(), size_t(1));
         QVERIFY(messages.shown[0].text.contains(u("の長さが正しくありません（1459バイト")));
@@ -583,6 +812,7 @@ class MainWindowTest : public QObject {
         SilentPlayer player;
         frame::MainWindow window({home.path(), true, &player, {}});
         window.setDataErrorChoice([] { return 2; });
+        window.setWelcomeChoice([] { return 0; });
         QVERIFY(window.startUp());
         QCOMPARE(window.size(), QSize(600, 400));
         window.showMaximized();
@@ -602,6 +832,7 @@ class MainWindowTest : public QObject {
         {
             frame::MainWindow window({home.path(), true, &player, {}});
             window.setDataErrorChoice([] { return 2; });
+            window.setWelcomeChoice([] { return 0; });
             QVERIFY(window.startUp());
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -664,6 +895,7 @@ class MainWindowTest : public QObject {
         // A new start shows what was configured.
         frame::MainWindow again({home.path(), true, &player, {}});
         again.setDataErrorChoice([] { return 2; });
+        again.setWelcomeChoice([] { return 0; });
         QVERIFY(again.startUp());
         QCOMPARE(again.controlBar()->buttons().size(), size_t(2));
         QCOMPARE(again.controlBar()->buttons()[1]->command(), int(cmd::PrevReading));
@@ -679,6 +911,7 @@ class MainWindowTest : public QObject {
         SilentPlayer player;
         frame::MainWindow window({home.path(), true, &player, {}});
         window.setDataErrorChoice([] { return 2; });
+        window.setWelcomeChoice([] { return 0; });
         QVERIFY(window.startUp());
         window.runCommand(cmd::ToggleControlBar);
         // The settings record is replaced by a directory, so it cannot be written at exit.

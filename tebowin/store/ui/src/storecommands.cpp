@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 #include "base/commandids.h"
 #include "dialogparts.h"
 #include "store/carry.h"
@@ -47,6 +49,42 @@ int entryOf(const std::string& home, const std::string& path) {
         if (entry.isRegistered() && sameFile(entryPath(home, k, entry), path)) return k;
     }
     return -1;
+}
+
+// The deletion the undo key can take back: the data file it came from and the record as the
+// store holds it, at the store's end.
+struct LastDeletion {
+    std::string path;
+    int storeCount = 0;
+    Record record;
+};
+
+constexpr const char* kUndoTitle = "削除の取り消し";
+
+// Takes the last deletion back when the store still ends with that record: it goes back to
+// the end of its data file, which becomes the page shown when it is the file shown.
+int undoDeletion(const std::string& home, std::optional<LastDeletion>& last,
+                 DataCommandContext& c) {
+    const std::string store = deletedStorePath(home);
+    Record held;
+    const bool same = last && recordCount(store).count == last->storeCount &&
+                      ReadRecord(store, last->storeCount - 1, held) &&
+                      std::equal(held.data(), held.data() + kRecordSize, last->record.data());
+    if (!same) {
+        last.reset();
+        ui::messages().inform(c.owner, "取り消せる削除はありません。", kUndoTitle);
+        return 0;
+    }
+    std::string error;
+    if (restoreDeleted(store, {last->storeCount - 1}, last->path, &error) != 1) {
+        ui::messages().warn(c.owner, QString::fromStdString(error), kUndoTitle);
+        return 0;
+    }
+    const bool shown = last->path == c.path;
+    last.reset();
+    c.count = CountRecords(c.path);
+    if (shown) c.page = static_cast<int16_t>(c.count - 1);
+    return 1;
 }
 
 }  // namespace
@@ -114,10 +152,19 @@ void setStoreFeatures(DataCommandHandler& handler, StoreFeatures features) {
     handler.setFeature(cmd::Sort, [home](DataCommandContext& c) {
         return runSortCommand(c.owner, home, c.path, c.page);
     });
+    auto last = std::make_shared<std::optional<LastDeletion>>();
     handler.setFeature(
-        cmd::Delete, [home, settings = features.deleteSettings](DataCommandContext& c) {
-            return DeleteRecord(home, c, settings ? settings() : DeleteCommandSettings{}) ? 1 : 0;
+        cmd::Delete, [home, last, settings = features.deleteSettings](DataCommandContext& c) {
+            if (!DeleteRecord(home, c, settings ? settings() : DeleteCommandSettings{})) return 0;
+            const std::string store = deletedStorePath(home);
+            LastDeletion d{c.path, recordCount(store).count, {}};
+            if (d.storeCount > 0 && ReadRecord(store, d.storeCount - 1, d.record))
+                *last = std::move(d);
+            return 1;
         });
+    handler.setFeature(cmd::UndoDelete, [home, last](DataCommandContext& c) {
+        return undoDeletion(home, *last, c);
+    });
     handler.setFeature(cmd::DeletionManager,
                        [home](DataCommandContext& c) { return DeletionManager(home, c); });
     handler.setFeature(cmd::MoveCopy,

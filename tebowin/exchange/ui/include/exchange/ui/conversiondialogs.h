@@ -35,12 +35,20 @@ class ConversionDialog : public ui::SuiteDialog {
     QCheckBox* comments() const { return m_comments; }
     QCheckBox* version4() const { return m_version4; }
     QPushButton* runButton() const { return m_run; }
+    QPushButton* browseButton() const { return m_browse; }
     QString status() const;
     // Records that imports added or replaced, for the caller's count.
     bool changedData() const { return m_changed; }
 
+    // Runs a mode on a file chosen outside the dialog, as "インポート..." and "エクスポート..."
+    // do: an import adds its records, an export writes the file whole. True when records
+    // were added.
+    bool runChosen(int mode, const QString& file);
+
   public slots:
     void run();
+    // "参照(&B)...": the file chooser for the current mode's kind of file.
+    void browse();
     void chooseFields();
     void reject() override;
 
@@ -65,8 +73,19 @@ class ConversionDialog : public ui::SuiteDialog {
     QLabel* m_status;
     QPushButton* m_run;
     QPushButton* m_quit;
+    QPushButton* m_browse;
     bool m_changed = false;
 };
+
+// The kinds of file "インポート..." and "エクスポート..." offer, in the chooser's order.
+enum class ExchangeKind { VCard, Google, Csv, Crs };
+
+// "インポート..." (importing) and "エクスポート...": the file chooser for a vCard, Google
+// Contacts CSV, CSV or CRS file, showing first's kind first, then the conversion of that
+// kind on the data file. True when records were added.
+bool runExchange(QWidget* owner, const std::string& home, const std::string& dataFile,
+                 std::function<HeaderInfo()> header, bool importing,
+                 ExchangeKind first = ExchangeKind::VCard);
 
 // Whether a dropped file is one to offer for import: a local file named *.vcf.
 bool isContactDrop(const std::string& path);

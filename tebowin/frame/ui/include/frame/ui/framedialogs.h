@@ -22,6 +22,8 @@ inline constexpr int kKeys = 3;
 inline constexpr int kDataError = 5;
 inline constexpr int kNotices = 6;
 inline constexpr int kVersion = 7;
+inline constexpr int kWelcome = 8;
+inline constexpr int kContacts = 9;
 }  // namespace helptopic
 
 // "データ表示エラー": the card redraw found no record. exec() answers the button's number:
@@ -30,6 +32,18 @@ class DataErrorDialog : public ui::SuiteDialog {
     Q_OBJECT
   public:
     DataErrorDialog(QWidget* parent, const std::string& settingsFile);
+};
+
+// The welcome of a home without any record, in place of the data error: exec() answers
+// kRegister (register a first card), one of the three imports, or 0 (later).
+class WelcomeDialog : public ui::SuiteDialog {
+    Q_OBJECT
+  public:
+    static constexpr int kRegister = 201;
+    static constexpr int kImportVCard = 1;
+    static constexpr int kImportGoogle = 3;
+    static constexpr int kImportCsv = 4;
+    WelcomeDialog(QWidget* parent, const std::string& settingsFile);
 };
 
 // The notices box shown at start with the newest notice. readLater() is the state of

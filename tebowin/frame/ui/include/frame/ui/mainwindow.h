@@ -18,6 +18,7 @@
 #include "base/settingsrecord.h"
 #include "card/layout.h"
 #include "card/ui/environment.h"
+#include "frame/commands.h"
 #include "frame/dispatcher.h"
 #include "frame/sound.h"
 #include "frame/startup.h"
@@ -28,6 +29,7 @@
 class QAction;
 class QFileSystemWatcher;
 class QMenu;
+class QShortcut;
 class QTimer;
 
 namespace tebo::card {
@@ -63,6 +65,14 @@ class MainWindow : public QMainWindow {
     // False (with the message shown) when the data-file list cannot be made ready.
     bool startUp();
 
+    // A .vcf file to offer for import at start, in place of the start-up screen (before
+    // startUp).
+    void offerContactFileAtStart(std::string path) { m_contactFile = std::move(path); }
+
+    // The exit without its question, as the end of the desktop session or a termination
+    // signal asks for it: the state is saved and the window closes.
+    void endWithoutQuestion();
+
     // Routes a command as a menu choice does.
     DispatchResult runCommand(int command);
     // Runs the command once the current event has been handled.
@@ -89,6 +99,8 @@ class MainWindow : public QMainWindow {
 
     // What "DLG_VERROR" answers (its button number); tests answer for it.
     void setDataErrorChoice(std::function<int()> choose) { m_dataErrorChoice = std::move(choose); }
+    // What the welcome of a home without records answers; tests answer for it.
+    void setWelcomeChoice(std::function<int()> choose) { m_welcomeChoice = std::move(choose); }
 
     ui::HelpWindow* helpWindow();
 
@@ -121,8 +133,11 @@ class MainWindow : public QMainWindow {
     void watchDataFile();
     void showStaleNotice();
     int toggleControlBar();
-    int exitProgram();
+    int exitProgram(bool ask = true);
     int showDataError();
+    void welcome();
+    int backupHome();
+    int restoreHome();
     void restorePlacement();
     void savePlacement();
     void showNoticesAtStart();
@@ -147,8 +162,12 @@ class MainWindow : public QMainWindow {
     bool m_barShown = true;
     bool m_exiting = false;
     std::map<int, QAction*> m_actions;
+    std::vector<Accelerator> m_keys;  // the accelerators in use
+    std::vector<QShortcut*> m_shortcuts;
     QMenu* m_extensionMenu = nullptr;
     std::function<int()> m_dataErrorChoice;
+    std::function<int()> m_welcomeChoice;
+    std::string m_contactFile;
     QPointer<ui::HelpWindow> m_help;
     // The data file shown, watched for changes by other programs.
     QFileSystemWatcher* m_watcher = nullptr;

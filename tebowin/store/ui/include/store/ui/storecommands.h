@@ -53,7 +53,8 @@ struct StoreFeatures {
     std::function<DeleteCommandSettings()> deleteSettings;
 };
 
-// Registers search 108, the reading steps 170 and 171, sort 1128, delete 203, the deletion
+// Registers search 108, the reading steps 170 and 171, sort 1128, delete 203 with its undo 233
+// (the last deletion back from the store while the store still ends with it), the deletion
 // manager 186 and move and copy 192.
 void setStoreFeatures(DataCommandHandler& handler, StoreFeatures features);
 
