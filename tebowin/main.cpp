@@ -15,10 +15,10 @@
 
 #include "biorhythm/ui/biorhythmdialogs.h"
 #include "card/ui/cardview.h"
+#include "exchange/ui/conversiondialogs.h"
 #include "frame/startup.h"
 #include "frame/ui/controlbar.h"
 #include "frame/ui/mainwindow.h"
-#include "exchange/ui/conversiondialogs.h"
 #include "phone/ui/dialdialogs.h"
 #include "teboutil/home.h"
 #include "teboutil/service/protocol.h"

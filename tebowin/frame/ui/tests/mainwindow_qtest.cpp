@@ -55,8 +55,8 @@
 #include "teboutil/ui/fonts.h"
 #include "teboutil/ui/messages.h"
 #include "testsupport/store/records.h"
-#include "testsupport/ui/modal.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/ui/modal.h"
 #include "testsupport/ui/qtest.h"
 
 using namespace tebo;
