@@ -31,6 +31,9 @@ std::optional<CompanionStart> startCompanion(QApplication& app, const QStringLis
 
     QCommandLineParser parser;
     parser.addHelpOption();
+    // --version prints the suite's version and ends, as --help prints the usage.
+    app.setApplicationVersion(QStringLiteral(TEBO_VERSION));
+    parser.addVersionOption();
     QCommandLineOption homeOption("home", "The directory of the address book's files.", "DIR");
     parser.addOption(homeOption);
     parser.process(commandLine);

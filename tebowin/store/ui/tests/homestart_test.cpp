@@ -106,5 +106,19 @@ TEST(HomeStart, EachCompanionUndoesAHalfDoneMoveAtStart) {
     }
 }
 
+TEST(HomeStart, EachCompanionAnswersHelpAndVersionWithoutAWindow) {
+    for (const char* program : {"TEBOPRN", "TEBOLAY", "TEBOZIP", "TEBOCLIP"}) {
+        ScratchDir runtime;
+        const std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen",
+                                              "XDG_RUNTIME_DIR=" + runtime.path()};
+        const test::RunResult version = test::runProgram(program, {"--version"}, env);
+        EXPECT_EQ(version.exitCode, 0) << program;
+        EXPECT_EQ(version.out, std::string(program) + " " + TEBO_VERSION + "\n");
+        const test::RunResult help = test::runProgram(program, {"--help"}, env);
+        EXPECT_EQ(help.exitCode, 0) << program;
+        EXPECT_NE(help.out.find("--version"), std::string::npos) << program;
+    }
+}
+
 }  // namespace
 }  // namespace tebo::store
