@@ -16,6 +16,7 @@
 #include "teboutil/atomicfile.h"
 #include "teboutil/filelock.h"
 #include "teboutil/home.h"
+#include "teboutil/text.h"
 #include "teboutil/workfile.h"
 
 namespace tebo {
@@ -55,37 +56,6 @@ struct Entry {
     std::vector<Rewritten> rewrites;
 };
 
-std::string escape(const std::string& path) {
-    std::string out;
-    for (char c : path) {
-        if (c == '%')
-            out += "%25";
-        else if (c == '\r')
-            out += "%0D";
-        else if (c == '\n')
-            out += "%0A";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string unescape(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const std::string code = text.substr(i + 1, 2);
-            if (code == "25" || code == "0D" || code == "0A") {
-                out += code == "25" ? '%' : code == "0D" ? '\r' : '\n';
-                i += 2;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
-
 std::string hex(const std::string& bytes) {
     static const char digits[] = "0123456789ABCDEF";
     std::string out;
@@ -119,15 +89,15 @@ std::string idText(const FileId& id) {
 
 std::string serialize(const Entry& e) {
     std::string out = std::string(kHeader) + "\noperation " + e.operation + "\n";
-    out += "home " + idText(e.homeId) + " " + escape(e.home) + "\n";
+    out += "home " + idText(e.homeId) + " " + escapeLine(e.home) + "\n";
     if (!e.commitPath.empty())
-        out += "commit " + idText(e.commitId) + " " + escape(e.commitPath) + "\n";
+        out += "commit " + idText(e.commitId) + " " + escapeLine(e.commitPath) + "\n";
     for (const auto& a : e.appends)
-        out +=
-            "append " + std::to_string(a.size) + " " + idText(a.id) + " " + escape(a.path) + "\n";
+        out += "append " + std::to_string(a.size) + " " + idText(a.id) + " " + escapeLine(a.path) +
+               "\n";
     for (const auto& r : e.rewrites)
         out += "rewrite " + idText(r.id) + " " + std::to_string(r.offset) + " " + hex(r.bytes) +
-               " " + escape(r.path) + "\n";
+               " " + escapeLine(r.path) + "\n";
     return out + "end\n";
 }
 
@@ -142,7 +112,7 @@ bool readPath(std::istringstream& fields, std::string& path) {
     if (fields.get() != ' ') return false;
     std::string rest;
     std::getline(fields, rest);
-    path = unescape(rest);
+    path = unescapeLine(rest);
     return !path.empty() && path.front() == '/';
 }
 

@@ -54,3 +54,36 @@ int GETENVSTRING(const char* name, char* buffer, uint16_t bufferSize) {
     }
     return bufferSize > 0 ? static_cast<int>(strnlen(buffer, bufferSize)) : 0;
 }
+
+namespace tebo {
+
+std::string escapeLine(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '%')
+            out += "%25";
+        else if (c == '\r')
+            out += "%0D";
+        else if (c == '\n')
+            out += "%0A";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string unescapeLine(std::string_view line) {
+    std::string out;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const std::string_view code = line.substr(i, 3);
+        if (code == "%25" || code == "%0D" || code == "%0A") {
+            out += code == "%25" ? '%' : code == "%0D" ? '\r' : '\n';
+            i += 2;
+        } else {
+            out += line[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace tebo

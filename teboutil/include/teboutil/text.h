@@ -5,9 +5,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 int CONVCOMMAFORMATSTRING(uint32_t value, char* buffer, uint16_t bufferSize);
 int GETMOJICOUNT(const char* text, char byte);
 int CHARTOCHAR(char* text, char byte, char replacement);
 const char* LMEMSTR(const char* block, const char* pattern, size_t blockLength);
 int GETENVSTRING(const char* name, char* buffer, uint16_t bufferSize);
+
+namespace tebo {
+
+// A text on one line of a file: "%", CR and LF written as %25, %0D and %0A, and read back.
+std::string escapeLine(std::string_view text);
+std::string unescapeLine(std::string_view line);
+
+}  // namespace tebo

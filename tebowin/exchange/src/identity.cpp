@@ -17,47 +17,13 @@
 #include "teboutil/fileio.h"
 #include "teboutil/filelock.h"
 #include "teboutil/journal.h"
+#include "teboutil/text.h"
 
 namespace tebo::output {
 
 namespace {
 
 constexpr std::string_view kHeader = "TEBO uid 1 ";
-
-// A UID on one line: "%", CR and LF written as %25, %0D and %0A.
-std::string escaped(std::string_view uid) {
-    std::string out;
-    for (char c : uid) {
-        if (c == '%')
-            out += "%25";
-        else if (c == '\r')
-            out += "%0D";
-        else if (c == '\n')
-            out += "%0A";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string unescaped(std::string_view line) {
-    std::string out;
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (line.substr(i, 3) == "%25") {
-            out += '%';
-            i += 2;
-        } else if (line.substr(i, 3) == "%0D") {
-            out += '\r';
-            i += 2;
-        } else if (line.substr(i, 3) == "%0A") {
-            out += '\n';
-            i += 2;
-        } else {
-            out += line[i];
-        }
-    }
-    return out;
-}
 
 // FNV-1a over the record's bytes, for a record without a stamp to tell it by.
 std::string digest(const store::Record& record) {
@@ -88,7 +54,7 @@ bool parse(std::string_view text, std::string& fileId,
         if (line.size() < store::kCreationStampWidth + 2 || line[store::kCreationStampWidth] != ' ')
             return false;
         const std::string stamp(line.substr(0, store::kCreationStampWidth));
-        const std::string uid = unescaped(line.substr(store::kCreationStampWidth + 1));
+        const std::string uid = unescapeLine(line.substr(store::kCreationStampWidth + 1));
         if (const auto old = byStamp.find(stamp); old != byStamp.end()) byUid.erase(old->second);
         byStamp[stamp] = uid;
         byUid[uid] = stamp;
@@ -153,7 +119,7 @@ void RecordIds::assign(const std::string& stamp, const std::string& uid) {
     if (const auto old = m_byStamp.find(stamp); old != m_byStamp.end()) m_byUid.erase(old->second);
     m_byStamp[stamp] = uid;
     m_byUid[uid] = stamp;
-    m_pending += stamp + " " + escaped(uid) + "\n";
+    m_pending += stamp + " " + escapeLine(uid) + "\n";
 }
 
 std::vector<std::string> RecordIds::keptStamps() const {
